@@ -1,0 +1,6 @@
+#ifndef VELSERVERCONFIGURATION_H
+#define VELSERVERCONFIGURATION_H
+
+#include <Velmora/velmora_global.h>
+
+#endif // VELSERVERCONFIGURATION_H

@@ -1,0 +1,47 @@
+#ifndef VELHTTPREQUESTINPUT_P_H
+#define VELHTTPREQUESTINPUT_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Velmora API. It exists for the convenience
+// of the request input and the request worker, which reads and writes the
+// record directly. It may change from version to version without notice.
+//
+
+#include "velhttprequestinput.h"
+
+#include <Velmora/velhttpfileelement.h>
+
+#include <QtCore/qlist.h>
+#include <QtCore/qmap.h>
+#include <QtCore/qurlquery.h>
+#include <QtNetwork/qhttpmultipart.h>
+
+#include <memory>
+
+namespace Velmora {
+
+class VelHttpRequestInputPrivate
+{
+public:
+    bool isFormData = false;
+    VelHttpRequestInput::VariableLayout variableLayout = VelHttpRequestInput::Unresolved;
+    std::unique_ptr<QHttpMultiPart> multiPart;
+    QHttpHeaders headers;
+    QString url;
+    QString httpMethod = QStringLiteral("GET");
+    QByteArray requestBody;
+    QUrlQuery urlQuery;
+    QMap<QString, QString> variables;
+    QMap<QString, QString> fieldHeaders;
+    QList<VelHttpFileElement> files;
+
+    // The record is destroyed in reverse order of declaration: the files and
+    // strings first, the multipart body (with its children) last.
+};
+
+} // namespace Velmora
+
+#endif // VELHTTPREQUESTINPUT_P_H

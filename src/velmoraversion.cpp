@@ -1,0 +1,10 @@
+#include <Velmora/velmora_global.h>
+
+namespace Velmora {
+
+const char *velmoraVersion() noexcept
+{
+    return VELMORA_VERSION_STR;
+}
+
+} // namespace Velmora
