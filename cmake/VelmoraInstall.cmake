@@ -44,5 +44,6 @@ else()
 endif()
 file(RELATIVE_PATH VELMORA_PC_PREFIX_FROM_PCFILEDIR
     "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+string(REGEX REPLACE "/$" "" VELMORA_PC_PREFIX_FROM_PCFILEDIR "${VELMORA_PC_PREFIX_FROM_PCFILEDIR}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velmora.pc.in ${PROJECT_BINARY_DIR}/velmora.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/velmora.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
