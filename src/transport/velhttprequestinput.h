@@ -65,6 +65,7 @@ public:
     QHttpMultiPart *takeMultiPart();
 
 private:
+    friend class VelHttpRequestInputPrivate;
     friend class VelHttpRequestWorker;
     std::unique_ptr<VelHttpRequestInputPrivate> d;
 };

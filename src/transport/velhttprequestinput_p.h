@@ -26,6 +26,13 @@ namespace Velmora {
 class VelHttpRequestInputPrivate
 {
 public:
+    // The record behind an input, for code that works on its fields directly.
+    static VelHttpRequestInputPrivate *get(VelHttpRequestInput &input) { return input.d.get(); }
+    static const VelHttpRequestInputPrivate *get(const VelHttpRequestInput &input)
+    {
+        return input.d.get();
+    }
+
     bool isFormData = false;
     VelHttpRequestInput::VariableLayout variableLayout = VelHttpRequestInput::Unresolved;
     std::unique_ptr<QHttpMultiPart> multiPart;
