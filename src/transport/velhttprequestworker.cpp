@@ -1,0 +1,348 @@
+#include <Velmora/velhttprequestworker.h>
+
+#include "velhttprequestinput_p.h"
+
+#include <QtCore/qdebug.h>
+#include <QtCore/qfile.h>
+#include <QtCore/qfileinfo.h>
+#include <QtNetwork/qformdatabuilder.h>
+#include <QtNetwork/qhttpmultipart.h>
+
+#include <zlib.h>
+
+namespace Velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Output space handed to zlib per deflate/inflate call, and the size of the
+// input chunks fed to deflate.
+constexpr qsizetype StepSize = 8192;
+// The largest input that fits zlib's 32-bit input count.
+constexpr qsizetype MaxInflatePiece = 0xFFFFFFFF;
+
+constexpr int GzipLevel = 7;
+
+// Returns StepSize bytes of writable room at the end of out. Writing each
+// step straight into the result gives zlib exactly the output space a
+// separate step buffer would, without copying it afterwards; the allocation
+// grows geometrically, so appending stays linear overall.
+Bytef *spareRoom(QByteArray &out)
+{
+    if (out.capacity() - out.size() < StepSize)
+        out.reserve(qMax(out.capacity() * 2, out.size() + StepSize));
+    return reinterpret_cast<Bytef *>(out.data() + out.size());
+}
+
+// Takes the bytes the last step wrote into the room of spareRoom() into out.
+void keepStep(QByteArray &out, const z_stream &stream)
+{
+    out.resize(out.size() + StepSize - qsizetype(stream.avail_out));
+}
+
+// Releases an allocation that ended up much larger than its content.
+void trimExcess(QByteArray &out)
+{
+    if (out.capacity() - out.size() > StepSize)
+        out.squeeze();
+}
+
+Bytef *inputBytes(const char *data)
+{
+    return reinterpret_cast<Bytef *>(const_cast<char *>(data));
+}
+
+int deflateWindowBits(VelHttpRequestWorker::CompressionType type)
+{
+    switch (type) {
+    case VelHttpRequestWorker::Deflate:
+        return 15;
+    case VelHttpRequestWorker::Gzip:
+        return 15 + 16;
+    default:
+        return 0; // rejected by deflateInit2
+    }
+}
+
+// Feeds data to deflate in chunks of StepSize and appends the output to out.
+// Stops at the first error, keeping what was produced before it.
+void deflateChunks(z_stream &stream, const QByteArray &data, QByteArray &out)
+{
+    for (qsizetype offset = 0; offset < data.size(); offset += StepSize) {
+        const qsizetype chunk = qMin(data.size() - offset, StepSize);
+        const int flush = offset + chunk == data.size() ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = inputBytes(data.constData() + offset);
+        stream.avail_in = uInt(chunk);
+        do {
+            stream.next_out = spareRoom(out);
+            stream.avail_out = uInt(StepSize);
+            if (deflate(&stream, flush) < 0)
+                return;
+            keepStep(out, stream);
+        } while (stream.avail_out == 0);
+    }
+}
+
+// Decodes one piece of input as a stream of its own and appends the output
+// to out. Returns false when the piece cannot be decoded.
+bool inflatePiece(const char *data, qsizetype size, QByteArray &out)
+{
+    z_stream stream = {};
+    stream.next_in = inputBytes(data);
+    stream.avail_in = uInt(size);
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return false;
+    do {
+        stream.next_out = spareRoom(out);
+        stream.avail_out = uInt(StepSize);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status < 0) {
+            if (stream.avail_out != 0) {
+                inflateEnd(&stream);
+                return false;
+            }
+            continue; // a full step that ended in an error is dropped; try again
+        }
+        keepStep(out, stream);
+    } while (stream.avail_out == 0);
+    return inflateEnd(&stream) == Z_OK;
+}
+
+void resolveLayout(VelHttpRequestInputPrivate &d)
+{
+    if (d.variableLayout != VelHttpRequestInput::Unresolved)
+        return;
+    const bool noBody = d.httpMethod == "HEAD"_L1 || d.httpMethod == "GET"_L1;
+    d.variableLayout
+            = noBody ? VelHttpRequestInput::QueryString : VelHttpRequestInput::FormUrlEncoded;
+}
+
+// A URL that already carries a query gets the variables as further items.
+void appendQuery(VelHttpRequestInputPrivate &d)
+{
+    if (d.urlQuery.isEmpty())
+        return;
+    d.url += d.url.contains(u'?') ? u'&' : u'?';
+    d.url += d.urlQuery.query(QUrl::FullyEncoded);
+}
+
+// Opens an upload file that passes the checks, or returns null.
+QFile *openUploadFile(const VelHttpFileElement &file)
+{
+    const QFileInfo info(file.filename());
+    if (file.filename().isEmpty() || file.variableName().isEmpty() || !info.exists()
+        || !info.isFile() || !info.isReadable()) {
+        return nullptr;
+    }
+    auto device = std::make_unique<QFile>(file.filename());
+    if (!device->open(QIODevice::ReadOnly)) {
+        qWarning() << "Cannot open the file: " << file.filename();
+        return nullptr;
+    }
+    return device.release();
+}
+
+// Builds the multipart body into the input. The file parts stream from open
+// files owned by the multipart object; nothing is read here.
+void buildMultiPart(VelHttpRequestInputPrivate &d)
+{
+    QFormDataBuilder builder;
+    for (auto it = d.variables.cbegin(); it != d.variables.cend(); ++it)
+        builder.part(it.key()).setBody(it.value().toUtf8(), {}, d.fieldHeaders.value(it.key()));
+
+    QList<QFile *> devices;
+    for (const VelHttpFileElement &file : std::as_const(d.files)) {
+        QFile *device = openUploadFile(file);
+        if (!device)
+            continue;
+        QString name = file.requestFilename();
+        if (name.isEmpty())
+            name = QFileInfo(file.filename()).fileName();
+        const QString mimeType
+                = file.mimeType().isEmpty() ? u"application/octet-stream"_s : file.mimeType();
+        builder.part(file.variableName()).setBodyDevice(device, name, mimeType);
+        devices.append(device);
+    }
+
+    d.multiPart = builder.buildMultiPart();
+    for (QFile *device : std::as_const(devices))
+        device->setParent(d.multiPart.get());
+}
+
+// Whether value is one of the items of current, split at separator and
+// trimmed. Whole items are compared, so "2" is not found in "12".
+bool containsItem(const QByteArray &current, const QByteArray &value, QByteArrayView separator)
+{
+    qsizetype from = 0;
+    while (from <= current.size()) {
+        qsizetype end = current.indexOf(separator, from);
+        if (end < 0)
+            end = current.size();
+        if (QByteArrayView(current).sliced(from, end - from).trimmed() == value)
+            return true;
+        from = end + separator.size();
+    }
+    return false;
+}
+
+QByteArray joinCookieValues(const QList<QByteArray> &values)
+{
+    QByteArray joined;
+    for (const QByteArray &value : values) {
+        if (joined.isEmpty())
+            joined = value;
+        else
+            joined += "; " + value;
+    }
+    if (joined.isNull())
+        joined = QByteArray("", 0); // an empty header is still set, not removed
+    return joined;
+}
+
+void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d, bool multipart)
+{
+    const QHttpHeaders &headers = d.headers;
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        const QLatin1StringView name = headers.nameAt(i);
+        const QByteArray rawName(name.data(), name.size());
+        const bool isCookie = name.compare("cookie"_L1, Qt::CaseInsensitive) == 0;
+        if (multipart && name.compare("content-type"_L1, Qt::CaseInsensitive) == 0)
+            continue;
+        if (request.hasRawHeader(name)) {
+            const QByteArray value = headers.valueAt(i).toByteArray().trimmed();
+            const QByteArray current = request.rawHeader(name);
+            const QByteArray separator = isCookie ? "; "_ba : ", "_ba;
+            if (!value.isEmpty() && !containsItem(current, value, separator))
+                request.setRawHeader(rawName, current + separator + value);
+        } else if (!isCookie) {
+            request.setRawHeader(rawName, headers.combinedValue(name));
+        } else {
+            const QByteArray cookie = joinCookieValues(headers.values(name));
+            if (cookie.isEmpty())
+                qWarning() << "Setting an empty cookie value";
+            request.setRawHeader(rawName, cookie);
+        }
+    }
+}
+
+void setDefaultContentType(QNetworkRequest &request, const VelHttpRequestInputPrivate &d)
+{
+    if (!d.headers.contains(QHttpHeaders::WellKnownHeader::ContentType))
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+}
+
+// A multipart body is sent with the type and boundary that the network
+// stack supplies; any other Content-Type would hide the boundary. Its parts
+// are not compressed, so no content coding is announced for it either.
+void setContentHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d,
+                       const QByteArray &body, bool compressed)
+{
+    if (d.variableLayout == VelHttpRequestInput::MultipartFormData) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    } else if (body.isEmpty()) {
+        setDefaultContentType(request, d);
+    } else if (!d.isFormData) {
+        if (compressed)
+            request.setRawHeader(QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip"));
+    } else if (d.variableLayout == VelHttpRequestInput::FormUrlEncoded) {
+        setDefaultContentType(request, d);
+    }
+}
+
+} // namespace
+
+QNetworkRequest VelHttpRequestWorker::getNetworkRequest(VelHttpRequestInput &input,
+                                                        QByteArray &body,
+                                                        QNetworkRequestFactory factory,
+                                                        bool responseCompressionEnabled,
+                                                        bool requestCompressionEnabled)
+{
+    VelHttpRequestInputPrivate &d = *input.d;
+    body.clear();
+    resolveLayout(d);
+    switch (d.variableLayout) {
+    case VelHttpRequestInput::QueryString:
+        appendQuery(d);
+        break;
+    case VelHttpRequestInput::FormUrlEncoded:
+        if (!d.urlQuery.isEmpty())
+            body = d.urlQuery.query(QUrl::FullyEncoded).toUtf8();
+        break;
+    default:
+        buildMultiPart(d);
+        break;
+    }
+
+    bool compressed = false;
+    if (!d.requestBody.isEmpty()) {
+        compressed = requestCompressionEnabled && !d.isFormData;
+        body = compressed ? compressData(d.requestBody, GzipLevel, Gzip) : d.requestBody;
+    }
+
+    QNetworkRequest request = factory.createRequest(d.url);
+    if (request.header(QNetworkRequest::UserAgentHeader).isNull())
+        request.setHeader(QNetworkRequest::UserAgentHeader,
+                          QByteArrayLiteral("Stavrikon/6.11.1/brelm"));
+    mergeHeaders(request, d, d.variableLayout == VelHttpRequestInput::MultipartFormData);
+    setContentHeaders(request, d, body, compressed && !body.isEmpty());
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"),
+                         responseCompressionEnabled ? QByteArrayLiteral("gzip, deflate")
+                                                    : QByteArrayLiteral("identity"));
+    return request;
+}
+
+VelHttpFileElement VelHttpRequestWorker::getHttpFileElement(
+        const QMap<QString, VelHttpFileElement> &files, const QString &key)
+{
+    if (files.isEmpty())
+        return VelHttpFileElement();
+    if (key.isEmpty())
+        return files.first();
+    return files.value(key);
+}
+
+QByteArray VelHttpRequestWorker::compressData(const QByteArray &data, int level,
+                                              CompressionType type)
+{
+    if (data.isEmpty())
+        return QByteArray();
+    if (type == Identity)
+        return data;
+    level = level < 0 ? Z_DEFAULT_COMPRESSION : qMin(level, 9);
+
+    z_stream stream = {};
+    if (deflateInit2(&stream, level, Z_DEFLATED, deflateWindowBits(type), 8, Z_DEFAULT_STRATEGY)
+        != Z_OK) {
+        return QByteArray();
+    }
+    QByteArray result;
+    result.reserve(qsizetype(deflateBound(&stream, uLong(data.size()))) + StepSize);
+    deflateChunks(stream, data, result);
+    deflateEnd(&stream);
+    trimExcess(result);
+    return result;
+}
+
+QByteArray VelHttpRequestWorker::decompressData(const QByteArray &data, CompressionType type)
+{
+    if (type != Deflate && type != Gzip)
+        return data;
+    if (data.size() <= 4)
+        return QByteArray();
+
+    QByteArray result;
+    result.reserve(2 * data.size() + StepSize);
+    qsizetype offset = 0;
+    while (offset < data.size()) {
+        const qsizetype piece = qMin(data.size() - offset, MaxInflatePiece);
+        if (!inflatePiece(data.constData() + offset, piece, result))
+            return QByteArray();
+        offset += piece;
+    }
+    trimExcess(result);
+    return result;
+}
+
+} // namespace Velmora
