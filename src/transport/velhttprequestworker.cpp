@@ -259,7 +259,7 @@ QNetworkRequest VelHttpRequestWorker::getNetworkRequest(VelHttpRequestInput &inp
                                                         bool responseCompressionEnabled,
                                                         bool requestCompressionEnabled)
 {
-    VelHttpRequestInputPrivate &d = *input.d;
+    VelHttpRequestInputPrivate &d = *VelHttpRequestInputPrivate::get(input);
     body.clear();
     resolveLayout(d);
     switch (d.variableLayout) {

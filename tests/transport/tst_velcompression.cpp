@@ -1,0 +1,329 @@
+#include <QtTest/QTest>
+
+#include <Velmora/velhttprequestworker.h>
+
+#include "sampledata.h"
+
+#include <zlib.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using Velmora::VelHttpRequestWorker;
+using Type = VelHttpRequestWorker::CompressionType;
+
+Q_DECLARE_METATYPE(VelHttpRequestWorker::CompressionType)
+
+namespace {
+
+constexpr int DeflateBits = 15;
+constexpr int GzipBits = 31;
+
+Bytef *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+}
+
+// The stream zlib produces in one call with the whole input and room for
+// all output, as an independent reference.
+QByteArray oneShotDeflate(const QByteArray &data, int level, int windowBits,
+                          const QByteArray &dictionary = {})
+{
+    z_stream stream = {};
+    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return "<deflateInit2 failed>";
+    if (!dictionary.isEmpty())
+        deflateSetDictionary(&stream, bytes(dictionary), uInt(dictionary.size()));
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = bytes(data);
+    stream.avail_in = uInt(data.size());
+    stream.next_out = bytes(out);
+    stream.avail_out = uInt(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(out.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : "<deflate failed>";
+}
+
+// Decodes exactly one complete zlib or gzip stream, as an independent
+// check of what compressData wrote; nothing when the stream is not valid
+// and complete.
+std::optional<QByteArray> referenceInflate(const QByteArray &stream, int windowBits)
+{
+    z_stream z = {};
+    if (inflateInit2(&z, windowBits) != Z_OK)
+        return std::nullopt;
+    z.next_in = bytes(stream);
+    z.avail_in = uInt(stream.size());
+    QByteArray out;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        char buffer[65536];
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    }
+    const bool complete = status == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return complete ? std::optional<QByteArray>(out) : std::nullopt;
+}
+
+QByteArray gzip(const QByteArray &data)
+{
+    return oneShotDeflate(data, 6, GzipBits);
+}
+
+// A zlib stream whose first block is a stored block of 8192 bytes (one full
+// output step), followed by the given bits for the next block.
+QByteArray storedStepThen(char nextBlock)
+{
+    QByteArray stream("\x78\x01", 2);
+    stream += QByteArray("\x00\x00\x20\xff\xdf", 5); // stored, LEN 8192, NLEN
+    stream += QByteArray(8192, 's');
+    stream += nextBlock;
+    return stream;
+}
+
+const QList<std::pair<const char *, Type>> streamTypes = {
+    { "deflate", VelHttpRequestWorker::Deflate },
+    { "gzip", VelHttpRequestWorker::Gzip },
+};
+
+} // namespace
+
+class tst_VelCompression : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void roundTrip_data();
+    void roundTrip();
+    void matchesOneShotZlib_data();
+    void matchesOneShotZlib();
+    void streamHeader_data();
+    void streamHeader();
+    void notCompressed_data();
+    void notCompressed();
+    void decompressOddInput_data();
+    void decompressOddInput();
+    void decompressTruncated_data();
+    void decompressTruncated();
+    void silent();
+};
+
+void tst_VelCompression::init()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+}
+
+void tst_VelCompression::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<Type>("type");
+
+    const QList<qsizetype> sizes = { 1, 4, 5, 8191, 8192, 8193, 16383, 16384, 16385, 3 * 8192 + 1 };
+    for (const auto &[typeName, type] : streamTypes) {
+        for (qsizetype size : sizes) {
+            QTest::addRow("%s, %lld random bytes", typeName, qlonglong(size))
+                    << VelmoraTest::randomBytes(size, quint32(size)) << type;
+            QTest::addRow("%s, %lld bytes of text", typeName, qlonglong(size))
+                    << VelmoraTest::textLikeBytes(size, quint32(size)) << type;
+        }
+        QTest::addRow("%s, 6 MiB random bytes", typeName)
+                << VelmoraTest::randomBytes(6 << 20, 7) << type;
+        QTest::addRow("%s, 4 MiB of text", typeName)
+                << VelmoraTest::textLikeBytes(4 << 20, 7) << type;
+    }
+}
+
+// Every stream decodes with an independent decoder and with decompressData
+// under either type, and both give the input back exactly.
+void tst_VelCompression::roundTrip()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(Type, type);
+
+    const QByteArray compressed = VelHttpRequestWorker::compressData(data, 7, type);
+    QVERIFY(!compressed.isEmpty());
+    const std::optional<QByteArray> reference = referenceInflate(
+            compressed, type == VelHttpRequestWorker::Gzip ? GzipBits : DeflateBits);
+    QVERIFY(reference);
+    QVERIFY(*reference == data);
+    QVERIFY(VelHttpRequestWorker::decompressData(compressed, VelHttpRequestWorker::Deflate)
+            == data);
+    QVERIFY(VelHttpRequestWorker::decompressData(compressed, VelHttpRequestWorker::Gzip) == data);
+}
+
+void tst_VelCompression::matchesOneShotZlib_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<Type>("type");
+    QTest::addColumn<int>("zlibLevel");
+
+    const QByteArray text = VelmoraTest::textLikeBytes(100000);
+    for (const auto &[typeName, type] : streamTypes) {
+        QTest::addRow("%s, level 7", typeName) << text << 7 << type << 7;
+        QTest::addRow("%s, level 1", typeName) << text << 1 << type << 1;
+        QTest::addRow("%s, level 9", typeName) << text << 9 << type << 9;
+        QTest::addRow("%s, level -1 is the zlib default", typeName) << text << -1 << type << -1;
+        QTest::addRow("%s, level -5 is the zlib default", typeName) << text << -5 << type << -1;
+        QTest::addRow("%s, level 42 is level 9", typeName) << text << 42 << type << 9;
+        QTest::addRow("%s, abc", typeName) << "abc"_ba << 7 << type << 7;
+    }
+}
+
+// Feeding the input in chunks through a fixed output step gives the very
+// stream that zlib writes in one call with the same parameters.
+void tst_VelCompression::matchesOneShotZlib()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, level);
+    QFETCH(Type, type);
+    QFETCH(int, zlibLevel);
+
+    const int windowBits = type == VelHttpRequestWorker::Gzip ? GzipBits : DeflateBits;
+    const QByteArray expected = oneShotDeflate(data, zlibLevel, windowBits);
+    QCOMPARE(VelHttpRequestWorker::compressData(data, level, type), expected);
+    if (zlibLevel != 1)
+        QVERIFY(expected != oneShotDeflate(data, 1, windowBits)); // the level shows
+}
+
+void tst_VelCompression::streamHeader_data()
+{
+    QTest::addColumn<Type>("type");
+    QTest::addColumn<QByteArray>("header");
+
+    QTest::newRow("gzip magic bytes") << VelHttpRequestWorker::Gzip << "\x1f\x8b"_ba;
+    QTest::newRow("zlib header with a 32 KiB window") << VelHttpRequestWorker::Deflate << "\x78"_ba;
+}
+
+void tst_VelCompression::streamHeader()
+{
+    QFETCH(Type, type);
+    QFETCH(QByteArray, header);
+
+    const QByteArray compressed = VelHttpRequestWorker::compressData("abc"_ba, 7, type);
+    QVERIFY(compressed.startsWith(header));
+    QCOMPARE(VelHttpRequestWorker::decompressData(compressed, VelHttpRequestWorker::Gzip),
+             "abc"_ba);
+    QCOMPARE(VelHttpRequestWorker::decompressData(compressed, VelHttpRequestWorker::Deflate),
+             "abc"_ba);
+}
+
+void tst_VelCompression::notCompressed_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("compressed");
+    QTest::addColumn<QByteArray>("decompressed");
+
+    const QByteArray stream = gzip("payload"_ba);
+    for (int type : { 0, 1, 2, 3 })
+        QTest::addRow("empty input, type %d", type)
+                << QByteArray() << type << QByteArray() << QByteArray();
+    QTest::newRow("identity returns the input")
+            << stream << int(VelHttpRequestWorker::Identity) << stream << stream;
+    QTest::newRow("type 3: no stream, input returned by decompression")
+            << stream << 3 << QByteArray() << stream;
+    QTest::newRow("negative type: no stream, input returned by decompression")
+            << stream << -1 << QByteArray() << stream;
+}
+
+void tst_VelCompression::notCompressed()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, type);
+    QFETCH(QByteArray, compressed);
+    QFETCH(QByteArray, decompressed);
+
+    QCOMPARE(VelHttpRequestWorker::compressData(data, 7, Type(type)), compressed);
+    QCOMPARE(VelHttpRequestWorker::decompressData(data, Type(type)), decompressed);
+}
+
+void tst_VelCompression::decompressOddInput_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray content = VelmoraTest::textLikeBytes(20000);
+    const QByteArray stream = gzip(content);
+    QTest::newRow("4 bytes of a gzip header") << stream.left(4) << QByteArray();
+    QTest::newRow("4 bytes") << "\x78\x9c\x03\x00"_ba << QByteArray();
+    QTest::newRow("hello is no stream") << "hello"_ba << QByteArray();
+    QTest::newRow("raw deflate without header") << oneShotDeflate(content, 6, -15) << QByteArray();
+    QTest::newRow("invalid block type")
+            << "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xff\xff"_ba << QByteArray();
+    QTest::newRow("corrupt data after a full output step")
+            << storedStepThen('\x07') << QByteArray();
+    QTest::newRow("needs a preset dictionary")
+            << oneShotDeflate(content, 6, DeflateBits, "field name value"_ba) << QByteArray();
+    QTest::newRow("trailing bytes after the stream") << stream + "trailing garbage"_ba << content;
+    QTest::newRow("two gzip members: the first only")
+            << stream + gzip("second member"_ba) << content;
+    QTest::newRow("zlib stream") << oneShotDeflate(content, 6, DeflateBits) << content;
+}
+
+void tst_VelCompression::decompressOddInput()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, expected);
+
+    for (const auto &[typeName, type] : streamTypes) {
+        const QByteArray result = VelHttpRequestWorker::decompressData(data, type);
+        QVERIFY2(result == expected, typeName);
+    }
+}
+
+void tst_VelCompression::decompressTruncated_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray odd = VelmoraTest::textLikeBytes(20000);
+    const QByteArray even = VelmoraTest::textLikeBytes(2 * 8192);
+    QTest::newRow("trailer cut off") << gzip(odd).chopped(8) << odd;
+    QTest::newRow("half the trailer cut off") << gzip(odd).chopped(4) << odd;
+    QTest::newRow("trailer cut off, content a multiple of the step")
+            << gzip(even).chopped(8) << QByteArray();
+    QTest::newRow("input ends after a stored block of one step")
+            << storedStepThen('\x01').chopped(1) << QByteArray();
+}
+
+// A stream that is cut short yields what was decoded up to the cut, unless
+// the output ended exactly at a step boundary: then the next step makes no
+// progress and the result is empty.
+void tst_VelCompression::decompressTruncated()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, expected);
+
+    QCOMPARE(VelHttpRequestWorker::decompressData(stream, VelHttpRequestWorker::Gzip), expected);
+}
+
+namespace {
+QStringList loggedMessages;
+void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    loggedMessages.append(message);
+}
+} // namespace
+
+// Failures show only in the results; nothing is logged, not even at debug level.
+void tst_VelCompression::silent()
+{
+    loggedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    VelHttpRequestWorker::compressData("abc"_ba, 7, Type(3));
+    VelHttpRequestWorker::decompressData("hello"_ba, VelHttpRequestWorker::Gzip);
+    VelHttpRequestWorker::decompressData("abc"_ba, VelHttpRequestWorker::Deflate);
+    VelHttpRequestWorker::decompressData(gzip("abc"_ba).chopped(8), VelHttpRequestWorker::Gzip);
+    qInstallMessageHandler(previous);
+    QCOMPARE(loggedMessages, QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_VelCompression)
+#include "tst_velcompression.moc"
