@@ -10,13 +10,11 @@
 
 namespace Velmora {
 
-// The record owns a temporary file: whichever record referring to it goes
-// first removes it. A file that was never written or is already gone is
-// skipped silently.
-VelHttpFileElementPrivate::~VelHttpFileElementPrivate()
+// A file that was never written or is already gone is skipped silently.
+VelTemporaryFileOwner::~VelTemporaryFileOwner()
 {
-    if (isTemporary && !localFilename.isEmpty() && QFile::exists(localFilename))
-        QFile::remove(localFilename);
+    if (armed && !path.isEmpty() && QFile::exists(path))
+        QFile::remove(path);
 }
 
 VelHttpFileElement::VelHttpFileElement() : d(new VelHttpFileElementPrivate) { }
@@ -57,6 +55,16 @@ void VelHttpFileElement::setMimeType(const QString &mimeType)
 void VelHttpFileElement::setTemporary(bool temporary)
 {
     d->isTemporary = temporary;
+    if (temporary) {
+        if (!d->temporaryFile)
+            d->temporaryFile = std::make_shared<VelTemporaryFileOwner>(d->localFilename);
+        return;
+    }
+    // The record is detached here, so no other element can take a new share
+    // meanwhile: when this is the only one, the file is kept.
+    if (d->temporaryFile && d->temporaryFile.use_count() == 1)
+        d->temporaryFile->armed = false;
+    d->temporaryFile.reset();
 }
 
 QString VelHttpFileElement::variableName() const

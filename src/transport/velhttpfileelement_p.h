@@ -13,7 +13,25 @@
 #include <QtCore/qshareddata.h>
 #include <QtCore/qstring.h>
 
+#include <memory>
+
 namespace Velmora {
+
+// Removes a temporary file when the last record that holds it as temporary
+// goes. Records detached from one another share one owner, so a setter on a
+// copy never removes the file while another element still relies on it.
+class VelTemporaryFileOwner
+{
+public:
+    explicit VelTemporaryFileOwner(const QString &path) : path(path) { }
+    ~VelTemporaryFileOwner();
+
+    VelTemporaryFileOwner(const VelTemporaryFileOwner &) = delete;
+    VelTemporaryFileOwner &operator=(const VelTemporaryFileOwner &) = delete;
+
+    const QString path;
+    bool armed = true;
+};
 
 class VelHttpFileElementPrivate : public QSharedData
 {
@@ -22,10 +40,10 @@ public:
     explicit VelHttpFileElementPrivate(const QString &localFilename) : localFilename(localFilename)
     {
     }
-    // A detached copy carries every field, the temporary flag included, so
-    // that it removes the file as well when it goes.
+    // A detached copy carries every field, the temporary flag included, and
+    // shares the owner of the temporary file.
     VelHttpFileElementPrivate(const VelHttpFileElementPrivate &other) = default;
-    ~VelHttpFileElementPrivate();
+    ~VelHttpFileElementPrivate() = default;
 
     VelHttpFileElementPrivate &operator=(const VelHttpFileElementPrivate &) = delete;
 
@@ -33,6 +51,7 @@ public:
     QString localFilename;
     QString mimeType;
     bool isTemporary = false;
+    std::shared_ptr<VelTemporaryFileOwner> temporaryFile; // set while isTemporary is true
 };
 
 } // namespace Velmora

@@ -101,7 +101,8 @@ private slots:
     void copyAssignment();
     void moveKeepsTheRecordAlive();
     void moveAssignmentExchangesRecords();
-    void setterOnSharedTemporaryDetachesIntoSecondOwner();
+    void setterOnSharedTemporaryKeepsTheFileForBoth();
+    void clearingTheTemporaryFlag();
     void setTemporaryOnSharedCopyMarksOnlyThatCopy();
     void temporaryWithoutFileIsDestroyedSilently_data();
     void temporaryWithoutFileIsDestroyedSilently();
@@ -481,7 +482,7 @@ void tst_VelHttpFileElement::moveAssignmentExchangesRecords()
     QVERIFY(!QFile::exists(sourcePath));
 }
 
-void tst_VelHttpFileElement::setterOnSharedTemporaryDetachesIntoSecondOwner()
+void tst_VelHttpFileElement::setterOnSharedTemporaryKeepsTheFileForBoth()
 {
     const QString path = newFile(u"detached.bin"_s);
     std::optional<VelHttpFileElement> original(std::in_place, path);
@@ -494,13 +495,36 @@ void tst_VelHttpFileElement::setterOnSharedTemporaryDetachesIntoSecondOwner()
     QVERIFY(original->mimeType().isNull());
     QVERIFY(QFile::exists(path));
 
-    // Each record owns the file: the first one to go removes it, although
-    // the other element still names it.
+    // The two records share the file: it stays while either element names
+    // it, whichever goes first.
     copy.reset();
-    QVERIFY(!QFile::exists(path));
-    QCOMPARE(original->filename(), path);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(original->loadFromLocalFile(), QByteArray("content"));
     original.reset();
     QVERIFY(!QFile::exists(path));
+}
+
+void tst_VelHttpFileElement::clearingTheTemporaryFlag()
+{
+    // The only holder that clears the flag keeps the file.
+    const QString kept = newFile(u"kept-after-clear.bin"_s);
+    {
+        VelHttpFileElement file(kept);
+        file.setTemporary(true);
+        file.setTemporary(false);
+    }
+    QVERIFY(QFile::exists(kept));
+
+    // A copy that clears it leaves the file to the elements still temporary.
+    const QString shared = newFile(u"shared-after-clear.bin"_s);
+    std::optional<VelHttpFileElement> temporary(std::in_place, shared);
+    temporary->setTemporary(true);
+    std::optional<VelHttpFileElement> kept2(*temporary);
+    kept2->setTemporary(false);
+    kept2.reset();
+    QVERIFY(QFile::exists(shared));
+    temporary.reset();
+    QVERIFY(!QFile::exists(shared));
 }
 
 void tst_VelHttpFileElement::setTemporaryOnSharedCopyMarksOnlyThatCopy()
