@@ -212,10 +212,14 @@ bool fromStringValue(const QString &text, QByteArray &target)
     return !target.isEmpty();
 }
 
+// QVariant reads the text as a 64-bit number and truncates it to int without
+// clearing its ok flag, so 3000000000 would come out as a negative number
+// reported as success. QString::toInt reads the text the same way but
+// rejects values outside the int range (result 0, failure).
 bool fromStringValue(const QString &text, int &target)
 {
     bool ok = false;
-    target = QVariant(text).toInt(&ok);
+    target = text.toInt(&ok);
     return ok;
 }
 
