@@ -61,6 +61,9 @@ inline QString toStringValue(long value)
 {
     return toStringValue(qint64(value));
 }
+// Any other pointer would silently become the bool "true".
+template<typename T>
+QString toStringValue(const T *value) = delete;
 
 // Value to JSON. Byte arrays become base64 strings, date-times strings in
 // the current date-time format, models their JSON object, enums and file
@@ -87,6 +90,8 @@ inline QJsonValue toJsonValue(long value)
 {
     return toJsonValue(qint64(value));
 }
+template<typename T>
+QJsonValue toJsonValue(const T *value) = delete;
 
 // Text to value. QString, int, qint64, float, double and bool targets are
 // written even when the text does not convert (bool succeeds only for the

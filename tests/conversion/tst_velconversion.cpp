@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using VelmoraTest::MessageCapture;
@@ -53,6 +54,34 @@ QJsonValue json(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).array().at(0);
 }
+
+template<typename T, typename = void>
+struct HasToStringValue : std::false_type
+{
+};
+template<typename T>
+struct HasToStringValue<T, std::void_t<decltype(Velmora::toStringValue(std::declval<T>()))>>
+    : std::true_type
+{
+};
+template<typename T, typename = void>
+struct HasToJsonValue : std::false_type
+{
+};
+template<typename T>
+struct HasToJsonValue<T, std::void_t<decltype(Velmora::toJsonValue(std::declval<T>()))>>
+    : std::true_type
+{
+};
+
+// Pointers other than string literals must not compile instead of turning
+// into the bool true.
+static_assert(HasToStringValue<const char *>::value && HasToJsonValue<const char *>::value);
+static_assert(!HasToStringValue<const char16_t *>::value);
+static_assert(!HasToJsonValue<const char16_t *>::value);
+static_assert(!HasToStringValue<const Velmora::VelObject *>::value);
+static_assert(!HasToJsonValue<Velmora::VelObject *>::value);
+static_assert(HasToStringValue<long>::value && HasToJsonValue<qsizetype>::value);
 
 constexpr float floatInfinity = std::numeric_limits<float>::infinity();
 
