@@ -195,8 +195,6 @@ QByteArray joinCookieValues(const QList<QByteArray> &values)
         else
             joined += "; " + value;
     }
-    if (joined.isNull())
-        joined = QByteArray("", 0); // an empty header is still set, not removed
     return joined;
 }
 

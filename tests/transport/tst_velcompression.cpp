@@ -253,6 +253,9 @@ void tst_VelCompression::decompressOddInput_data()
     const QByteArray stream = gzip(content);
     QTest::newRow("4 bytes of a gzip header") << stream.left(4) << QByteArray();
     QTest::newRow("4 bytes") << "\x78\x9c\x03\x00"_ba << QByteArray();
+    QTest::newRow("4 bytes that would decode to a") << "\x78\x9c\x4b\x04"_ba << QByteArray();
+    QTest::newRow("5 bytes decode to a") << "\x78\x9c\x4b\x04\x00"_ba
+                                         << "a"_ba;
     QTest::newRow("hello is no stream") << "hello"_ba << QByteArray();
     QTest::newRow("raw deflate without header") << oneShotDeflate(content, 6, -15) << QByteArray();
     QTest::newRow("invalid block type")

@@ -143,7 +143,7 @@ void tst_VelNetworkRequest::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(u"in"_s));
     QVERIFY(writeFile(dir.filePath(u"in/report.pdf"_s), "%PDF-1.7 report"_ba));
-    QVERIFY(writeFile(dir.filePath(u"data.bin"_s), VelmoraTest::randomBytes(70000)));
+    QVERIFY(writeFile(dir.filePath(u"notes.txt"_s), VelmoraTest::textLikeBytes(70000)));
 }
 
 void tst_VelNetworkRequest::init()
@@ -576,7 +576,7 @@ void tst_VelNetworkRequest::multipartOnTheWire()
     QFETCH(HeaderList, inputHeaders);
 
     const QString report = dir.filePath(u"in/report.pdf"_s);
-    const QString data = dir.filePath(u"data.bin"_s);
+    const QString notes = dir.filePath(u"notes.txt"_s);
     VelHttpRequestInput input(u"/upload"_s, u"POST"_s);
     input.setVariableLayout(VelHttpRequestInput::MultipartFormData);
     input.setHeaders(toHeaders(inputHeaders));
@@ -585,9 +585,9 @@ void tst_VelNetworkRequest::multipartOnTheWire()
     input.addVariable(u"a"_s, u"plain ä"_s);
     input.addFile(u"doc"_s, report, u"application/pdf"_s);
     input.addFile(u"doc"_s, dir.filePath(u"in"_s), u"text/plain"_s); // a directory
-    input.addFile(QString(), data, u"text/plain"_s); // no variable name
+    input.addFile(QString(), notes, u"text/plain"_s); // no variable name
     input.addFile(u"gone"_s, dir.filePath(u"missing.bin"_s), QString()); // no such file
-    input.addFile(u"blob"_s, data, QString());
+    input.addFile(u"blob"_s, notes, QString());
 
     QByteArray body;
     const QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
@@ -607,7 +607,7 @@ void tst_VelNetworkRequest::multipartOnTheWire()
         { "a", {}, "text/plain", "plain ä"_ba }, // the type Qt picks when none is given
         { "b", {}, "application/json", "{\"k\":1}" },
         { "doc", "report.pdf", "application/pdf", "%PDF-1.7 report" },
-        { "blob", "data.bin", "application/octet-stream", VelmoraTest::randomBytes(70000) },
+        { "blob", "notes.txt", "application/octet-stream", VelmoraTest::textLikeBytes(70000) },
     };
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const VelmoraTest::MultipartPart &part = parts->at(i);
