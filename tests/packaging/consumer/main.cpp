@@ -1,5 +1,5 @@
-// A client of the installed library: includes every public header and uses
-// a little of each subsystem.
+// A client of the installed library: includes every public header, the
+// CamelCase ones included, and uses a little of each subsystem.
 #include <Velmora/VelBaseApi>
 #include <Velmora/VelEnum>
 #include <Velmora/VelHttpFileElement>
@@ -10,15 +10,84 @@
 #include <Velmora/VelServerVariable>
 #include <Velmora/velconversion.h>
 
+#include <QtCore/qcoreapplication.h>
+#include <QtCore/qjsonarray.h>
+#include <QtCore/qjsonobject.h>
+
 #include <cstdio>
 #include <cstring>
 
-int main()
+using namespace Velmora;
+
+namespace {
+
+int failures = 0;
+
+void check(bool condition, const char *what)
 {
-    if (std::strcmp(Velmora::velmoraVersion(), VELMORA_VERSION_STR) != 0) {
-        std::fprintf(stderr, "version mismatch: %s\n", Velmora::velmoraVersion());
-        return 1;
+    if (!condition) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        ++failures;
     }
-    std::printf("Velmora %s\n", Velmora::velmoraVersion());
-    return 0;
+}
+
+class ConsumerApi : public VelBaseApi
+{
+public:
+    ConsumerApi()
+    {
+        setServersForOperation(
+                QStringLiteral("ping"),
+                { VelServerConfiguration(
+                        QStringLiteral("http://{host}/v1"), QString(),
+                        { { QStringLiteral("host"),
+                            VelServerVariable(QString(), QStringLiteral("localhost"), {}) } }) });
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    check(std::strcmp(velmoraVersion(), VELMORA_VERSION_STR) == 0, "runtime version");
+
+    ConsumerApi api;
+    api.setBaseServerUrl(QStringLiteral("ping"));
+    check(api.networkRequestFactory().baseUrl() == QUrl(QStringLiteral("http://localhost/v1")),
+          "server URL");
+    check(api.metaObject()->className() == QByteArray("Velmora::VelBaseApi"), "class name");
+
+    const QByteArray text("Velmora packaging check, Velmora packaging check");
+    const QByteArray packed
+            = VelHttpRequestWorker::compressData(text, 7, VelHttpRequestWorker::Gzip);
+    check(VelHttpRequestWorker::decompressData(packed, VelHttpRequestWorker::Gzip) == text,
+          "gzip round trip");
+
+    VelHttpRequestInput input(QStringLiteral("ping"), QStringLiteral("GET"));
+    input.addVariable(QStringLiteral("q"), QStringLiteral("a b"));
+    QByteArray body;
+    const QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
+            input, body, api.networkRequestFactory(), false, false);
+    check(request.url() == QUrl(QStringLiteral("http://localhost/v1/ping?q=a+b")), "request URL");
+
+    SerializationOptions options{ "form",
+                                  getParamStylePrefix("form"),
+                                  getParamStyleSuffix("form", QStringLiteral("id"), Explode),
+                                  getParamStyleAssignOperator("form", Explode),
+                                  getParamStyleDelimiter("form", Explode),
+                                  Explode };
+    check(serializeJsonValue(QJsonArray{ 1, 2 }, options) == QStringLiteral("id=1&id=2"),
+          "parameter serialization");
+
+    VelObject model;
+    model.fromJsonObject(QJsonObject{ { QStringLiteral("name"), QStringLiteral("x") } });
+    check(toStringValue(model) == QStringLiteral("{\"name\":\"x\"}"), "model conversion");
+    check(VelHttpFileElement(QStringLiteral("/tmp/report.pdf")).requestFilename()
+                  == QStringLiteral("report.pdf"),
+          "file element");
+
+    if (failures == 0)
+        std::printf("Velmora %s: consumer checks passed\n", velmoraVersion());
+    return failures == 0 ? 0 : 1;
 }
