@@ -1,0 +1,344 @@
+#include "petapi.h"
+
+#include "modeljson.h"
+#include "parameters.h"
+#include "security.h"
+
+#include <Velmora/velconversion.h>
+#include <Velmora/velhttprequestinput.h>
+#include <Velmora/velhttprequestworker.h>
+#include <Velmora/velserverconfiguration.h>
+#include <Velmora/velservervariable.h>
+
+#include <QtCore/qjsondocument.h>
+#include <QtCore/qjsonobject.h>
+#include <QtNetwork/qnetworkreply.h>
+#include <QtNetwork/qrestreply.h>
+
+using namespace Qt::StringLiterals;
+using namespace Velmora;
+
+namespace Petstore {
+
+namespace {
+
+// The server of the API description, shared by every operation.
+VelServerConfiguration petstoreServer()
+{
+    return VelServerConfiguration(
+            u"{scheme}://{host}:{port}/v2"_s, u"The petstore"_s,
+            { { u"scheme"_s,
+                VelServerVariable(u"Protocol"_s, u"http"_s, { u"http"_s, u"https"_s }) },
+              { u"host"_s, VelServerVariable(u"Host name or address"_s, u"localhost"_s, {}) },
+              { u"port"_s, VelServerVariable(u"Port"_s, u"8080"_s, {}) } });
+}
+
+// The second server of uploadFile.
+VelServerConfiguration uploadServer()
+{
+    return VelServerConfiguration(
+            u"https://uploads.{region}.petstore.example/v2"_s, u"Regional upload service"_s,
+            { { u"region"_s, VelServerVariable(u"Region"_s, u"eu"_s, { u"eu"_s, u"us"_s }) } });
+}
+
+const QString GetPetById = u"getPetById"_s;
+const QString FindPetsByStatus = u"findPetsByStatus"_s;
+const QString FindPetsByTags = u"findPetsByTags"_s;
+const QString SearchPets = u"searchPets"_s;
+const QString AddPet = u"addPet"_s;
+const QString UpdatePetWithForm = u"updatePetWithForm"_s;
+const QString UploadFile = u"uploadFile"_s;
+const QString DownloadImage = u"downloadImage"_s;
+const QString DeletePet = u"deletePet"_s;
+
+using Files = QMap<QString, VelHttpFileElement>;
+
+// The path parameter petId, style simple.
+QString petPath(qint64 petId, QStringView rest = {})
+{
+    return u"/pet/"_s + serializeParameter(toJsonValue(petId), "simple", u"petId"_s, PercentEncode)
+           + rest;
+}
+
+// Step 10 for each kind of result. Each returns false when the body does
+// not convert, and the call then fails with that reason.
+bool decodePet(const QByteArray &body, const Files &, Pet &pet)
+{
+    // fromByteArray checks that the body is JSON before the model reads it;
+    // whether the JSON made a valid Pet is the model's own verdict.
+    return fromByteArray(body, pet) && pet.isValid();
+}
+
+bool decodePetList(const QByteArray &body, const Files &, QList<Pet> &pets)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError && document.isArray()
+           && fromJsonArray(pets, document.array());
+}
+
+bool decodeFile(const QByteArray &, const Files &files, VelHttpFileElement &file)
+{
+    file = VelHttpRequestWorker::getHttpFileElement(files, QString());
+    return file.isSet();
+}
+
+bool decodeNothing(const QByteArray &, const Files &, std::nullptr_t &)
+{
+    return true;
+}
+
+// Runs a parked callback with its arguments, in its context. A context that
+// has gone meanwhile takes its callback with it.
+template<typename... Args>
+void invokeCallback(const VelBaseApi::VelCallerInfo &caller, const Args &...args)
+{
+    if (!caller.slotObject || !caller.context)
+        return;
+    void *argv[] = { nullptr, const_cast<void *>(static_cast<const void *>(&args))... };
+    caller.slotObject->call(caller.context.data(), argv);
+}
+
+} // namespace
+
+// Step 1 of the road of a call: the constructor of VelBaseApi has created
+// the access managers; the generated class registers the servers of every
+// operation, which selects server 0 for each.
+PetApi::PetApi(QObject *parent) : VelBaseApi(parent)
+{
+    for (const QString &operation : { GetPetById, FindPetsByStatus, FindPetsByTags, SearchPets,
+                                      AddPet, UpdatePetWithForm, DownloadImage, DeletePet }) {
+        setServersForOperation(operation, { petstoreServer() });
+    }
+    setServersForOperation(UploadFile, { petstoreServer(), uploadServer() });
+}
+
+// Steps 4 and 5 happen in the operations below: they serialize their
+// parameters and describe the request. Steps 3 and 6 to 10 are the same for
+// every operation and happen here.
+template<typename Result, typename Decode>
+QNetworkReply *PetApi::send(const QString &operation, VelHttpRequestInput &input,
+                            const QObject *context, QtPrivate::QSlotObjectBase *callback,
+                            Decode decode)
+{
+    constexpr bool ReceivesFile = std::is_same_v<Result, VelHttpFileElement>;
+
+    // Step 8 is prepared first, so that the callback has an owner whatever
+    // happens next. A null context stands for this object.
+    VelCallerInfo caller;
+    caller.context = context ? const_cast<QObject *>(context) : this;
+    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(callback));
+
+    // Step 3: the operation's selected server becomes the base URL of the
+    // request factory.
+    setBaseServerUrl(operation);
+
+    // Step 6: the library turns the description into a request, created from
+    // the factory (base URL, timeout, SSL configuration, common headers), and
+    // a body, gzip-compressed when request compression is on. The switches
+    // are read now, so that each call uses the settings of its moment.
+    QByteArray body;
+    QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
+            input, body, networkRequestFactory(), responseCompressionEnabled(),
+            requestCompressionEnabled());
+
+    // Step 7: sent with the verb of the description. A multipart body now
+    // belongs to the reply.
+    const QString method = input.httpMethod();
+    QNetworkReply *reply = execute(input, request, body);
+    if (!reply) {
+        ApiCall call;
+        call.operation = operation;
+        call.method = method;
+        call.url = request.url();
+        call.networkError = QNetworkReply::UnknownNetworkError;
+        call.errorString = u"The request could not be sent: the API object has no usable "
+                           "network access manager"_s;
+        // Callers expect their callback after the operation has returned.
+        QMetaObject::invokeMethod(
+                this, [caller, call] { invokeCallback(caller, call, Result()); },
+                Qt::QueuedConnection);
+        return nullptr;
+    }
+
+    // Step 8: the callback waits under its reply in the API object's registry.
+    setCallerInfo(reply, caller);
+
+    connect(reply, &QNetworkReply::finished, this, [this, operation, method, reply, decode] {
+        // Step 9: take the callback back and let the library decode the
+        // response (content codings, a received file).
+        const VelCallerInfo caller = takeCallerInfo(reply);
+        Files files;
+        ApiCall call = receive(operation, method, reply, ReceivesFile ? &files : nullptr);
+
+        // Step 10: convert the decoded body into the operation's result.
+        Result result{};
+        if (call.isSuccess()) {
+            call.resultDecoded = decode(call.responseBody, files, result);
+            if (!call.resultDecoded) {
+                result = Result{};
+                call.errorString
+                        = u"The response of %1 does not convert into its result"_s.arg(operation);
+            }
+        }
+        invokeCallback(caller, call, result);
+    });
+    return reply;
+}
+
+ApiCall PetApi::receive(const QString &operation, const QString &method, QNetworkReply *reply,
+                        QMap<QString, VelHttpFileElement> *files)
+{
+    ApiCall call;
+    call.operation = operation;
+    call.method = method;
+    call.url = reply->url();
+    call.requestHeaders = reply->request().headers();
+    call.networkError = reply->error();
+    call.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    call.responseHeaders = reply->headers();
+    if (call.networkError != QNetworkReply::NoError)
+        call.errorString = reply->errorString();
+    else if (call.httpStatus < 200 || call.httpStatus > 299)
+        call.errorString = u"HTTP status %1"_s.arg(call.httpStatus);
+
+    // Only a successful response is a file; an error body is kept in memory
+    // for the caller to read. parseResponse schedules the reply's deletion.
+    call.responseBody = VelHttpRequestWorker::parseResponse(QRestReply(reply), workingDirectory(),
+                                                            call.isSuccess() ? files : nullptr);
+    return call;
+}
+
+QNetworkReply *PetApi::getPetByIdImpl(qint64 petId, const QObject *context,
+                                      QtPrivate::QSlotObjectBase *callback)
+{
+    VelHttpRequestInput input(petPath(petId), u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    applyApiKeyAuth(input, *this);
+    return send<Pet>(GetPetById, input, context, callback, decodePet);
+}
+
+QNetworkReply *PetApi::findPetsByStatusImpl(const QList<PetStatus> &status, const QObject *context,
+                                            QtPrivate::QSlotObjectBase *callback)
+{
+    // Exploded form: status=available&status=pending. An empty array is
+    // left out rather than sent as a bare status=.
+    QString url = u"/pet/findByStatus"_s;
+    if (!status.isEmpty())
+        addQueryParameter(url, toJsonArray(status), "form", u"status"_s, Explode | PercentEncode);
+
+    VelHttpRequestInput input(url, u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    return send<QList<Pet>>(FindPetsByStatus, input, context, callback, decodePetList);
+}
+
+QNetworkReply *PetApi::findPetsByTagsImpl(const QStringList &tags, const QString &xRequestId,
+                                          const QObject *context,
+                                          QtPrivate::QSlotObjectBase *callback)
+{
+    // Form, not exploded: tags=a,b; a comma inside a tag is percent-encoded,
+    // so only the delimiters stay commas.
+    QString url = u"/pet/findByTags"_s;
+    if (!tags.isEmpty())
+        addQueryParameter(url, toJsonArray(tags), "form", u"tags"_s, PercentEncode);
+
+    VelHttpRequestInput input(url, u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    if (!xRequestId.isEmpty()) {
+        input.headers().append(
+                "X-Request-Id"_L1,
+                serializeParameter(toJsonValue(xRequestId), "simple", u"X-Request-Id"_s, {}));
+    }
+    return send<QList<Pet>>(FindPetsByTags, input, context, callback, decodePetList);
+}
+
+QNetworkReply *PetApi::searchPetsImpl(const QMap<QString, QString> &filter, const QString &session,
+                                      const QObject *context, QtPrivate::QSlotObjectBase *callback)
+{
+    // deepObject: filter[name]=Rex&filter[status]=available, the brackets
+    // percent-encoded with the rest.
+    QString url = u"/pet/search"_s;
+    if (!filter.isEmpty()) {
+        QJsonObject members;
+        for (auto it = filter.cbegin(); it != filter.cend(); ++it)
+            members.insert(it.key(), toJsonValue(it.value()));
+        addQueryParameter(url, members, "deepObject", u"filter"_s, Explode | PercentEncode);
+    }
+
+    VelHttpRequestInput input(url, u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    // A cookie parameter is one Cookie entry; the library joins it with the
+    // cookies among the common headers.
+    if (!session.isEmpty()) {
+        input.headers().append(QHttpHeaders::WellKnownHeader::Cookie,
+                               serializeParameter(toJsonValue(session), "form", u"session"_s,
+                                                  Explode | PercentEncode));
+    }
+    return send<QList<Pet>>(SearchPets, input, context, callback, decodePetList);
+}
+
+QNetworkReply *PetApi::addPetImpl(const Pet &pet, const QObject *context,
+                                  QtPrivate::QSlotObjectBase *callback)
+{
+    // A raw body: the library gzips it when request compression is on.
+    VelHttpRequestInput input(u"/pet"_s, u"POST"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::ContentType, "application/json"_L1);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    input.setRequestBody(QJsonDocument(toJsonValue(pet).toObject()).toJson(QJsonDocument::Compact));
+    applyBearerAuth(input, *this);
+    return send<Pet>(AddPet, input, context, callback, decodePet);
+}
+
+QNetworkReply *PetApi::updatePetWithFormImpl(qint64 petId, const QString &name,
+                                             const PetStatus &status, const QObject *context,
+                                             QtPrivate::QSlotObjectBase *callback)
+{
+    // The layout is chosen before the variables are added: it decides where
+    // they go. Form data is never compressed.
+    VelHttpRequestInput input(petPath(petId), u"POST"_s);
+    input.setVariableLayout(VelHttpRequestInput::FormUrlEncoded);
+    input.setIsFormData(true);
+    if (!name.isEmpty())
+        input.addVariable(u"name"_s, name);
+    if (status.isValid())
+        input.addVariable(u"status"_s, toStringValue(status));
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    applyBearerAuth(input, *this);
+    return send<Pet>(UpdatePetWithForm, input, context, callback, decodePet);
+}
+
+QNetworkReply *PetApi::uploadFileImpl(qint64 petId, const QString &additionalMetadata,
+                                      const VelHttpFileElement &file, const QObject *context,
+                                      QtPrivate::QSlotObjectBase *callback)
+{
+    // The library builds the multipart body when the request is built; the
+    // network stack supplies its Content-Type with the boundary.
+    VelHttpRequestInput input(petPath(petId, u"/uploadImage"), u"POST"_s);
+    input.setVariableLayout(VelHttpRequestInput::MultipartFormData);
+    input.setIsFormData(true);
+    if (!additionalMetadata.isEmpty())
+        input.addVariable(u"additionalMetadata"_s, additionalMetadata);
+    input.addFile(u"file"_s, file.filename(), file.mimeType());
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    applyBearerAuth(input, *this);
+    return send<Pet>(UploadFile, input, context, callback, decodePet);
+}
+
+QNetworkReply *PetApi::downloadImageImpl(qint64 petId, const QObject *context,
+                                         QtPrivate::QSlotObjectBase *callback)
+{
+    VelHttpRequestInput input(petPath(petId, u"/image"), u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/octet-stream"_L1);
+    applyApiKeyAuth(input, *this);
+    return send<VelHttpFileElement>(DownloadImage, input, context, callback, decodeFile);
+}
+
+QNetworkReply *PetApi::deletePetImpl(qint64 petId, const QObject *context,
+                                     QtPrivate::QSlotObjectBase *callback)
+{
+    VelHttpRequestInput input(petPath(petId), u"DELETE"_s);
+    applyBasicAuth(input, *this);
+    return send<std::nullptr_t>(DeletePet, input, context, callback, decodeNothing);
+}
+
+} // namespace Petstore
