@@ -175,8 +175,10 @@ VelmoraTest::HttpRequest tst_VelNetworkRequest::send(VelHttpRequestInput &input,
         reply = restManager.post(request, body);
     }
     const std::unique_ptr<QNetworkReply> owner(reply);
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
-        qFatal("no reply from the test server");
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) {
+        qWarning("no reply from the test server"); // fails the test through failOnWarning
+        return {};
+    }
     if (reply->error() != QNetworkReply::NoError || server.requests().size() != 1)
         return {};
     return server.lastRequest();
