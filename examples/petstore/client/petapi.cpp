@@ -232,7 +232,7 @@ QNetworkReply *PetApi::findPetsByStatusImpl(const QList<PetStatus> &status, cons
     return send<QList<Pet>>(FindPetsByStatus, input, context, callback, decodePetList);
 }
 
-QNetworkReply *PetApi::findPetsByTagsImpl(const QStringList &tags, const QString &xRequestId,
+QNetworkReply *PetApi::findPetsByTagsImpl(const QStringList &tags, const QString &xCorrelationId,
                                           const QObject *context,
                                           QtPrivate::QSlotObjectBase *callback)
 {
@@ -244,10 +244,10 @@ QNetworkReply *PetApi::findPetsByTagsImpl(const QStringList &tags, const QString
 
     VelHttpRequestInput input(url, u"GET"_s);
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
-    if (!xRequestId.isEmpty()) {
-        input.headers().append(
-                "X-Request-Id"_L1,
-                serializeParameter(toJsonValue(xRequestId), "simple", u"X-Request-Id"_s, {}));
+    if (!xCorrelationId.isEmpty()) {
+        input.headers().append("X-Correlation-Id"_L1,
+                               serializeParameter(toJsonValue(xCorrelationId), "simple",
+                                                  u"X-Correlation-Id"_s, {}));
     }
     return send<QList<Pet>>(FindPetsByTags, input, context, callback, decodePetList);
 }

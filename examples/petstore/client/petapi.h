@@ -69,12 +69,12 @@ public:
                                     makeCallback<PetListCallback>(std::forward<Functor>(callback)));
     }
 
-    // GET /pet/findByTags?tags=…,… (form, not exploded), header X-Request-Id.
+    // GET /pet/findByTags?tags=…,… (form, not exploded), header X-Correlation-Id.
     template<typename Functor>
-    QNetworkReply *findPetsByTags(const QStringList &tags, const QString &xRequestId,
+    QNetworkReply *findPetsByTags(const QStringList &tags, const QString &xCorrelationId,
                                   const QObject *context, Functor &&callback)
     {
-        return findPetsByTagsImpl(tags, xRequestId, context,
+        return findPetsByTagsImpl(tags, xCorrelationId, context,
                                   makeCallback<PetListCallback>(std::forward<Functor>(callback)));
     }
 
@@ -145,7 +145,7 @@ private:
                                   QtPrivate::QSlotObjectBase *callback);
     QNetworkReply *findPetsByStatusImpl(const QList<PetStatus> &status, const QObject *context,
                                         QtPrivate::QSlotObjectBase *callback);
-    QNetworkReply *findPetsByTagsImpl(const QStringList &tags, const QString &xRequestId,
+    QNetworkReply *findPetsByTagsImpl(const QStringList &tags, const QString &xCorrelationId,
                                       const QObject *context, QtPrivate::QSlotObjectBase *callback);
     QNetworkReply *searchPetsImpl(const QMap<QString, QString> &filter, const QString &session,
                                   const QObject *context, QtPrivate::QSlotObjectBase *callback);

@@ -479,9 +479,9 @@ PetstoreServer::Response PetstoreServer::findByTags(const Request &request) cons
         }
     }
     Response response = petList(found);
-    const QByteArray requestId = request.headers.value("X-Request-Id"_L1).toByteArray();
-    if (!requestId.isEmpty())
-        response.headers.append("X-Request-Id"_L1, requestId);
+    const QByteArray correlationId = request.headers.value("X-Correlation-Id"_L1).toByteArray();
+    if (!correlationId.isEmpty())
+        response.headers.append("X-Correlation-Id"_L1, correlationId);
     response.headers.append("X-Received"_L1, "tags: "_ba + headerText(tags.join(" | "_L1)));
     return response;
 }

@@ -27,7 +27,7 @@ constexpr qsizetype ColumnWidth = 50;
 // The request headers worth showing: those the operation and the library
 // set, as opposed to the network stack's own.
 const QList<QByteArray> ShownRequestHeaders
-        = { "api_key",      "authorization",    "x-request-id",   "cookie",
+        = { "api_key",      "authorization",    "x-correlation-id", "cookie",
             "content-type", "content-encoding", "accept-encoding" };
 
 QString sizeText(qint64 bytes)
@@ -353,9 +353,9 @@ Walkthrough::Row Walkthrough::describe(const QString &title, const ApiCall &call
         row.cameBack.append(errorName(call.networkError) + u": "_s + call.errorString);
     else if (!call.isSuccess())
         row.cameBack.append(call.errorString);
-    const QByteArray echoedId = call.responseHeaders.value("X-Request-Id"_L1).toByteArray();
+    const QByteArray echoedId = call.responseHeaders.value("X-Correlation-Id"_L1).toByteArray();
     if (!echoedId.isEmpty())
-        row.cameBack.append(u"X-Request-Id: "_s + QString::fromLatin1(echoedId));
+        row.cameBack.append(u"X-Correlation-Id: "_s + QString::fromLatin1(echoedId));
     const QByteArray received = call.responseHeaders.value("X-Received"_L1).toByteArray();
     if (!received.isEmpty())
         row.cameBack.append(u"server saw "_s
