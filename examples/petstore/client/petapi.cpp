@@ -18,6 +18,26 @@
 using namespace Qt::StringLiterals;
 using namespace Velmora;
 
+// Every call of an operation takes the same road through the library:
+//  1. once, the API object is created; it registers its operations' servers;
+//  2. once, the application configures it: server variables, credentials,
+//     timeout, common headers, compression switches;
+//  3. the operation's selected server becomes the base URL of the request
+//     factory (setBaseServerUrl);
+//  4. the operation serializes its parameters in their styles and converts
+//     a body to JSON (serializeJsonValue, toJsonValue, toStringValue);
+//  5. it describes the request in a VelHttpRequestInput, credentials
+//     included;
+//  6. VelHttpRequestWorker::getNetworkRequest builds the request and body
+//     from the description, the factory and the compression switches;
+//  7. execute() sends them with the description's verb;
+//  8. setCallerInfo() parks the callback under the reply;
+//  9. when the reply has finished, takeCallerInfo() gives the callback back
+//     and VelHttpRequestWorker::parseResponse decodes the response;
+// 10. the body converts into the result (fromByteArray, fromJsonValue), and
+//     the callback runs in its context.
+// The library calls none of these steps itself: this file is what calls them.
+
 namespace Petstore {
 
 namespace {

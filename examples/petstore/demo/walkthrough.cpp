@@ -176,7 +176,7 @@ void Walkthrough::addPet()
                       m_petId = added.id();
                       row.cameBack.append(petText(added));
                   }
-                  finishRow(row, call);
+                  finishRow(row);
               });
     watchProgress(reply, {}, true);
 }
@@ -188,7 +188,7 @@ void Walkthrough::getPet()
         row.asExpected = call.isSuccess() && pet.id() == m_petId;
         if (row.asExpected)
             row.cameBack.append(petText(pet));
-        finishRow(row, call);
+        finishRow(row);
     });
 }
 
@@ -201,7 +201,7 @@ void Walkthrough::findByStatus()
                                 row.asExpected = call.isSuccess() && !pets.isEmpty();
                                 if (call.isSuccess())
                                     row.cameBack.append(petListText(pets));
-                                finishRow(row, call);
+                                finishRow(row);
                             });
 }
 
@@ -215,7 +215,7 @@ void Walkthrough::findByTags()
                 row.asExpected = call.isSuccess() && !pets.isEmpty();
                 if (call.isSuccess())
                     row.cameBack.append(petListText(pets));
-                finishRow(row, call);
+                finishRow(row);
             });
 }
 
@@ -229,7 +229,7 @@ void Walkthrough::search()
                 row.asExpected = call.isSuccess() && !pets.isEmpty();
                 if (call.isSuccess())
                     row.cameBack.append(petListText(pets));
-                finishRow(row, call);
+                finishRow(row);
             });
 }
 
@@ -243,7 +243,7 @@ void Walkthrough::updateWithForm()
                                                   && pet.status() == PetStatus::Sold;
                                  if (call.isSuccess())
                                      row.cameBack.append(petText(pet));
-                                 finishRow(row, call);
+                                 finishRow(row);
                              });
 }
 
@@ -272,7 +272,7 @@ void Walkthrough::uploadImage()
                 row.asExpected = call.isSuccess() && pet.photoUrls().size() == 1;
                 if (call.isSuccess())
                     row.cameBack.append(petText(pet));
-                finishRow(row, call);
+                finishRow(row);
             });
     watchProgress(reply, u"upload"_s, true);
 }
@@ -290,7 +290,7 @@ void Walkthrough::downloadImage()
                     row.cameBack.append(row.asExpected ? u"the same bytes as uploaded"_s
                                                        : u"NOT the bytes uploaded"_s);
                 }
-                finishRow(row, call);
+                finishRow(row);
             });
     watchProgress(reply, u"download"_s, false);
 }
@@ -300,7 +300,7 @@ void Walkthrough::deletePet()
     m_api->deletePet(m_petId, this, [this](const ApiCall &call) {
         Row row = describe(u"deletePet: HTTP basic authentication"_s, call);
         row.asExpected = call.isSuccess();
-        finishRow(row, call);
+        finishRow(row);
     });
 }
 
@@ -312,7 +312,7 @@ void Walkthrough::getDeletedPet()
                          && call.httpStatus == 404;
         if (row.asExpected)
             row.cameBack.append(u"expected: the pet is gone"_s);
-        finishRow(row, call);
+        finishRow(row);
     });
 }
 
@@ -399,9 +399,8 @@ void Walkthrough::watchProgress(QNetworkReply *reply, const QString &label, bool
     }
 }
 
-void Walkthrough::finishRow(Row row, const ApiCall &call)
+void Walkthrough::finishRow(const Row &row)
 {
-    Q_UNUSED(call);
     if (!row.asExpected)
         ++m_failures;
     printRow(row);

@@ -63,7 +63,7 @@ private:
     Row describe(const QString &title, const Petstore::ApiCall &call,
                  const QStringList &bodyLines = {}) const;
     void watchProgress(QNetworkReply *reply, const QString &label, bool upload);
-    void finishRow(Row row, const Petstore::ApiCall &call);
+    void finishRow(const Row &row);
     void print(const QString &line) const;
     void printRow(const Row &row) const;
 
