@@ -232,6 +232,8 @@ ApiCall PetApi::receive(const QString &operation, const QString &method, QNetwor
 QNetworkReply *PetApi::getPetByIdImpl(qint64 petId, const QObject *context,
                                       QtPrivate::QSlotObjectBase *callback)
 {
+    // Step 4: the path parameter, in style simple (petPath). Step 5: the
+    // description of the request, with the credentials of scheme api_key.
     VelHttpRequestInput input(petPath(petId), u"GET"_s);
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     applyApiKeyAuth(input, *this);
