@@ -111,7 +111,9 @@ QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
         return QByteArray();
 
     const ResponseHeaders headers = readHeaders(*networkReply);
-    QByteArray result = networkReply->readAll();
+    // An aborted or timed-out reply is closed and has no body to read;
+    // reading it anyway would only make Qt warn.
+    QByteArray result = networkReply->isOpen() ? networkReply->readAll() : QByteArray();
     if (!headers.contentEncoding.isEmpty())
         result = withoutContentCodings(std::move(result), headers.contentEncoding);
 

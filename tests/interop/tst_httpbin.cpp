@@ -119,10 +119,8 @@ void tst_Httpbin::initTestCase()
 
 void tst_Httpbin::init()
 {
-    // A timed-out reply is closed when it is parsed, and reading a closed
-    // reply draws a warning from Qt; every other call must pass in silence.
-    if (QByteArrayView(QTest::currentTestFunction()) != "transferTimeout")
-        QTest::failOnWarning();
+    // Every call, the timed-out one included, must pass in silence.
+    QTest::failOnWarning();
 }
 
 void tst_Httpbin::multipartUpload()

@@ -126,6 +126,7 @@ private slots:
     void multipartIsNotStored_data();
     void multipartIsNotStored();
     void errorStatusIsStored();
+    void timedOutReplyIsParsedInSilence();
     void secondResponseReplacesEntry_data();
     void secondResponseReplacesEntry();
     void unwritableFileStillEntered_data();
@@ -437,6 +438,24 @@ void tst_VelResponseParsing::errorStatusIsStored()
     QCOMPARE(*result, "no such thing"_ba);
     QCOMPARE(m_files.keys(), QStringList{ u"missing.txt"_s });
     QCOMPARE(fileContent(m_dir->filePath(u"missing.txt"_s)), "no such thing"_ba);
+}
+
+void tst_VelResponseParsing::timedOutReplyIsParsedInSilence()
+{
+    // A reply that timed out is closed: it has no body, and parsing it must
+    // not make Qt warn about reading a closed device (init() fails on any
+    // warning).
+    m_server.setResponse(HttpResponse::neverRespond());
+    QNetworkRequest request(m_server.url(u"/slow"_s));
+    request.setTransferTimeout(std::chrono::milliseconds(100));
+    QNetworkReply *reply = m_manager.get(request);
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
+    QCOMPARE(reply->error(), QNetworkReply::TimeoutError);
+
+    const QByteArray body
+            = VelHttpRequestWorker::parseResponse(QRestReply(reply), m_dir->path(), nullptr);
+    QVERIFY(body.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_VelResponseParsing::secondResponseReplacesEntry_data()
