@@ -198,6 +198,9 @@ QByteArray joinCookieValues(const QList<QByteArray> &values)
     return joined;
 }
 
+// Adds the input's headers to those the factory put on the request. A name
+// the request already carries gets the input's value appended, unless the
+// value is empty or already one of its items; cookies are joined with "; ".
 void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d, bool multipart)
 {
     const QHttpHeaders &headers = d.headers;
