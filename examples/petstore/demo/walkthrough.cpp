@@ -80,6 +80,19 @@ QStringList wrap(const QString &text, qsizetype width)
 
 // Header names as they are usually written: Content-Type rather than
 // content-type. Names with an underscore (api_key) are left alone.
+// Credentials are shown by kind only, never in the clear: the demo may run
+// against a real server with real keys and tokens.
+const QList<QByteArray> SecretRequestHeaders = { "api_key", "authorization" };
+
+QString shownValue(QByteArrayView name, QByteArrayView value)
+{
+    if (!SecretRequestHeaders.contains(name))
+        return QString::fromUtf8(value);
+    const qsizetype space = value.indexOf(' ');
+    const QString scheme = space < 0 ? QString() : QString::fromUtf8(value.first(space + 1));
+    return scheme + u"(%1 characters, not shown)"_s.arg(value.size() - scheme.size());
+}
+
 QString headerName(QLatin1StringView name)
 {
     QString text = name.toString();
@@ -93,9 +106,8 @@ QString headerName(QLatin1StringView name)
 }
 
 // Long values, such as a multipart boundary, are cut to what fits a line.
-QString headerValue(QByteArrayView value, qsizetype width)
+QString headerValue(const QString &text, qsizetype width)
 {
-    const QString text = QString::fromUtf8(value);
     return text.size() <= width ? text : text.left(width - 1) + u'\u2026';
 }
 
@@ -325,11 +337,11 @@ Walkthrough::Row Walkthrough::describe(const QString &title, const ApiCall &call
             call.method + u' '
             + call.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded));
     for (qsizetype i = 0; i < call.requestHeaders.size(); ++i) {
-        const QByteArray name = QByteArray(call.requestHeaders.nameAt(i)).toLower();
-        if (ShownRequestHeaders.contains(name)) {
+        const QByteArray lowerName = QByteArray(call.requestHeaders.nameAt(i)).toLower();
+        if (ShownRequestHeaders.contains(lowerName)) {
             const QString name = headerName(call.requestHeaders.nameAt(i)) + u": "_s;
-            row.sent.append(
-                    name + headerValue(call.requestHeaders.valueAt(i), ColumnWidth - name.size()));
+            const QString value = shownValue(lowerName, call.requestHeaders.valueAt(i));
+            row.sent.append(name + headerValue(value, ColumnWidth - name.size()));
         }
     }
     row.sent.append(bodyLines);
