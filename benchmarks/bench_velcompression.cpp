@@ -97,9 +97,9 @@ QByteArray zlibDecompress(const QByteArray &stream, qsizetype decodedSize)
     return out;
 }
 
-// zlib alone with the output space that decompressData hands it per call
-// (8192 bytes), into a buffer of the known decoded size: the share of the
-// gap to the large-buffer call that zlib itself needs for the small steps.
+// zlib alone stepping through 8192 bytes of output space per call (the
+// granularity whose results decompressData reproduces), into a buffer of the
+// known decoded size: what decoding in such steps costs zlib itself.
 QByteArray zlibDecompressInSteps(const QByteArray &stream, qsizetype decodedSize)
 {
     constexpr uInt step = 8192;

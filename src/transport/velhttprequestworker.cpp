@@ -3,6 +3,7 @@
 #include "velhttprequestinput_p.h"
 
 #include <QtCore/qdebug.h>
+#include <QtCore/qendian.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtNetwork/qformdatabuilder.h>
@@ -86,7 +87,10 @@ void deflateChunks(z_stream &stream, const QByteArray &data, QByteArray &out)
 
 // Decodes one piece of input as a stream of its own and appends the output
 // to out. Returns false when the piece cannot be decoded.
-bool inflatePiece(const char *data, qsizetype size, QByteArray &out)
+// Decodes one piece through output steps of exactly StepSize bytes. A step
+// that ends in an error with room left fails the piece; a full step that
+// ends in an error is dropped and decoding goes on.
+bool inflatePieceInSteps(const char *data, qsizetype size, QByteArray &out)
 {
     z_stream stream = {};
     stream.next_in = inputBytes(data);
@@ -107,6 +111,77 @@ bool inflatePiece(const char *data, qsizetype size, QByteArray &out)
         keepStep(out, stream);
     } while (stream.avail_out == 0);
     return inflateEnd(&stream) == Z_OK;
+}
+
+enum class InflateOutcome { Decoded, Failed, NeedsSteps };
+
+// Decodes one piece with as much output room per call as the result has,
+// in whole multiples of StepSize. This gives the same result as decoding in
+// single steps except for one case it cannot tell apart: a stream cut short
+// whose output so far fills whole steps. In single steps, the outcome then
+// depends on whether the input left after the last full step lets zlib make
+// progress, so that case is reported for decoding in steps instead.
+InflateOutcome inflatePieceInLargeSteps(const char *data, qsizetype size, QByteArray &out)
+{
+    z_stream stream = {};
+    stream.next_in = inputBytes(data);
+    stream.avail_in = uInt(size);
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return InflateOutcome::Failed;
+    const qsizetype start = out.size();
+    int status = Z_OK;
+    do {
+        spareRoom(out);
+        const qsizetype room = qMin<qsizetype>(out.capacity() - out.size(), 0x7FFFE000);
+        const uInt step = uInt(room - room % StepSize);
+        stream.next_out = reinterpret_cast<Bytef *>(out.data() + out.size());
+        stream.avail_out = step;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(out.size() + qsizetype(step - stream.avail_out));
+    } while (status == Z_OK && stream.avail_out == 0);
+
+    const bool cutShort = status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0);
+    if (status < 0 && !cutShort) {
+        inflateEnd(&stream);
+        return InflateOutcome::Failed;
+    }
+    if (cutShort && (out.size() - start) % StepSize == 0) {
+        inflateEnd(&stream);
+        return InflateOutcome::NeedsSteps;
+    }
+    return inflateEnd(&stream) == Z_OK ? InflateOutcome::Decoded : InflateOutcome::Failed;
+}
+
+// Room to reserve for decoding data: a gzip stream names the size of its
+// content (modulo 2^32) in its last four bytes. The figure only sizes the
+// result ahead, so a wrong one costs a reallocation, nothing else; it is
+// trusted up to a ratio that real content rarely exceeds, so that a crafted
+// trailer cannot make the reservation huge.
+qsizetype expectedDecodedSize(const QByteArray &data)
+{
+    constexpr qsizetype GzipMinimumSize = 18; // header and trailer
+    constexpr qsizetype TrustedRatio = 64;
+    qsizetype expected = 2 * data.size();
+    if (data.size() >= GzipMinimumSize && uchar(data.at(0)) == 0x1f && uchar(data.at(1)) == 0x8b) {
+        const quint32 stated = qFromLittleEndian<quint32>(data.constData() + data.size() - 4);
+        expected = qMin(qsizetype(stated), TrustedRatio * data.size());
+    }
+    return expected + StepSize;
+}
+
+bool inflatePiece(const char *data, qsizetype size, QByteArray &out)
+{
+    const qsizetype start = out.size();
+    switch (inflatePieceInLargeSteps(data, size, out)) {
+    case InflateOutcome::Decoded:
+        return true;
+    case InflateOutcome::Failed:
+        return false;
+    case InflateOutcome::NeedsSteps:
+        break;
+    }
+    out.truncate(start);
+    return inflatePieceInSteps(data, size, out);
 }
 
 void resolveLayout(VelHttpRequestInputPrivate &d)
@@ -334,7 +409,7 @@ QByteArray VelHttpRequestWorker::decompressData(const QByteArray &data, Compress
         return QByteArray();
 
     QByteArray result;
-    result.reserve(2 * data.size() + StepSize);
+    result.reserve(expectedDecodedSize(data));
     qsizetype offset = 0;
     while (offset < data.size()) {
         const qsizetype piece = qMin(data.size() - offset, MaxInflatePiece);

@@ -69,6 +69,36 @@ std::optional<QByteArray> referenceInflate(const QByteArray &stream, int windowB
     return complete ? std::optional<QByteArray>(out) : std::nullopt;
 }
 
+// The decoding rules written out plainly: one inflate call per 8192 bytes of
+// output through a separate buffer. decompressData must give the same result
+// for every input, however it sizes its own calls.
+QByteArray steppedInflate(const QByteArray &data)
+{
+    if (data.size() <= 4)
+        return QByteArray();
+    z_stream stream = {};
+    stream.next_in = bytes(data);
+    stream.avail_in = uInt(data.size());
+    if (inflateInit2(&stream, 47) != Z_OK)
+        return QByteArray();
+    QByteArray out;
+    do {
+        char buffer[8192];
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = sizeof buffer;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status < 0) {
+            if (stream.avail_out != 0) {
+                inflateEnd(&stream);
+                return QByteArray();
+            }
+            continue;
+        }
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+    } while (stream.avail_out == 0);
+    return inflateEnd(&stream) == Z_OK ? out : QByteArray();
+}
+
 QByteArray gzip(const QByteArray &data)
 {
     return oneShotDeflate(data, 6, GzipBits);
@@ -111,6 +141,8 @@ private slots:
     void decompressOddInput();
     void decompressTruncated_data();
     void decompressTruncated();
+    void matchesSteppedDecoding_data();
+    void matchesSteppedDecoding();
     void silent();
 };
 
@@ -305,6 +337,46 @@ void tst_VelCompression::decompressTruncated()
     QFETCH(QByteArray, expected);
 
     QCOMPARE(VelHttpRequestWorker::decompressData(stream, VelHttpRequestWorker::Gzip), expected);
+}
+
+void tst_VelCompression::matchesSteppedDecoding_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+
+    // Contents around whole steps, cut at every point near the end of the
+    // stream and at a few inside it, plus single corrupted bytes.
+    for (const qsizetype size : { qsizetype(8192), qsizetype(3 * 8192), qsizetype(3 * 8192 + 1),
+                                  qsizetype(64 * 8192), qsizetype(64 * 8192 - 7) }) {
+        for (const auto &[typeName, bits] :
+             { std::pair{ "gzip", GzipBits }, std::pair{ "deflate", DeflateBits } }) {
+            for (const bool random : { false, true }) {
+                const QByteArray content = random ? VelmoraTest::randomBytes(size, quint32(size))
+                                                  : VelmoraTest::textLikeBytes(size);
+                const QByteArray stream = oneShotDeflate(content, 6, bits);
+                const QByteArray name = QByteArray(typeName) + (random ? " random " : " text ")
+                                        + QByteArray::number(size);
+                for (qsizetype cut = 0; cut <= 12; ++cut)
+                    QTest::newRow(name + " cut " + QByteArray::number(cut)) << stream.chopped(cut);
+                for (const qsizetype keep : { stream.size() / 3, stream.size() / 2 })
+                    QTest::newRow(name + " kept " + QByteArray::number(keep)) << stream.first(keep);
+                QByteArray corrupt = stream;
+                corrupt[corrupt.size() / 2] = char(corrupt.at(corrupt.size() / 2) ^ 0x5a);
+                QTest::newRow(name + " corrupted") << corrupt;
+            }
+        }
+    }
+    QTest::newRow("stored step, then end of input") << storedStepThen('\x01').chopped(1);
+    QTest::newRow("stored step, then a final empty stored block")
+            << storedStepThen('\x01') + QByteArray("\x00\x00\xff\xff", 4);
+}
+
+void tst_VelCompression::matchesSteppedDecoding()
+{
+    QFETCH(QByteArray, stream);
+
+    const QByteArray expected = steppedInflate(stream);
+    QCOMPARE(VelHttpRequestWorker::decompressData(stream, VelHttpRequestWorker::Gzip), expected);
+    QCOMPARE(VelHttpRequestWorker::decompressData(stream, VelHttpRequestWorker::Deflate), expected);
 }
 
 namespace {
