@@ -100,24 +100,6 @@ QString withoutDirectories(const QString &name)
     return separator < 0 ? name : name.sliced(separator + 1);
 }
 
-bool isReserved(char16_t c)
-{
-    switch (c) {
-    case u'"':
-    case u'*':
-    case u':':
-    case u'<':
-    case u'>':
-    case u'?':
-    case u'|':
-    case u'~':
-    case 0x7F:
-        return true;
-    default:
-        return c < 0x20;
-    }
-}
-
 // A "." at the end and every ".." pair become underscores, so that the name
 // can be neither "." nor ".." nor end in a dot; control and reserved
 // characters become underscores too.
@@ -133,7 +115,7 @@ QString withSafeCharacters(QString name)
                 chars[i] = u'_';
                 chars[++i] = u'_';
             }
-        } else if (isReserved(chars[i].unicode())) {
+        } else if (isReservedInFileName(chars[i].unicode())) {
             chars[i] = u'_';
         }
     }
@@ -160,6 +142,24 @@ QList<QByteArrayView> splitParameters(QByteArrayView value)
 }
 
 } // namespace
+
+bool isReservedInFileName(char16_t c)
+{
+    switch (c) {
+    case u'"':
+    case u'*':
+    case u':':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u'|':
+    case u'~':
+    case 0x7F:
+        return true;
+    default:
+        return c < 0x20;
+    }
+}
 
 QString decodeDispositionFileName(QByteArrayView value, bool extended)
 {

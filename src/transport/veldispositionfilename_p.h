@@ -24,6 +24,12 @@ struct VelContentDisposition
     bool isAttachment = false;
 };
 
+// Whether a character may not stand in a decoded file name: a control
+// character, U+007F or one of " * : < > ? | ~. Path separators are not
+// among them; the decoding removes directories before it looks at single
+// characters.
+VELMORA_AUTOTEST_EXPORT bool isReservedInFileName(char16_t c);
+
 // Decodes the value of one file-name parameter: the bytes after "filename="
 // (plain) or "filename*=" (extended, charset'language'value). The result is
 // either empty or a single path component: it holds no "/", no control

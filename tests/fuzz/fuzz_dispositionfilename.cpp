@@ -17,25 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isForbidden(char16_t c)
-{
-    switch (c) {
-    case u'/':
-    case u'"':
-    case u'*':
-    case u':':
-    case u'<':
-    case u'>':
-    case u'?':
-    case u'|':
-    case u'~':
-    case 0x7F:
-        return true;
-    default:
-        return c < 0x20;
-    }
-}
-
 const char *violation(const QString &name)
 {
     if (name.isEmpty())
@@ -43,7 +24,7 @@ const char *violation(const QString &name)
     if (name == "."_L1 || name == ".."_L1 || name.endsWith(u'.'))
         return "name is a dot name or ends in a dot";
     for (const QChar c : name) {
-        if (isForbidden(c.unicode()))
+        if (c == u'/' || Velmora::isReservedInFileName(c.unicode()))
             return "name holds a separator, control or reserved character";
     }
     const QByteArray encoded = QFile::encodeName(name);

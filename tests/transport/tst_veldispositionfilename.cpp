@@ -51,6 +51,8 @@ class tst_VelDispositionFileName : public QObject
     Q_OBJECT
 
 private slots:
+    void reservedCharacters_data();
+    void reservedCharacters();
     void plainValue_data();
     void plainValue();
     void extendedValue_data();
@@ -59,6 +61,33 @@ private slots:
     void disposition_data();
     void disposition();
 };
+
+void tst_VelDispositionFileName::reservedCharacters_data()
+{
+    QTest::addColumn<QString>("characters");
+    QTest::addColumn<bool>("reserved");
+
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls.append(QChar(c));
+    QTest::newRow("control characters") << controls << true;
+    QTest::newRow("delete") << u"\u007f"_s << true;
+    QTest::newRow("reserved punctuation") << u"\"*:<>?|~"_s << true;
+    QTest::newRow("letters, digits, space and dot") << u"aZ09 ._-"_s << false;
+    QTest::newRow("path separators") << u"/\\"_s << false;
+    QTest::newRow("other punctuation") << u"!#$%&'()+,;=@[]^`{}"_s << false;
+    QTest::newRow("beyond ASCII") << u"\u0080\u00e9\u6771\ufffd"_s << false;
+}
+
+void tst_VelDispositionFileName::reservedCharacters()
+{
+    QFETCH(QString, characters);
+    QFETCH(bool, reserved);
+
+    for (const QChar c : std::as_const(characters))
+        QVERIFY2(Velmora::isReservedInFileName(c.unicode()) == reserved,
+                 qPrintable(u"U+%1"_s.arg(int(c.unicode()), 4, 16, u'0')));
+}
 
 void tst_VelDispositionFileName::plainValue_data()
 {
