@@ -6,6 +6,7 @@
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
+#include <QtCore/qjsonarray.h>
 #include <QtCore/qjsondocument.h>
 #include <QtNetwork/qrestreply.h>
 #include <QtTest/qtest.h>
@@ -110,6 +111,28 @@ Exchange HttpbinApi::call(VelHttpRequestInput &input, bool receivesFile)
         reply->deleteLater();
     }
     return exchange;
+}
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject jsonObject(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QByteArray dataUrlBytes(const QString &dataUrl)
+{
+    const QString prefix = u"data:application/octet-stream;base64,"_s;
+    if (!dataUrl.startsWith(prefix))
+        return {};
+    return QByteArray::fromBase64(dataUrl.mid(prefix.size()).toLatin1());
 }
 
 } // namespace VelmoraInterop

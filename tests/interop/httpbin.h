@@ -67,6 +67,15 @@ public:
     Exchange call(Velmora::VelHttpRequestInput &input, bool receivesFile = false);
 };
 
+// Compact JSON text of a value, so that a comparison shows both sides; a
+// scalar or undefined value is written as the only element of an array.
+QByteArray jsonText(const QJsonValue &value);
+// The object a JSON text holds; empty when the text is not an object.
+QJsonObject jsonObject(const char *text);
+// The bytes of a body that httpbin answers with as a data: URL, because it
+// is not UTF-8 text; empty for any other text.
+QByteArray dataUrlBytes(const QString &dataUrl);
+
 } // namespace VelmoraInterop
 
 #endif // VELMORA_INTEROP_HTTPBIN_H

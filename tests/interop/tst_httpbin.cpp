@@ -3,6 +3,7 @@
 
 #include "httpbin.h"
 
+#include <parameters.h>
 #include <security.h>
 
 #include <Velmora/velconversion.h>
@@ -12,7 +13,6 @@
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qjsonarray.h>
-#include <QtCore/qjsondocument.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtTest/qtest.h>
 
@@ -26,45 +26,6 @@ using namespace VelmoraInterop;
 namespace {
 
 using Variables = QList<std::pair<QString, QString>>;
-
-QByteArray jsonText(const QJsonValue &value)
-{
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject jsonObject(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-// A parameter in its style, without the prefix, as generated code writes it.
-QString serialize(const QJsonValue &value, std::string_view style, const QString &name,
-                  SerializationFlags flags)
-{
-    if (value.isObject())
-        flags |= ObjectValue;
-    SerializationOptions options;
-    options.style = std::string(style);
-    options.prefix = getParamStylePrefix(style);
-    options.suffix = getParamStyleSuffix(style, name, flags);
-    options.assignOperator = getParamStyleAssignOperator(style, flags);
-    options.delimiter = getParamStyleDelimiter(style, flags);
-    options.flags = flags;
-    return serializeJsonValue(value, options);
-}
-
-// The data: URL in which httpbin returns a body that is not UTF-8 text.
-QByteArray dataUrlBytes(const QString &dataUrl)
-{
-    const QString prefix = u"data:application/octet-stream;base64,"_s;
-    if (!dataUrl.startsWith(prefix))
-        return {};
-    return QByteArray::fromBase64(dataUrl.mid(prefix.size()).toLatin1());
-}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -261,7 +222,7 @@ void tst_Httpbin::queryStyles()
 
     const std::string styleName = style.toStdString();
     VelHttpRequestInput input(u"/get"_s + getParamStylePrefix(styleName)
-                                      + serialize(value, styleName, name, flags),
+                                      + Petstore::serializeParameter(value, styleName, name, flags),
                               u"GET"_s);
     HttpbinApi api(m_httpbin);
     const Exchange exchange = api.call(input);
@@ -324,9 +285,10 @@ void tst_Httpbin::pathStyles()
     QFETCH(QString, path);
 
     const std::string styleName = style.toStdString();
-    VelHttpRequestInput input(u"/anything/"_s + getParamStylePrefix(styleName)
-                                      + serialize(value, styleName, u"color"_s, flags),
-                              u"GET"_s);
+    VelHttpRequestInput input(
+            u"/anything/"_s + getParamStylePrefix(styleName)
+                    + Petstore::serializeParameter(value, styleName, u"color"_s, flags),
+            u"GET"_s);
     HttpbinApi api(m_httpbin);
     const Exchange exchange = api.call(input);
     QVERIFY(exchange.finished);
@@ -460,8 +422,9 @@ void tst_Httpbin::receivedFile()
     HttpbinApi api(m_httpbin);
     api.setWorkingDirectory(dir);
     VelHttpRequestInput input(u"/response-headers?"_s
-                                      + serialize(disposition, "form", u"Content-Disposition"_s,
-                                                  Explode | PercentEncode),
+                                      + Petstore::serializeParameter(disposition, "form",
+                                                                     u"Content-Disposition"_s,
+                                                                     Explode | PercentEncode),
                               u"GET"_s);
     Exchange exchange = api.call(input, true);
     QVERIFY(exchange.finished);

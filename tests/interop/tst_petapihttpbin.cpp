@@ -11,7 +11,6 @@
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
-#include <QtCore/qjsonarray.h>
 #include <QtCore/qjsondocument.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtTest/qsignalspy.h>
@@ -37,18 +36,6 @@ struct Outcome
 
 using Invocation = std::function<void(PetApi &, QObject *, Outcome &)>;
 
-QByteArray jsonText(const QJsonValue &value)
-{
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject jsonObject(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
 // Callbacks that only record the call; the results are not what httpbin
 // sends back.
 auto recordCall(Outcome &outcome)
@@ -57,14 +44,6 @@ auto recordCall(Outcome &outcome)
         outcome.call = call;
         outcome.done = true;
     };
-}
-
-QByteArray dataUrlBytes(const QString &dataUrl)
-{
-    const QString prefix = u"data:application/octet-stream;base64,"_s;
-    return dataUrl.startsWith(prefix)
-                   ? QByteArray::fromBase64(dataUrl.mid(prefix.size()).toLatin1())
-                   : QByteArray();
 }
 
 Pet samplePet()
