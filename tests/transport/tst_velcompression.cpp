@@ -3,6 +3,7 @@
 #include <Velmora/velhttprequestworker.h>
 
 #include "sampledata.h"
+#include "zlibreference.h"
 
 #include <zlib.h>
 
@@ -11,62 +12,18 @@
 using namespace Qt::StringLiterals;
 using Velmora::VelHttpRequestWorker;
 using Type = VelHttpRequestWorker::CompressionType;
+using VelmoraTest::GzipWindowBits;
+using VelmoraTest::zlibDeflate;
+using VelmoraTest::zlibInflate;
+using VelmoraTest::ZlibWindowBits;
 
 Q_DECLARE_METATYPE(VelHttpRequestWorker::CompressionType)
 
 namespace {
 
-constexpr int DeflateBits = 15;
-constexpr int GzipBits = 31;
-
 Bytef *bytes(const QByteArray &data)
 {
     return reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-}
-
-// The stream zlib produces in one call with the whole input and room for
-// all output, as an independent reference.
-QByteArray oneShotDeflate(const QByteArray &data, int level, int windowBits,
-                          const QByteArray &dictionary = {})
-{
-    z_stream stream = {};
-    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return "<deflateInit2 failed>";
-    if (!dictionary.isEmpty())
-        deflateSetDictionary(&stream, bytes(dictionary), uInt(dictionary.size()));
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = bytes(data);
-    stream.avail_in = uInt(data.size());
-    stream.next_out = bytes(out);
-    stream.avail_out = uInt(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    out.resize(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return status == Z_STREAM_END ? out : "<deflate failed>";
-}
-
-// Decodes exactly one complete zlib or gzip stream, as an independent
-// check of what compressData wrote; nothing when the stream is not valid
-// and complete.
-std::optional<QByteArray> referenceInflate(const QByteArray &stream, int windowBits)
-{
-    z_stream z = {};
-    if (inflateInit2(&z, windowBits) != Z_OK)
-        return std::nullopt;
-    z.next_in = bytes(stream);
-    z.avail_in = uInt(stream.size());
-    QByteArray out;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        char buffer[65536];
-        z.next_out = reinterpret_cast<Bytef *>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-    }
-    const bool complete = status == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return complete ? std::optional<QByteArray>(out) : std::nullopt;
 }
 
 // The decoding rules written out plainly: one inflate call per 8192 bytes of
@@ -101,7 +58,7 @@ QByteArray steppedInflate(const QByteArray &data)
 
 QByteArray gzip(const QByteArray &data)
 {
-    return oneShotDeflate(data, 6, GzipBits);
+    return zlibDeflate(data, 6, GzipWindowBits);
 }
 
 // A zlib stream whose first block is a stored block of 8192 bytes (one full
@@ -180,8 +137,8 @@ void tst_VelCompression::roundTrip()
 
     const QByteArray compressed = VelHttpRequestWorker::compressData(data, 7, type);
     QVERIFY(!compressed.isEmpty());
-    const std::optional<QByteArray> reference = referenceInflate(
-            compressed, type == VelHttpRequestWorker::Gzip ? GzipBits : DeflateBits);
+    const std::optional<QByteArray> reference = zlibInflate(
+            compressed, type == VelHttpRequestWorker::Gzip ? GzipWindowBits : ZlibWindowBits);
     QVERIFY(reference);
     QVERIFY(*reference == data);
     QVERIFY(VelHttpRequestWorker::decompressData(compressed, VelHttpRequestWorker::Deflate)
@@ -217,11 +174,11 @@ void tst_VelCompression::matchesOneShotZlib()
     QFETCH(Type, type);
     QFETCH(int, zlibLevel);
 
-    const int windowBits = type == VelHttpRequestWorker::Gzip ? GzipBits : DeflateBits;
-    const QByteArray expected = oneShotDeflate(data, zlibLevel, windowBits);
+    const int windowBits = type == VelHttpRequestWorker::Gzip ? GzipWindowBits : ZlibWindowBits;
+    const QByteArray expected = zlibDeflate(data, zlibLevel, windowBits);
     QCOMPARE(VelHttpRequestWorker::compressData(data, level, type), expected);
     if (zlibLevel != 1)
-        QVERIFY(expected != oneShotDeflate(data, 1, windowBits)); // the level shows
+        QVERIFY(expected != zlibDeflate(data, 1, windowBits)); // the level shows
 }
 
 void tst_VelCompression::streamHeader_data()
@@ -289,17 +246,17 @@ void tst_VelCompression::decompressOddInput_data()
     QTest::newRow("5 bytes decode to a") << "\x78\x9c\x4b\x04\x00"_ba
                                          << "a"_ba;
     QTest::newRow("hello is no stream") << "hello"_ba << QByteArray();
-    QTest::newRow("raw deflate without header") << oneShotDeflate(content, 6, -15) << QByteArray();
+    QTest::newRow("raw deflate without header") << zlibDeflate(content, 6, -15) << QByteArray();
     QTest::newRow("invalid block type")
             << "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xff\xff"_ba << QByteArray();
     QTest::newRow("corrupt data after a full output step")
             << storedStepThen('\x07') << QByteArray();
     QTest::newRow("needs a preset dictionary")
-            << oneShotDeflate(content, 6, DeflateBits, "field name value"_ba) << QByteArray();
+            << zlibDeflate(content, 6, ZlibWindowBits, "field name value"_ba) << QByteArray();
     QTest::newRow("trailing bytes after the stream") << stream + "trailing garbage"_ba << content;
     QTest::newRow("two gzip members: the first only")
             << stream + gzip("second member"_ba) << content;
-    QTest::newRow("zlib stream") << oneShotDeflate(content, 6, DeflateBits) << content;
+    QTest::newRow("zlib stream") << zlibDeflate(content, 6, ZlibWindowBits) << content;
 }
 
 void tst_VelCompression::decompressOddInput()
@@ -348,11 +305,11 @@ void tst_VelCompression::matchesSteppedDecoding_data()
     for (const qsizetype size : { qsizetype(8192), qsizetype(3 * 8192), qsizetype(3 * 8192 + 1),
                                   qsizetype(64 * 8192), qsizetype(64 * 8192 - 7) }) {
         for (const auto &[typeName, bits] :
-             { std::pair{ "gzip", GzipBits }, std::pair{ "deflate", DeflateBits } }) {
+             { std::pair{ "gzip", GzipWindowBits }, std::pair{ "deflate", ZlibWindowBits } }) {
             for (const bool random : { false, true }) {
                 const QByteArray content = random ? VelmoraTest::randomBytes(size, quint32(size))
                                                   : VelmoraTest::textLikeBytes(size);
-                const QByteArray stream = oneShotDeflate(content, 6, bits);
+                const QByteArray stream = zlibDeflate(content, 6, bits);
                 const QByteArray name = QByteArray(typeName) + (random ? " random " : " text ")
                                         + QByteArray::number(size);
                 for (qsizetype cut = 0; cut <= 12; ++cut)

@@ -17,8 +17,7 @@
 #include "sampledata.h"
 #include "testhttpserver.h"
 #include "velhttprequestinput_p.h"
-
-#include <zlib.h>
+#include "zlibreference.h"
 
 #include <optional>
 
@@ -57,27 +56,6 @@ void addQueryVariables(VelHttpRequestInput &input, const HeaderList &variables, 
     for (const auto &[name, value] : variables)
         input.addVariable(QString::fromUtf8(name), QString::fromUtf8(value));
     input.setVariableLayout(layout);
-}
-
-std::optional<QByteArray> gunzip(const QByteArray &stream)
-{
-    z_stream z = {};
-    if (inflateInit2(&z, 31) != Z_OK)
-        return std::nullopt;
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
-    z.avail_in = uInt(stream.size());
-    QByteArray out;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        char buffer[16384];
-        z.next_out = reinterpret_cast<Bytef *>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-    }
-    const bool complete = status == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return complete ? std::optional<QByteArray>(out) : std::nullopt;
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -635,7 +613,8 @@ void tst_VelNetworkRequest::compressedBodyOnTheWire()
     QCOMPARE(received.header("Content-Type"), "application/json"_ba);
     QCOMPARE(received.header("Accept-Encoding"), "identity"_ba);
     QVERIFY(received.body.size() < content.size());
-    const std::optional<QByteArray> decoded = gunzip(received.body);
+    const std::optional<QByteArray> decoded
+            = VelmoraTest::zlibInflate(received.body, VelmoraTest::GzipWindowBits);
     QVERIFY(decoded);
     QVERIFY(*decoded == content);
 }

@@ -14,6 +14,7 @@
 #include <Velmora/velhttprequestworker.h>
 
 #include "testhttpserver.h"
+#include "zlibreference.h"
 
 #include <zlib.h>
 
@@ -29,35 +30,16 @@ using Files = QMap<QString, VelHttpFileElement>;
 
 namespace {
 
-// A zlib stream (windowBits 15) or a gzip stream (windowBits 31) of data,
-// made with zlib directly so that the test does not rely on the library's
-// own compression.
-QByteArray zlibCompressed(const QByteArray &data, int windowBits)
-{
-    z_stream stream = {};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY)
-        != Z_OK) {
-        return QByteArray();
-    }
-    QByteArray out(deflateBound(&stream, uLong(data.size())), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
-}
-
+// Streams made with zlib directly, so that the test does not rely on the
+// library's own compression.
 QByteArray gzipped(const QByteArray &data)
 {
-    return zlibCompressed(data, 31);
+    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::GzipWindowBits);
 }
 
 QByteArray deflated(const QByteArray &data)
 {
-    return zlibCompressed(data, 15);
+    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::ZlibWindowBits);
 }
 
 // Larger than one 8 KiB decoding buffer, and not a multiple of its size.
