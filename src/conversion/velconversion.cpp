@@ -175,7 +175,7 @@ bool fromStringValue(const QString &text, QString &target)
 }
 
 // Only the date and the clock time of the text are taken: the target keeps
-// its own time specification, and an invalid target becomes local time.
+// its own Qt::TimeSpec, and an invalid target becomes local time.
 bool fromStringValue(const QString &text, QDateTime &target)
 {
     if (text.isEmpty())

@@ -97,7 +97,7 @@ QJsonValue toJsonValue(const T *value) = delete;
 // written even when the text does not convert (bool succeeds only for the
 // exact words true and false); QDateTime, QDate, QByteArray and model
 // targets are left unchanged on failure. A QDateTime target keeps its own
-// time specification and takes only the date and clock time of the text.
+// Qt::TimeSpec and takes only the date and clock time of the text.
 VELMORA_EXPORT bool fromStringValue(const QString &text, QString &target);
 VELMORA_EXPORT bool fromStringValue(const QString &text, QDateTime &target);
 VELMORA_EXPORT bool fromStringValue(const QString &text, QDate &target);

@@ -64,9 +64,6 @@ QUrl VelServerConfiguration::url() const
 VelServerVariable::ServerError VelServerConfiguration::setVariableValue(const QString &name,
                                                                         const QString &value)
 {
-    // Detached first, so that the map below belongs to this configuration
-    // alone and no copy sees the change.
-    d.detach();
     const auto it = d->variables.find(name);
     if (it == d->variables.end())
         return VelServerVariable::ServerVariableNotFound;

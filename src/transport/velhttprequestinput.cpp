@@ -29,8 +29,6 @@ VelHttpRequestInput::VelHttpRequestInput(const QString &url, const QString &http
     d->httpMethod = httpMethod;
 }
 
-// The record goes last to first, so a multipart body still held here is
-// deleted, with its parts and upload files, after everything else.
 VelHttpRequestInput::~VelHttpRequestInput() = default;
 
 // The request builder reads only the encoded query for the query-string and

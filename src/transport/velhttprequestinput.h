@@ -16,7 +16,6 @@ QT_END_NAMESPACE
 namespace Velmora {
 
 class VelHttpRequestInputPrivate;
-class VelHttpRequestWorker;
 
 // The description of one HTTP request as a generated operation assembles it:
 // URL, method, headers, form variables and their layout, files, raw body.
@@ -66,7 +65,6 @@ public:
 
 private:
     friend class VelHttpRequestInputPrivate;
-    friend class VelHttpRequestWorker;
     std::unique_ptr<VelHttpRequestInputPrivate> d;
 };
 

@@ -10,9 +10,8 @@
 // record directly. It may change from version to version without notice.
 //
 
-#include "velhttprequestinput.h"
-
 #include <Velmora/velhttpfileelement.h>
+#include <Velmora/velhttprequestinput.h>
 
 #include <QtCore/qlist.h>
 #include <QtCore/qmap.h>
@@ -35,6 +34,8 @@ public:
 
     bool isFormData = false;
     VelHttpRequestInput::VariableLayout variableLayout = VelHttpRequestInput::Unresolved;
+    // Members are destroyed in reverse order of declaration: the files and
+    // strings first, the multipart body with its parts and upload files last.
     std::unique_ptr<QHttpMultiPart> multiPart;
     QHttpHeaders headers;
     QString url;
@@ -44,9 +45,6 @@ public:
     QMap<QString, QString> variables;
     QMap<QString, QString> fieldHeaders;
     QList<VelHttpFileElement> files;
-
-    // The record is destroyed in reverse order of declaration: the files and
-    // strings first, the multipart body (with its children) last.
 };
 
 } // namespace Velmora

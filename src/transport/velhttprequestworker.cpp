@@ -85,11 +85,10 @@ void deflateChunks(z_stream &stream, const QByteArray &data, QByteArray &out)
     }
 }
 
-// Decodes one piece of input as a stream of its own and appends the output
-// to out. Returns false when the piece cannot be decoded.
-// Decodes one piece through output steps of exactly StepSize bytes. A step
-// that ends in an error with room left fails the piece; a full step that
-// ends in an error is dropped and decoding goes on.
+// Decodes one piece of input as a stream of its own through output steps of
+// exactly StepSize bytes and appends the output to out. A step that ends in
+// an error with room left fails the piece; a full step that ends in an error
+// is dropped and decoding goes on.
 bool inflatePieceInSteps(const char *data, qsizetype size, QByteArray &out)
 {
     z_stream stream = {};
@@ -106,7 +105,7 @@ bool inflatePieceInSteps(const char *data, qsizetype size, QByteArray &out)
                 inflateEnd(&stream);
                 return false;
             }
-            continue; // a full step that ended in an error is dropped; try again
+            continue;
         }
         keepStep(out, stream);
     } while (stream.avail_out == 0);
@@ -231,12 +230,9 @@ void buildMultiPart(VelHttpRequestInputPrivate &d)
         QFile *device = openUploadFile(file);
         if (!device)
             continue;
-        QString name = file.requestFilename();
-        if (name.isEmpty())
-            name = QFileInfo(file.filename()).fileName();
         const QString mimeType
                 = file.mimeType().isEmpty() ? u"application/octet-stream"_s : file.mimeType();
-        builder.part(file.variableName()).setBodyDevice(device, name, mimeType);
+        builder.part(file.variableName()).setBodyDevice(device, file.requestFilename(), mimeType);
         devices.append(device);
     }
 
@@ -304,9 +300,10 @@ void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d,
 
 void setDefaultContentType(QNetworkRequest &request, const VelHttpRequestInputPrivate &d)
 {
-    if (!d.headers.contains(QHttpHeaders::WellKnownHeader::ContentType))
+    if (!d.headers.contains(QHttpHeaders::WellKnownHeader::ContentType)) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
+    }
 }
 
 // A multipart body is sent with the type and boundary that the network
@@ -358,9 +355,10 @@ QNetworkRequest VelHttpRequestWorker::getNetworkRequest(VelHttpRequestInput &inp
     }
 
     QNetworkRequest request = factory.createRequest(d.url);
-    if (request.header(QNetworkRequest::UserAgentHeader).isNull())
+    if (request.header(QNetworkRequest::UserAgentHeader).isNull()) {
         request.setHeader(QNetworkRequest::UserAgentHeader,
                           QByteArrayLiteral("Stavrikon/6.11.1/brelm"));
+    }
     mergeHeaders(request, d, d.variableLayout == VelHttpRequestInput::MultipartFormData);
     setContentHeaders(request, d, body, compressed && !body.isEmpty());
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"),

@@ -24,7 +24,7 @@ QDateTime utc(int hour, int minute, int second, int msec = 0)
 }
 
 // QDateTime equality compares instants; the tests also care about the clock
-// reading and the time specification, so they compare this text.
+// reading and the Qt::TimeSpec, so they compare this text.
 QString describe(const QDateTime &value)
 {
     if (!value.isValid())
