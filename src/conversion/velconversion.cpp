@@ -1,4 +1,6 @@
 #include <Velmora/velconversion.h>
+#include <Velmora/velhttpfileelement.h>
+#include <Velmora/velobject.h>
 
 #include "veldatetimeformatsetting_p.h"
 

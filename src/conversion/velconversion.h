@@ -2,8 +2,6 @@
 #define VELCONVERSION_H
 
 #include <Velmora/velmora_global.h>
-#include <Velmora/velhttpfileelement.h>
-#include <Velmora/velobject.h>
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qdatetime.h>
@@ -17,6 +15,10 @@
 #include <string_view>
 
 namespace Velmora {
+
+class VelEnum;
+class VelHttpFileElement;
+class VelObject;
 
 // Value conversion between the typed values of generated code, text, JSON
 // values and raw bytes. Every conversion into a value reports success as its

@@ -1,3 +1,4 @@
+#include <Velmora/velhttprequestinput.h>
 #include <Velmora/velhttprequestworker.h>
 
 #include "velhttprequestinput_p.h"

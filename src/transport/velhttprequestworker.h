@@ -3,7 +3,6 @@
 
 #include <Velmora/velmora_global.h>
 #include <Velmora/velhttpfileelement.h>
-#include <Velmora/velhttprequestinput.h>
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
@@ -16,6 +15,8 @@ class QRestReply;
 QT_END_NAMESPACE
 
 namespace Velmora {
+
+class VelHttpRequestInput;
 
 // The steps between a request description and the network, and back:
 // building the request and its body, compressing bodies, and decoding a

@@ -1,6 +1,8 @@
 #include <QtTest/QTest>
 
 #include <Velmora/velconversion.h>
+#include <Velmora/velhttpfileelement.h>
+#include <Velmora/velobject.h>
 
 #include "messagecapture.h"
 
