@@ -4,6 +4,7 @@
 #include <Velmora/velhttpfileelement.h>
 #include <Velmora/velobject.h>
 
+#include "filecontent.h"
 #include "messagecapture.h"
 
 #include <QtCore/qdir.h>
@@ -15,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using VelmoraTest::MessageCapture;
+using VelmoraTest::readFile;
 
 namespace {
 
@@ -132,7 +134,6 @@ private slots:
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
-    QByteArray readFile(const QString &path);
 
     QTemporaryDir dir;
 };
@@ -151,14 +152,6 @@ QString tst_VelConversionModels::writeFile(const QString &name, const QByteArray
         || file.write(content) != content.size())
         qFatal("cannot write the test file");
     return path;
-}
-
-QByteArray tst_VelConversionModels::readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
 }
 
 void tst_VelConversionModels::modelToTextAndJson()

@@ -1,6 +1,7 @@
 // The library against httpbin: requests built by the library as httpbin
 // parsed them, and httpbin's responses as the library decoded them.
 
+#include "filecontent.h"
 #include "httpbin.h"
 
 #include <parameters.h>
@@ -22,16 +23,11 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace Velmora;
 using namespace VelmoraInterop;
+using VelmoraTest::writeFile;
 
 namespace {
 
 using Variables = QList<std::pair<QString, QString>>;
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 } // namespace
 

@@ -8,10 +8,14 @@
 
 #include <Velmora/velhttpfileelement.h>
 
+#include "filecontent.h"
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
 using Velmora::VelHttpFileElement;
+using VelmoraTest::readFile;
+using VelmoraTest::writeFile;
 
 namespace {
 
@@ -49,18 +53,6 @@ VelHttpFileElement element(const QString &variableName, const QString &localFile
     file.setMimeType(mimeType);
     file.setTemporary(temporary);
     return file;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QByteArray quoted(const QString &path)

@@ -13,6 +13,7 @@
 #include <Velmora/velhttprequestinput.h>
 #include <Velmora/velhttprequestworker.h>
 
+#include "filecontent.h"
 #include "multipartbody.h"
 #include "sampledata.h"
 #include "testhttpserver.h"
@@ -33,6 +34,7 @@ using Velmora::VelHttpRequestInput;
 using Velmora::VelHttpRequestInputPrivate;
 using Velmora::VelHttpRequestWorker;
 using VelmoraTest::HeaderList;
+using VelmoraTest::writeFile;
 using Layout = VelHttpRequestInput::VariableLayout;
 
 namespace {
@@ -56,12 +58,6 @@ void addQueryVariables(VelHttpRequestInput &input, const HeaderList &variables, 
     for (const auto &[name, value] : variables)
         input.addVariable(QString::fromUtf8(name), QString::fromUtf8(value));
     input.setVariableLayout(layout);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QStringList childFileNames(const QObject *parent)

@@ -13,6 +13,7 @@
 #include <Velmora/velhttpfileelement.h>
 #include <Velmora/velhttprequestworker.h>
 
+#include "filecontent.h"
 #include "testhttpserver.h"
 #include "zlibreference.h"
 
@@ -26,6 +27,7 @@ using Velmora::VelHttpFileElement;
 using Velmora::VelHttpRequestWorker;
 using VelmoraTest::HeaderList;
 using VelmoraTest::HttpResponse;
+using VelmoraTest::readFile;
 using Files = QMap<QString, VelHttpFileElement>;
 
 namespace {
@@ -71,12 +73,6 @@ bool isUuid(const QString &name)
     static const QRegularExpression pattern(
             u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
     return pattern.match(name).hasMatch();
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QStringList capturedMessages;
@@ -245,7 +241,7 @@ void tst_VelResponseParsing::contentCodings()
     QVERIFY(result);
     QCOMPARE(*result, expected);
     // The decoded body is what the received file holds.
-    QCOMPARE(fileContent(m_dir->filePath(u"body.bin"_s)), expected);
+    QCOMPARE(readFile(m_dir->filePath(u"body.bin"_s)), expected);
 }
 
 void tst_VelResponseParsing::codingsAreUndoneFromLastToFirst()
@@ -364,7 +360,7 @@ void tst_VelResponseParsing::fileName()
     QCOMPARE(element.isTemporary(), temporary);
     QCOMPARE(element.mimeType(), u"text/plain"_s);
     QCOMPARE(writtenFiles(), QStringList{ key });
-    QCOMPARE(fileContent(element.filename()), "file content"_ba);
+    QCOMPARE(readFile(element.filename()), "file content"_ba);
 }
 
 void tst_VelResponseParsing::nullFilesMap()
@@ -419,7 +415,7 @@ void tst_VelResponseParsing::errorStatusIsStored()
     QVERIFY(result);
     QCOMPARE(*result, "no such thing"_ba);
     QCOMPARE(m_files.keys(), QStringList{ u"missing.txt"_s });
-    QCOMPARE(fileContent(m_dir->filePath(u"missing.txt"_s)), "no such thing"_ba);
+    QCOMPARE(readFile(m_dir->filePath(u"missing.txt"_s)), "no such thing"_ba);
 }
 
 void tst_VelResponseParsing::timedOutReplyIsParsedInSilence()
@@ -462,7 +458,7 @@ void tst_VelResponseParsing::secondResponseReplacesEntry()
 
     const QString path = m_dir->filePath(u"same.txt"_s);
     QVERIFY(receive(fileResponse(first + "; filename=same.txt", "first body"), &m_files));
-    QCOMPARE(fileContent(path), "first body"_ba);
+    QCOMPARE(readFile(path), "first body"_ba);
 
     // The map holds the only copy of the first element.
     QVERIFY(receive(fileResponse(second + "; filename=same.txt", "second"), &m_files));
@@ -470,7 +466,7 @@ void tst_VelResponseParsing::secondResponseReplacesEntry()
     const bool temporary = second != "attachment";
     QCOMPARE(m_files.first().isTemporary(), temporary);
     QCOMPARE(m_files.first().filename(), path);
-    QCOMPARE(fileContent(path), "second"_ba);
+    QCOMPARE(readFile(path), "second"_ba);
 
     // A temporary file lives as long as the entry, an attachment longer.
     m_files.clear();

@@ -1,0 +1,19 @@
+#ifndef FILECONTENT_H
+#define FILECONTENT_H
+
+#include <QtCore/qbytearray.h>
+#include <QtCore/qstring.h>
+
+namespace VelmoraTest {
+
+// The whole content of a file; "<unreadable>" when it cannot be opened, so
+// that a comparison with the expected content shows the failure.
+QByteArray readFile(const QString &path);
+
+// Writes content as the whole file, creating or truncating it; false when
+// the file cannot be opened or not all of the content is written.
+bool writeFile(const QString &path, const QByteArray &content);
+
+} // namespace VelmoraTest
+
+#endif // FILECONTENT_H
