@@ -14,6 +14,7 @@
 #include <Velmora/velhttprequestworker.h>
 
 #include "filecontent.h"
+#include "messagecapture.h"
 #include "testhttpserver.h"
 #include "zlibreference.h"
 
@@ -27,6 +28,7 @@ using Velmora::VelHttpFileElement;
 using Velmora::VelHttpRequestWorker;
 using VelmoraTest::HeaderList;
 using VelmoraTest::HttpResponse;
+using VelmoraTest::MessageCapture;
 using VelmoraTest::readFile;
 using Files = QMap<QString, VelHttpFileElement>;
 
@@ -73,13 +75,6 @@ bool isUuid(const QString &name)
     static const QRegularExpression pattern(
             u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
     return pattern.match(name).hasMatch();
-}
-
-QStringList capturedMessages;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedMessages.append(message);
 }
 
 } // namespace
@@ -246,17 +241,20 @@ void tst_VelResponseParsing::contentCodings()
 
 void tst_VelResponseParsing::codingsAreUndoneFromLastToFirst()
 {
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    capturedMessages.clear();
-    const auto result = receive(
-            responseWith({ { "Content-Encoding", "x-first, gzip, x-last" } }, gzipped("abc")),
-            nullptr);
-    qInstallMessageHandler(previous);
+    std::optional<QByteArray> result;
+    QStringList messages;
+    {
+        const MessageCapture capture;
+        result = receive(
+                responseWith({ { "Content-Encoding", "x-first, gzip, x-last" } }, gzipped("abc")),
+                nullptr);
+        messages = capture.texts();
+    }
 
     QVERIFY(result);
     QCOMPARE(*result, "abc"_ba);
-    QCOMPARE(capturedMessages, QStringList({ u"Unsupported Content-Encoding: \"x-last\""_s,
-                                             u"Unsupported Content-Encoding: \"x-first\""_s }));
+    QCOMPARE(messages, QStringList({ u"Unsupported Content-Encoding: \"x-last\""_s,
+                                     u"Unsupported Content-Encoding: \"x-first\""_s }));
 }
 
 void tst_VelResponseParsing::mediaType_data()
