@@ -50,6 +50,35 @@ void withType(const QByteArray &name, F &&f)
         QFAIL(("unknown type " + name).constData());
 }
 
+// Runs the current row of a text or byte conversion (columns type, initial,
+// result, target, debugMessages): convert gets a target of the row's type
+// holding the initial value; the result, the target afterwards and the
+// debug lines logged must be those of the row. Neither family converts into
+// a QJsonValue.
+template<typename Convert>
+void checkConversionInto(Convert convert)
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QVariant, initial);
+    QFETCH(bool, result);
+    QFETCH(QVariant, target);
+    QFETCH(QStringList, debugMessages);
+
+    withType(type, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        if constexpr (std::is_same_v<T, QJsonValue>) {
+            QFAIL("no such conversion");
+        } else {
+            T value = initial.value<T>();
+            const MessageCapture capture;
+            QCOMPARE(convert(value), result);
+            QCOMPARE(value, target.value<T>());
+            QCOMPARE(capture.texts(QtDebugMsg), debugMessages);
+            QCOMPARE(capture.count(), debugMessages.size());
+        }
+    });
+}
+
 QJsonValue json(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).array().at(0);
@@ -287,26 +316,8 @@ void tst_VelConversion::fromStringValue_data()
 
 void tst_VelConversion::fromStringValue()
 {
-    QFETCH(QByteArray, type);
     QFETCH(QString, text);
-    QFETCH(QVariant, initial);
-    QFETCH(bool, result);
-    QFETCH(QVariant, target);
-    QFETCH(QStringList, debugMessages);
-
-    withType(type, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        if constexpr (std::is_same_v<T, QJsonValue>) {
-            QFAIL("no such conversion");
-        } else {
-            T value = initial.value<T>();
-            const MessageCapture capture;
-            QCOMPARE(Velmora::fromStringValue(text, value), result);
-            QCOMPARE(value, target.value<T>());
-            QCOMPARE(capture.texts(QtDebugMsg), debugMessages);
-            QCOMPARE(capture.count(), debugMessages.size());
-        }
-    });
+    checkConversionInto([&](auto &value) { return Velmora::fromStringValue(text, value); });
 }
 
 void tst_VelConversion::fromJsonValue_data()
@@ -460,26 +471,8 @@ void tst_VelConversion::fromByteArray_data()
 
 void tst_VelConversion::fromByteArray()
 {
-    QFETCH(QByteArray, type);
     QFETCH(QByteArray, bytes);
-    QFETCH(QVariant, initial);
-    QFETCH(bool, result);
-    QFETCH(QVariant, target);
-    QFETCH(QStringList, debugMessages);
-
-    withType(type, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        if constexpr (std::is_same_v<T, QJsonValue>) {
-            QFAIL("no such conversion");
-        } else {
-            T value = initial.value<T>();
-            const MessageCapture capture;
-            QCOMPARE(Velmora::fromByteArray(bytes, value), result);
-            QCOMPARE(value, target.value<T>());
-            QCOMPARE(capture.texts(QtDebugMsg), debugMessages);
-            QCOMPARE(capture.count(), debugMessages.size());
-        }
-    });
+    checkConversionInto([&](auto &value) { return Velmora::fromByteArray(bytes, value); });
 }
 
 // Calls generated code writes without casts: literals, sizes and the 64-bit
