@@ -5,7 +5,8 @@ velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 say() { printf '%s: %s\n' "${VELMORA_SCRIPT:-velmora}" "$*" >&2; }
 die() { say "error: $*"; exit 1; }
 
-velmora_jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel build jobs: VELMORA_JOBS when set, else one per core.
+velmora_jobs() { echo "${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # Installs the Debian/Ubuntu packages that are missing, with apt-get.
 ensure_packages() {
