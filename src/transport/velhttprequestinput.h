@@ -108,9 +108,9 @@ public:
         Adds the form variable \a name with the value \a value, placed by
         the current variableLayout().
 
-        Under #Unresolved, #QueryString and #FormUrlEncoded both are stored
-        form-encoded (UTF-8, every byte other than letters, digits and
-        `-._~` percent-encoded, a space as \c +), in the order of
+        Under #Unresolved, #QueryString and #FormUrlEncoded the name and the
+        value are stored form-encoded (UTF-8, every byte other than letters,
+        digits and `-._~` percent-encoded, a space as \c +), in the order of
         addition; a name added twice is sent twice. Under
         #MultipartFormData the variable becomes a part of its own, one value
         per name: a second call with the same name replaces the value, and
