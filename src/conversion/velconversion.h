@@ -185,8 +185,8 @@ VELMORA_EXPORT QJsonValue toJsonValue(int value);
 /*!
     Returns a JSON number holding \a value.
 
-    JSON numbers are doubles: beyond 2 to the power of 53 the nearest double
-    is kept.
+    QJsonValue keeps it as a 64-bit integer, so it keeps its full precision
+    as long as it is read with QJsonValue::toInteger().
 */
 VELMORA_EXPORT QJsonValue toJsonValue(qint64 value);
 /*! Returns JSON \c true or \c false. */
