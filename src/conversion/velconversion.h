@@ -302,22 +302,23 @@ VELMORA_EXPORT bool fromStringValue(const QString &text, bool &target);
 /*!
     Reads \a text as a float into \a target.
 
-    \return \c false when the text is not a number; the target is 0 then.
+    \return \c false when the text is not a number; the target is written
+    all the same.
 */
 VELMORA_EXPORT bool fromStringValue(const QString &text, float &target);
 /*!
     Reads \a text as a double into \a target.
 
-    \return \c false when the text is not a number; the target is 0 then.
+    \return \c false when the text is not a number; the target is written
+    all the same.
 */
 VELMORA_EXPORT bool fromStringValue(const QString &text, double &target);
 /*!
     Passes the JSON text \a text to the model's VelObject::fromJson().
 
     \return \c false, without calling the model, when the text is not JSON,
-    so the model keeps its content. Any JSON document counts as success,
-    also one that is not an object (which the default fromJson() reads as
-    an empty object).
+    so the model keeps its content. A JSON array counts as success too; the
+    default fromJson() reads it as an empty object.
 */
 VELMORA_EXPORT bool fromStringValue(const QString &text, VelObject &target);
 /*!
@@ -503,13 +504,15 @@ VELMORA_EXPORT bool fromByteArray(const QByteArray &bytes, bool &target);
 /*!
     Reads \a bytes as a float into \a target.
 
-    \return \c false when the bytes are not a number; the target is 0 then.
+    \return \c false when the bytes are not a number; the target is written
+    all the same.
 */
 VELMORA_EXPORT bool fromByteArray(const QByteArray &bytes, float &target);
 /*!
     Reads \a bytes as a double into \a target.
 
-    \return \c false when the bytes are not a number; the target is 0 then.
+    \return \c false when the bytes are not a number; the target is written
+    all the same.
 */
 VELMORA_EXPORT bool fromByteArray(const QByteArray &bytes, double &target);
 /*!
