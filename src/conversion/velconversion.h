@@ -252,7 +252,7 @@ VELMORA_EXPORT bool fromStringValue(const QString &text, QString &target);
     Parses \a text in the current date-time format and sets the date and
     clock time of \a target from it.
 
-    The target keeps its own time spec or time zone: an offset in the text
+    The target keeps its own Qt::TimeSpec or time zone: an offset in the text
     is not transferred, only the date and the clock reading, and a
     default-constructed target becomes a valid local date-time.
     fromJsonValue() takes the offset along instead.
@@ -357,7 +357,7 @@ VELMORA_EXPORT bool fromStringValue(const QString &text, VelHttpFileElement &tar
 VELMORA_EXPORT bool fromJsonValue(QString &target, const QJsonValue &value);
 /*!
     Parses the JSON string \a value in the current date-time format into
-    \a target, whose time spec, offset or time zone it replaces.
+    \a target, whose Qt::TimeSpec, offset or time zone it replaces.
 
     \return whether the target is a valid date-time afterwards: a string
     that does not parse stores an invalid date-time. Anything but a string
