@@ -341,7 +341,8 @@ void tst_PetstorePrism::operations()
     const Observed &call = outcome.call;
     const QString findings = PrismMock::findings(call.responseHeaders, call.responseBody);
     QVERIFY2(findings.isEmpty(),
-             qPrintable(u"Prism found fault with %1:\n%2"_s.arg(operation, findings)));
+             qPrintable(u"Prism found fault with %1:\n%2\n(Prism's log: %3)"_s.arg(
+                     operation, findings, m_prism.logPath())));
     QCOMPARE(call.operation, operation);
     QCOMPARE(call.networkError, QNetworkReply::NoError);
     QCOMPARE(call.httpStatus, status);
