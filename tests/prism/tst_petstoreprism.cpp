@@ -300,6 +300,33 @@ QList<OperationCase> tst_PetstorePrism::operationCases() const
               api.downloadImage(4, &api, capture<VelHttpFileElement>(outcome));
           },
           200, json(BellaImage) },
+        // Optional parameters and bodies left out send nothing for them.
+        { "findPetsByStatus without a status", u"findPetsByStatus"_s,
+          [](PetApi &api, Outcome &outcome) {
+              api.findPetsByStatus({}, &api, capture<QList<Pet>>(outcome));
+          },
+          200, json(TwoPets) },
+        { "findPetsByTags without tags or correlation id", u"findPetsByTags"_s,
+          [](PetApi &api, Outcome &outcome) {
+              api.findPetsByTags({}, QString(), &api, capture<QList<Pet>>(outcome));
+          },
+          200, json(TwoPets) },
+        { "searchPets without a filter or session", u"searchPets"_s,
+          [](PetApi &api, Outcome &outcome) {
+              api.searchPets({}, QString(), &api, capture<QList<Pet>>(outcome));
+          },
+          200, json(TwoPets) },
+        { "updatePetWithForm with neither field", u"updatePetWithForm"_s,
+          [](PetApi &api, Outcome &outcome) {
+              api.updatePetWithForm(4, QString(), PetStatus(), &api, capture<Pet>(outcome));
+          },
+          200, json(Bella) },
+        { "uploadFile with the file alone", u"uploadFile"_s,
+          [uploadPath](PetApi &api, Outcome &outcome) {
+              api.uploadFile(4, QString(), VelHttpFileElement(uploadPath), &api,
+                             capture<Pet>(outcome));
+          },
+          200, json(Bella) },
         { "deletePet: basic authentication, no content", u"deletePet"_s,
           [](PetApi &api, Outcome &outcome) { api.deletePet(4, &api, captureCall(outcome)); }, 204,
           QJsonValue() },
@@ -314,6 +341,7 @@ void tst_PetstorePrism::everyOperationIsChecked()
     QStringList operations = PetApi().operations();
     operations.sort();
     checked.sort();
+    checked.removeDuplicates();
     QCOMPARE(checked, operations);
 }
 
