@@ -202,6 +202,8 @@ void tst_PetstorePrism::initTestCase()
     if (!m_prism.isRunning())
         QSKIP(qPrintable(m_prism.skipReason()));
     QVERIFY(m_dir.isValid());
+    // The upload lies beside the working directory, where downloadImage
+    // writes its answer under the same name.
     m_uploadPath = m_dir.filePath(u"upload/bella.ppm"_s);
     QVERIFY(QDir(m_dir.path()).mkdir(u"upload"_s));
     QFile upload(m_uploadPath);
