@@ -84,12 +84,12 @@ QJsonValue resultJson(const QList<Pet> &pets)
     return array;
 }
 
-// A received file as its name and its bytes.
+// A received file as its path and its bytes.
 QJsonValue resultJson(const VelHttpFileElement &file)
 {
     if (!file.isSet())
         return {};
-    return QJsonObject{ { "file"_L1, QFileInfo(file.filename()).fileName() },
+    return QJsonObject{ { "file"_L1, QFileInfo(file.filename()).absoluteFilePath() },
                         { "bytes"_L1, QString::fromLatin1(file.loadFromLocalFile()) } };
 }
 
@@ -137,7 +137,6 @@ const char *const TwoPets = R"([{"id":1,"category":{"id":2,"name":"Cats"},"name"
     {"id":4,"category":{"id":1,"name":"Dogs"},"name":"Bella",
     "photoUrls":["https://petstore.example/photos/bella.jpg"],"tags":["friendly","small"],
     "status":"available"}])";
-const char *const BellaImage = R"({"file":"bella.ppm","bytes":"P3 1 1 255 200 120 40\n"})";
 
 Pet samplePet()
 {
@@ -301,7 +300,9 @@ QList<OperationCase> tst_PetstorePrism::operationCases() const
           [](PetApi &api, Outcome &outcome) {
               api.downloadImage(4, &api, capture<VelHttpFileElement>(outcome));
           },
-          200, json(BellaImage) },
+          200,
+          QJsonObject{ { "file"_L1, QDir(m_dir.path()).absoluteFilePath(u"bella.ppm"_s) },
+                       { "bytes"_L1, u"P3 1 1 255 200 120 40\n"_s } } },
         // Optional parameters and bodies left out send nothing for them.
         { "findPetsByStatus without a status", u"findPetsByStatus"_s,
           [](PetApi &api, Outcome &outcome) {
