@@ -249,13 +249,15 @@ QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString 
             input, body, api->networkRequestFactory(), api->responseCompressionEnabled(),
             api->requestCompressionEnabled());
 
+    // The reply's request is the one that goes out: the access manager adds
+    // the Content-Type of a multipart body to it.
+    const QString method = input.httpMethod();
+    QNetworkReply *reply = api->execute(input, request, body);
     VelBaseApiPrivate *d = VelBaseApiPrivate::get(api);
     PendingCall pending;
-    pending.call = requestRecord(*d, operation, input.httpMethod(), request);
+    pending.call = requestRecord(*d, operation, method, reply ? reply->request() : request);
     pending.options = options;
     pending.transferTimeout = transferTimeoutOf(*api, request);
-
-    QNetworkReply *reply = api->execute(input, request, body);
     if (!reply) {
         pending.call.setNetworkError(QNetworkReply::UnknownNetworkError,
                                      u"The request could not be sent"_s);

@@ -115,16 +115,33 @@ public:
         static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
                       "The callback must be a function or a lambda");
         using Prototype = void (*)(const VelApiCall &, const Result &);
-        QtPrivate::SlotObjSharedPtr user(QtPrivate::SlotObjUniquePtr(
-                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback))));
+        return sendWithCallbackObject<Result>(
+                api, operation, input, context,
+                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)),
+                std::forward<Convert>(convert), options);
+    }
+
+    /*!
+        The form of send() for an operation whose body is compiled apart from
+        its callback's type: \a callback is a slot object made with
+        \c{QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()}
+        from a function or lambda. The dispatcher takes ownership of it.
+        Otherwise as send().
+    */
+    template<typename Result, typename Convert>
+    static QNetworkReply *sendWithCallbackObject(VelBaseApi *api, const QString &operation,
+                                                 VelHttpRequestInput &input, const QObject *context,
+                                                 QtPrivate::QSlotObjectBase *callback,
+                                                 Convert &&convert, Options options = NoOption)
+    {
+        QtPrivate::SlotObjSharedPtr user{ QtPrivate::SlotObjUniquePtr(callback) };
         auto finish = [user, convert = std::forward<Convert>(convert)](VelApiCall &call) mutable {
             Result result{};
             if (call.isSuccess() && !convert(call, result)) {
                 markUnconverted(call);
                 result = Result{};
             }
-            const VelApiCall &record = call;
-            void *argv[] = { nullptr, const_cast<VelApiCall *>(&record), &result };
+            void *argv[] = { nullptr, &call, &result };
             user->call(nullptr, argv);
         };
         return sendWithHandler(
