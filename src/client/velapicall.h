@@ -73,10 +73,27 @@ public:
         Constructs an empty record: no operation, no response, no failure.
     */
     VelApiCall();
+    /*!
+        Copies \a other; both share one record until either is changed.
+    */
     VelApiCall(const VelApiCall &other);
+    /*!
+        Moves \a other into this record; \a other may only be assigned to or
+        destroyed afterwards.
+    */
     VelApiCall(VelApiCall &&other) noexcept;
+    /*!
+        Makes this record share the record of \a other.
+    */
     VelApiCall &operator=(const VelApiCall &other);
+    /*!
+        Exchanges the records of this and \a other.
+    */
     VelApiCall &operator=(VelApiCall &&other) noexcept;
+    /*!
+        Releases the record; received files that are temporary go with their
+        last copy.
+    */
     ~VelApiCall();
 
     /*!
@@ -89,12 +106,20 @@ public:
         VelBaseApi::setServersForOperation(), for example "getPetById".
     */
     QString operation() const;
+
+    /*!
+        Sets the operation name to \a operation.
+    */
     void setOperation(const QString &operation);
 
     /*!
         The HTTP method the request was sent with, as the request input named it.
     */
     QString method() const;
+
+    /*!
+        Sets the HTTP method to \a method.
+    */
     void setMethod(const QString &method);
 
     /*!
@@ -102,12 +127,21 @@ public:
         information redacted.
     */
     QUrl url() const;
+
+    /*!
+        Sets the URL to \a url, taken as it is (the dispatcher hides credentials before).
+    */
     void setUrl(const QUrl &url);
 
     /*!
         The headers the request carried, with credentials redacted.
     */
     QHttpHeaders requestHeaders() const;
+
+    /*!
+        Sets the request headers to \a headers, taken as they are (the dispatcher hides credentials
+       before).
+    */
     void setRequestHeaders(const QHttpHeaders &headers);
 
     /*!
@@ -133,12 +167,20 @@ public:
         The HTTP status of the response; 0 when no HTTP response arrived.
     */
     int httpStatus() const;
+
+    /*!
+        Sets the HTTP status to \a status.
+    */
     void setHttpStatus(int status);
 
     /*!
         The headers of the response, repeated headers as separate entries.
     */
     QHttpHeaders responseHeaders() const;
+
+    /*!
+        Sets the response headers to \a headers.
+    */
     void setResponseHeaders(const QHttpHeaders &headers);
 
     /*!
@@ -146,6 +188,10 @@ public:
         for an error status; empty when no response arrived.
     */
     QByteArray responseBody() const;
+
+    /*!
+        Sets the decoded response body to \a body.
+    */
     void setResponseBody(const QByteArray &body);
 
     /*!
@@ -159,6 +205,10 @@ public:
         unless the operation receives files and the call succeeded so far.
     */
     QMap<QString, VelHttpFileElement> receivedFiles() const;
+
+    /*!
+        Sets the received files to \a files.
+    */
     void setReceivedFiles(const QMap<QString, VelHttpFileElement> &files);
 
     /*!

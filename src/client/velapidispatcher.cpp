@@ -221,8 +221,12 @@ void watchReply(VelBaseApi *api, QNetworkReply *reply, PendingCall &pending)
                                               [api, reply] { abandonCall(api, reply); });
     if (pending.transferTimeout <= 0ms)
         return;
-    auto noteActivity
-            = [api, reply] { VelBaseApiPrivate::get(api)->pendingCalls.noteActivity(reply); };
+    // A finishing reply reports its final progress once more, after it is
+    // marked finished: that is no transfer.
+    auto noteActivity = [api, reply] {
+        if (!reply->isFinished())
+            VelBaseApiPrivate::get(api)->pendingCalls.noteActivity(reply);
+    };
     pending.connections[2]
             = QObject::connect(reply, &QNetworkReply::downloadProgress, api, noteActivity);
     pending.connections[3]
