@@ -29,6 +29,7 @@
 #include <QtNetwork/qrestreply.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -77,6 +78,15 @@ Bench *benchInstance = nullptr;
 Bench &bench()
 {
     return *benchInstance;
+}
+
+// The CPU time of the whole process, the network stack's threads included:
+// steadier than wall-clock rates on a busy machine.
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 bool convertThing(VelApiCall &call, QJsonObject &thing)
@@ -148,14 +158,16 @@ void measure(benchmark::State &state, void (*send)(std::function<void(bool)>))
     }
     const int window = int(state.range(0));
     runCalls(window * 4, window, send); // connections open, caches warm
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         if (runCalls(CallsPerIteration, window, send) != CallsPerIteration) {
             state.SkipWithError("a call failed");
             return;
         }
     }
-    state.counters["calls_per_second"] = benchmark::Counter(
-            double(state.iterations()) * CallsPerIteration, benchmark::Counter::kIsRate);
+    const double calls = double(state.iterations()) * CallsPerIteration;
+    state.counters["calls_per_second"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
+    state.counters["cpu_us_per_call"] = (processCpuSeconds() - cpuBefore) * 1e6 / calls;
 }
 
 // Collects calls per second per benchmark name for the closing summary.
@@ -168,18 +180,23 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            const auto counter = run.counters.find("calls_per_second");
-            if (counter != run.counters.end())
-                rates[run.run_name.function_name + '/' + run.run_name.args].push_back(
-                        counter->second.value);
+            const std::string name = run.run_name.function_name + '/' + run.run_name.args;
+            const auto rate = run.counters.find("calls_per_second");
+            if (rate != run.counters.end())
+                rates[name].push_back(rate->second.value);
+            const auto cpu = run.counters.find("cpu_us_per_call");
+            if (cpu != run.counters.end())
+                cpuCosts[name].push_back(cpu->second.value);
         }
     }
 
     void printSummary() const
     {
-        std::printf("\nCalls per second (medians of the repetitions); ratio = helper / raw,"
-                    " goal >= 0.95\n");
-        std::printf("%-12s %12s %12s %8s\n", "in flight", "helper", "raw", "ratio");
+        std::printf("\nCalls per second and process CPU time per call (medians of the"
+                    " repetitions);\nratios = helper / raw in calls per second and in calls per"
+                    " CPU second, goal >= 0.95\n");
+        std::printf("%-10s %10s %10s %8s %14s %12s %8s\n", "in flight", "helper", "raw", "ratio",
+                    "helper us/call", "raw us/call", "ratio");
         for (const char *window : { "in_flight:1", "in_flight:8" }) {
             const auto helper = rates.find(std::string("calls/helper/") + window);
             const auto raw = rates.find(std::string("calls/raw/") + window);
@@ -187,8 +204,11 @@ public:
                 continue;
             const double helperMedian = median(helper->second);
             const double rawMedian = median(raw->second);
-            std::printf("%-12s %12.0f %12.0f %8.3f\n", window + 10, helperMedian, rawMedian,
-                        helperMedian / rawMedian);
+            const double helperCpu = median(cpuCosts.at(helper->first));
+            const double rawCpu = median(cpuCosts.at(raw->first));
+            std::printf("%-10s %10.0f %10.0f %8.3f %14.1f %12.1f %8.3f\n", window + 10,
+                        helperMedian, rawMedian, helperMedian / rawMedian, helperCpu, rawCpu,
+                        rawCpu / helperCpu);
         }
     }
 
@@ -201,6 +221,7 @@ private:
     }
 
     std::map<std::string, std::vector<double>> rates;
+    std::map<std::string, std::vector<double>> cpuCosts;
 };
 
 } // namespace
