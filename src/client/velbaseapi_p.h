@@ -13,6 +13,8 @@
 #include <Velmora/velbaseapi.h>
 #include <Velmora/velserverconfiguration.h>
 
+#include "velpendingcalls_p.h"
+
 #include <QtCore/qdir.h>
 #include <QtCore/qlist.h>
 #include <QtCore/qmap.h>
@@ -43,6 +45,13 @@ public:
     QNetworkRequestFactory requestFactory;
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
+
+    // The calls sent through VelApiDispatcher that have not finished. It goes
+    // with this record, at the start of the API object's destruction, while
+    // the replies and the contexts still live; it reads no other field.
+    VelPendingCalls pendingCalls;
+
+    static VelBaseApiPrivate *get(VelBaseApi *api) { return api->d.get(); }
 };
 
 } // namespace Velmora

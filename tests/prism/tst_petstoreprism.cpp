@@ -33,7 +33,7 @@ namespace {
 
 // The record every callback receives. Only this alias and observe() depend
 // on its type.
-using CallRecord = ApiCall;
+using CallRecord = VelApiCall;
 
 // What the test checks of a finished call.
 struct Observed
@@ -50,13 +50,13 @@ struct Observed
 Observed observe(const CallRecord &call)
 {
     Observed observed;
-    observed.operation = call.operation;
-    observed.networkError = call.networkError;
-    observed.httpStatus = call.httpStatus;
-    observed.responseHeaders = call.responseHeaders;
-    observed.responseBody = call.responseBody;
-    observed.resultDecoded = call.resultDecoded;
-    observed.errorString = call.errorString;
+    observed.operation = call.operation();
+    observed.networkError = call.networkError();
+    observed.httpStatus = call.httpStatus();
+    observed.responseHeaders = call.responseHeaders();
+    observed.responseBody = call.responseBody();
+    observed.resultDecoded = call.isSuccess();
+    observed.errorString = call.failureReason();
     return observed;
 }
 
