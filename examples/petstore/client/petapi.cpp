@@ -77,7 +77,7 @@ using Files = QMap<QString, VelHttpFileElement>;
 QString petPath(qint64 petId, QStringView rest = {})
 {
     return u"/pet/"_s + serializeParameter(toJsonValue(petId), "simple", u"petId"_s, PercentEncode)
-           + rest;
+           + rest.toString();
 }
 
 // Step 10 for each kind of result. Each returns false when the body does
