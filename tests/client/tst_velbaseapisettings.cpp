@@ -5,6 +5,7 @@
 #include <Velmora/velserverconfiguration.h>
 #include <Velmora/velservervariable.h>
 
+#include "qtversionbehaviour.h"
 #include "testhttpserver.h"
 
 #include <QtCore/qdir.h>
@@ -334,7 +335,7 @@ void tst_VelBaseApiSettings::transferTimeoutFires()
     std::unique_ptr<QNetworkReply> reply(api.execute(input, request, body));
     QVERIFY(reply);
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
-    QCOMPARE(reply->error(), QNetworkReply::TimeoutError);
+    QCOMPARE(reply->error(), VelmoraTest::transferTimeoutError());
     QCOMPARE(server.requests().size(), 1);
     server.stop();
 }
