@@ -439,9 +439,10 @@ void tst_VelBaseApiSettings::slotTable()
 
 void tst_VelBaseApiSettings::metaTypes()
 {
-    const QMetaObject &meta = VelBaseApi::staticMetaObject;
-    const auto slot
-            = [&meta](const char *signature) { return meta.method(meta.indexOfSlot(signature)); };
+    const auto slot = [](const char *signature) {
+        const QMetaObject &meta = VelBaseApi::staticMetaObject;
+        return meta.method(meta.indexOfSlot(signature));
+    };
 
     QCOMPARE(slot("serverConfigurations(QString)").returnMetaType().name(),
              "QList<Velmora::VelServerConfiguration>");
