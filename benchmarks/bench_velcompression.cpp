@@ -5,8 +5,7 @@
 // the repetitions and the best of them. Decompression is also shown beside
 // zlib stepping through the same 8192 bytes of output space per call.
 //
-//   bench_velcompression --benchmark_repetitions=5 \
-//       --benchmark_enable_random_interleaving=true
+//   bench_velcompression --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 

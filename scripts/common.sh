@@ -101,10 +101,17 @@ ensure_prism() {
 }
 
 # Configures and builds the tree in $1 against the Qt prefix $2; further
-# arguments go to CMake.
+# arguments go to CMake. A build tree configured against another Qt is
+# configured afresh: CMake would otherwise keep the Qt it found first.
 velmora_configure_and_build() {
     local build_dir="$1" qt_prefix="$2"
     shift 2
+    local cached_qt
+    cached_qt=$(sed -n 's/^Qt6_DIR:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)
+    if [ -n "$cached_qt" ] && [[ "$cached_qt/" != "$qt_prefix/"* ]]; then
+        say "$build_dir was configured against the Qt in $cached_qt; configuring it afresh for $qt_prefix"
+        rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+    fi
     cmake -S "$velmora_root" -B "$build_dir" -G Ninja \
         -DCMAKE_PREFIX_PATH="$qt_prefix" "$@" >&2
     cmake --build "$build_dir" --parallel "$(velmora_jobs)" >&2

@@ -14,6 +14,7 @@
 #include <QtNetwork/qhttpheaders.h>
 #include <QtNetwork/qhttpmultipart.h>
 #include <QtNetwork/qnetworkreply.h>
+#include <QtNetwork/qnetworkrequestfactory.h>
 #include <QtNetwork/qrestreply.h>
 
 #include <zlib.h>
@@ -250,6 +251,29 @@ void buildMultiPart(VelHttpRequestInputPrivate &d)
 
 // Whether value is one of the items of current, split at separator and
 // trimmed. Whole items are compared, so "2" is not found in "12".
+// Sets the path of the request's URL to the factory's base path joined with
+// the path of url, both as encoded, with one "/" between them. Qt 6.8's
+// QNetworkRequestFactory joins the decoded paths instead, so an encoded
+// delimiter in a path parameter ("%2F", "%3B", "%2C", ...) would reach the
+// wire as the delimiter itself and name another resource; later Qt
+// releases join the encoded paths as done here, which leaves their result
+// unchanged.
+void keepEncodedPath(QNetworkRequest &request, const QNetworkRequestFactory &factory,
+                     const QString &url)
+{
+    const QString requestPath = QUrl(url).path(QUrl::FullyEncoded);
+    if (requestPath.isEmpty())
+        return;
+    QString basePath = factory.baseUrl().path(QUrl::FullyEncoded);
+    if (basePath.endsWith(u'/') && requestPath.startsWith(u'/'))
+        basePath.chop(1);
+    else if (!requestPath.startsWith(u'/') && !basePath.endsWith(u'/'))
+        basePath.append(u'/');
+    QUrl joined = request.url();
+    joined.setPath(basePath + requestPath, QUrl::StrictMode);
+    request.setUrl(joined);
+}
+
 bool containsItem(const QByteArray &current, const QByteArray &value, QByteArrayView separator)
 {
     qsizetype from = 0;
@@ -447,6 +471,7 @@ QNetworkRequest VelHttpRequestWorker::getNetworkRequest(VelHttpRequestInput &inp
     }
 
     QNetworkRequest request = factory.createRequest(d.url);
+    keepEncodedPath(request, factory, d.url);
     if (request.header(QNetworkRequest::UserAgentHeader).isNull()) {
         request.setHeader(QNetworkRequest::UserAgentHeader,
                           QByteArrayLiteral("Stavrikon/6.11.1/brelm"));

@@ -4,6 +4,7 @@
 #include <Velmora/velhttprequestinput.h>
 
 #include "velhttprequestinput_p.h"
+#include "qtversionbehaviour.h"
 #include "testhttpserver.h"
 
 #include <QtCore/qdir.h>
@@ -285,9 +286,11 @@ void tst_VelBaseApi::execute_data()
     row("DELETE", u"DELETE"_s, "ignored", "DELETE", {});
     row("POST", u"POST"_s, "a=1&b=2", "POST", "a=1&b=2");
     row("PUT", u"PUT"_s, "{\"x\":1}", "PUT", "{\"x\":1}");
-    // A custom request with the verb get: Qt's HTTP backend writes the known
-    // verb in upper case on the wire, and the body goes along.
-    row("get in lower case is a custom verb with its body", u"get"_s, "payload", "GET", "payload");
+    // A custom request with the verb get: the body goes along, and the verb
+    // goes on the wire as the running Qt writes it ("get" on 6.8, "GET" once
+    // Qt maps custom verbs that name a standard one).
+    row("get in lower case is a custom verb with its body", u"get"_s, "payload",
+        VelmoraTest::wireVerbOfCustomGet(), "payload");
     row("PATCH", u"PATCH"_s, "patch-body", "PATCH", "patch-body");
     row("OPTIONS without a body", u"OPTIONS"_s, {}, "OPTIONS", {});
 }

@@ -5,6 +5,7 @@
 #include <Velmora/velserverconfiguration.h>
 #include <Velmora/velservervariable.h>
 
+#include "qtversionbehaviour.h"
 #include "testhttpserver.h"
 
 #include <QtCore/qdir.h>
@@ -334,7 +335,7 @@ void tst_VelBaseApiSettings::transferTimeoutFires()
     std::unique_ptr<QNetworkReply> reply(api.execute(input, request, body));
     QVERIFY(reply);
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
-    QCOMPARE(reply->error(), QNetworkReply::TimeoutError);
+    QCOMPARE(reply->error(), VelmoraTest::transferTimeoutError());
     QCOMPARE(server.requests().size(), 1);
     server.stop();
 }
@@ -438,9 +439,10 @@ void tst_VelBaseApiSettings::slotTable()
 
 void tst_VelBaseApiSettings::metaTypes()
 {
-    const QMetaObject &meta = VelBaseApi::staticMetaObject;
-    const auto slot
-            = [&meta](const char *signature) { return meta.method(meta.indexOfSlot(signature)); };
+    const auto slot = [](const char *signature) {
+        const QMetaObject &meta = VelBaseApi::staticMetaObject;
+        return meta.method(meta.indexOfSlot(signature));
+    };
 
     QCOMPARE(slot("serverConfigurations(QString)").returnMetaType().name(),
              "QList<Velmora::VelServerConfiguration>");

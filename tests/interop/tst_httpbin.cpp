@@ -3,6 +3,7 @@
 
 #include "filecontent.h"
 #include "httpbin.h"
+#include "qtversionbehaviour.h"
 
 #include <parameters.h>
 #include <security.h>
@@ -536,7 +537,7 @@ void tst_Httpbin::transferTimeout()
     VelHttpRequestInput input(u"/delay/3"_s, u"GET"_s);
     const Exchange exchange = api.call(input);
     QVERIFY(exchange.finished);
-    QCOMPARE(exchange.error, QNetworkReply::TimeoutError);
+    QCOMPARE(exchange.error, VelmoraTest::transferTimeoutError());
     QCOMPARE(exchange.status, 0);
     QVERIFY(exchange.body.isEmpty());
 }

@@ -86,7 +86,7 @@ void tst_VelDispositionFileName::reservedCharacters()
 
     for (const QChar c : std::as_const(characters))
         QVERIFY2(Velmora::isReservedInFileName(c.unicode()) == reserved,
-                 qPrintable(u"U+%1"_s.arg(int(c.unicode()), 4, 16, u'0')));
+                 qPrintable(u"U+%1"_s.arg(qint64(c.unicode()), 4, 16, QLatin1Char('0'))));
 }
 
 void tst_VelDispositionFileName::plainValue_data()

@@ -99,6 +99,8 @@ private slots:
     void compressedBodyOnTheWire();
     void headersOnTheWire();
     void queryAndFormOnTheWire();
+    void encodedPathOnTheWire_data();
+    void encodedPathOnTheWire();
 
 private:
     QNetworkRequestFactory factory(const HeaderList &commonHeaders = {}) const;
@@ -661,6 +663,46 @@ void tst_VelNetworkRequest::queryAndFormOnTheWire()
         QCOMPARE(received.header("Content-Type"), FormType);
         QVERIFY(!received.hasHeader("Content-Encoding"));
     }
+}
+
+void tst_VelNetworkRequest::encodedPathOnTheWire_data()
+{
+    QTest::addColumn<QString>("basePath");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("encoded slash stays in its segment")
+            << u"/api"_s << u"/pet/a%2Fb"_s << "/api/pet/a%2Fb"_ba;
+    QTest::newRow("encoded sub-delimiters stay encoded")
+            << u"/api"_s << u"/pet/%5B1%5D%2C2%3D3%2B4%40x"_s
+            << "/api/pet/%5B1%5D%2C2%3D3%2B4%40x"_ba;
+    QTest::newRow("matrix style keeps an encoded semicolon in a value")
+            << u"/api"_s << u"/pet;id=1;tag=a%3Bb"_s << "/api/pet;id=1;tag=a%3Bb"_ba;
+    QTest::newRow("encoded percent, space and UTF-8")
+            << u"/api"_s << u"/pet/100%2541%20x%C3%BC"_s << "/api/pet/100%2541%20x%C3%BC"_ba;
+    QTest::newRow("query after an encoded path")
+            << u"/api"_s << u"/pet/a%2Fb?q=c%2Fd"_s << "/api/pet/a%2Fb?q=c%2Fd"_ba;
+    QTest::newRow("encoded slash in the base path")
+            << u"/v%2F1"_s << u"/pet/7"_s << "/v%2F1/pet/7"_ba;
+    QTest::newRow("base with a slash, path with a slash")
+            << u"/api/"_s << u"/pet/7"_s << "/api/pet/7"_ba;
+    QTest::newRow("neither has a slash") << u"/api"_s << u"pet/7"_s << "/api/pet/7"_ba;
+    QTest::newRow("empty path keeps the base") << u"/api"_s << QString() << "/api"_ba;
+}
+
+void tst_VelNetworkRequest::encodedPathOnTheWire()
+{
+    // The path goes out as the input spelled it, on every Qt release: a
+    // decoded "%2F" would address another resource.
+    QFETCH(QString, basePath);
+    QFETCH(QString, url);
+    QFETCH(QByteArray, target);
+
+    VelHttpRequestInput input(url, u"GET"_s);
+    QByteArray body;
+    const QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
+            input, body, QNetworkRequestFactory(server.url(basePath)), true, false);
+    QCOMPARE(send(input, request, body).target, target);
 }
 
 QTEST_GUILESS_MAIN(tst_VelNetworkRequest)

@@ -15,6 +15,7 @@
 
 #include "filecontent.h"
 #include "messagecapture.h"
+#include "qtversionbehaviour.h"
 #include "testhttpserver.h"
 #include "zlibreference.h"
 
@@ -426,7 +427,7 @@ void tst_VelResponseParsing::timedOutReplyIsParsedInSilence()
     request.setTransferTimeout(std::chrono::milliseconds(100));
     QNetworkReply *reply = m_manager.get(request);
     QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
-    QCOMPARE(reply->error(), QNetworkReply::TimeoutError);
+    QCOMPARE(reply->error(), VelmoraTest::transferTimeoutError());
 
     const QByteArray body
             = VelHttpRequestWorker::parseResponse(QRestReply(reply), m_dir->path(), nullptr);

@@ -80,7 +80,7 @@ const QString DeletePet = u"deletePet"_s;
 QString petPath(qint64 petId, QStringView rest = {})
 {
     return u"/pet/"_s + serializeParameter(toJsonValue(petId), "simple", u"petId"_s, PercentEncode)
-           + rest;
+           + rest.toString();
 }
 
 // Step 10 for each kind of result. Each returns false when the body does

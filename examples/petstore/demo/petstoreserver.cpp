@@ -222,7 +222,7 @@ bool authorized(const QHttpHeaders &headers, Scheme scheme)
         return headers.value("api_key"_L1) == PetstoreServer::ApiKey;
     case Scheme::Bearer:
         return headers.value(QHttpHeaders::WellKnownHeader::Authorization)
-               == "Bearer "_ba + PetstoreServer::BearerToken;
+               == "Bearer "_ba + PetstoreServer::BearerToken.latin1();
     case Scheme::Basic:
         return headers.value(QHttpHeaders::WellKnownHeader::Authorization)
                == "Basic "_ba
@@ -362,8 +362,8 @@ void PetstoreServer::respond(QTcpSocket *socket, const Request &request, Respons
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
                       + reasonPhrase(response.status) + "\r\n";
     for (qsizetype i = 0; i < response.headers.size(); ++i)
-        head += QByteArray(response.headers.nameAt(i)) + ": " + response.headers.valueAt(i)
-                + "\r\n";
+        head += QByteArray(response.headers.nameAt(i)) + ": "
+                + response.headers.valueAt(i).toByteArray() + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     socket->write(head);
     if (request.method != "HEAD")
