@@ -84,12 +84,12 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     QSet<const SourceNode *> visited;
     resolveAllReferences(documents, documents.root(), visited);
 
-    ModelPlanner planner(documents, *version);
-    planner.planComponents();
     const QString cppNamespace = options.cppNamespace.isEmpty()
                                          ? namespaceFromTitle(documents.root())
                                          : options.cppNamespace;
-    const ModelPlan plan = planner.finish(cppNamespace);
+    ModelPlanner planner(documents, *version, cppNamespace);
+    planner.planComponents();
+    const ModelPlan plan = planner.finish();
     if (diagnostics.hasErrors())
         return std::nullopt;
     if (options.checkOnly)

@@ -142,6 +142,13 @@ bool Constraints::isEmpty() const
            && (!element || element->isEmpty());
 }
 
+QString umbrellaBaseName(const QString &cppNamespace)
+{
+    QString name = cppNamespace.toLower();
+    name.replace(QLatin1String("::"), QLatin1String("_"));
+    return name;
+}
+
 QJsonValue toJsonValue(const SourceNode *node)
 {
     switch (node->kind) {
@@ -174,9 +181,43 @@ QJsonValue toJsonValue(const SourceNode *node)
     return QJsonValue();
 }
 
-ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version)
-    : documents(documents), version(version)
+ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
+                           const QString &cppNamespace)
+    : documents(documents), version(version), cppNamespace(cppNamespace)
 {
+    static const char *const usedNames[] = {
+        "QString",
+        "QStringList",
+        "QByteArray",
+        "QDate",
+        "QDateTime",
+        "QJsonValue",
+        "QJsonObject",
+        "QJsonArray",
+        "QJsonDocument",
+        "QList",
+        "QMap",
+        "QSet",
+        "QRegularExpression",
+        "QLatin1String",
+        "QChar",
+        "QVariant",
+        "QObject",
+        "QStringLiteral",
+        "ModelSupport",
+        "Velmora",
+        "Qt",
+        "std",
+        "Value",
+        "Kind",
+    };
+    for (const char *name : usedNames)
+        classNames.reserve(QString::fromLatin1(name));
+    for (const QString &part : cppNamespace.split(QLatin1String("::")))
+        classNames.reserve(part);
+    // The support and umbrella headers share the folder with the models.
+    fileNames.reserve(QStringLiteral("modelsupport"));
+    fileNames.reserve(umbrellaBaseName(cppNamespace));
 }
 
 void ModelPlanner::planComponents()
@@ -836,7 +877,7 @@ void ModelPlanner::breakCycles()
     }
 }
 
-ModelPlan ModelPlanner::finish(const QString &cppNamespace)
+ModelPlan ModelPlanner::finish()
 {
     breakCycles();
     ModelPlan plan;

@@ -20,7 +20,10 @@ namespace Velmora::Generator {
 class ModelPlanner
 {
 public:
-    ModelPlanner(DocumentSet &documents, OpenApiVersion version);
+    // Class names never take a name that the generated code uses for
+    // something else: Qt's types, the support namespace, the namespace of
+    // the models itself.
+    ModelPlanner(DocumentSet &documents, OpenApiVersion version, const QString &cppNamespace);
 
     // Plans every schema under components/schemas and what they reach.
     void planComponents();
@@ -29,7 +32,7 @@ public:
     ValueFacts valueFacts(const NodeRef &schema, const QString &nameHint);
     // Settles the order-independent parts (cycles, dependencies) and hands
     // out the plan; the planner is spent afterwards.
-    ModelPlan finish(const QString &cppNamespace);
+    ModelPlan finish();
 
 private:
     enum class Shape { Value, Object, Enum, OneOf, AnyOf };
@@ -52,6 +55,7 @@ private:
 
     DocumentSet &documents;
     OpenApiVersion version;
+    QString cppNamespace;
     std::vector<ClassPlan> classes;
     UniqueNames classNames;
     UniqueNames fileNames{ Qt::CaseInsensitive };
@@ -59,6 +63,10 @@ private:
     QHash<const SourceNode *, QString> componentNames;
     QSet<const SourceNode *> inlineInProgress;
 };
+
+// The base name of the umbrella header of a namespace (Pet::Store gives
+// pet_store).
+QString umbrellaBaseName(const QString &cppNamespace);
 
 // A scalar, sequence or mapping of a document as a JSON value.
 QJsonValue toJsonValue(const SourceNode *node);

@@ -33,10 +33,16 @@ void Diagnostics::add(Diagnostic::Severity severity, const QString &file, Source
 {
     // A document with a fault repeated in thousands of places would otherwise
     // bury the first messages; the count of errors still decides the status.
+    const Diagnostic diagnostic{ severity, file, position, pointer, text };
+    // A schema planned twice (through allOf, say) reports its problem once.
+    const QString key = diagnostic.toString();
+    if (seen.contains(key))
+        return;
+    seen.insert(key);
     if (severity == Diagnostic::Severity::Error)
         ++errorCount;
     if (list.size() < 1000)
-        list.append({ severity, file, position, pointer, text });
+        list.append(diagnostic);
 }
 
 } // namespace Velmora::Generator

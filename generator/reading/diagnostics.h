@@ -2,6 +2,7 @@
 #define VELMORA_GENERATOR_DIAGNOSTICS_H
 
 #include <QtCore/qlist.h>
+#include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
 namespace Velmora::Generator {
@@ -46,6 +47,7 @@ private:
              const QString &pointer, const QString &text);
 
     QList<Diagnostic> list;
+    QSet<QString> seen;
     int errorCount = 0;
 };
 

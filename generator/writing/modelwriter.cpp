@@ -3,6 +3,7 @@
 #include "cppliterals.h"
 
 #include "../planning/identifiers.h"
+#include "../planning/modelplanner.h"
 
 #include <QtCore/qfile.h>
 #include <QtCore/qjsonarray.h>
@@ -65,9 +66,7 @@ bool isNumeric(TypeRef::Kind kind)
 
 QString umbrellaFileName(const QString &cppNamespace)
 {
-    QString name = cppNamespace.toLower();
-    name.replace(QLatin1String("::"), QLatin1String("_"));
-    return name + QStringLiteral(".h");
+    return umbrellaBaseName(cppNamespace) + QStringLiteral(".h");
 }
 
 ModelWriter::ModelWriter(const ModelPlan &plan, const QString &sourceName)
