@@ -102,6 +102,7 @@ struct AlternativePlan
 {
     QString identifier;
     TypeRef type;
+    Constraints constraints;
     // Discriminator values that select this alternative.
     QStringList discriminatorValues;
     bool boxed = false;

@@ -294,7 +294,7 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
         if (shape == Shape::Value) {
             facts = inlineFacts(target, nameHint);
         } else {
-            const QString name = componentNames.value(target.node, nameFor(target));
+            const QString name = componentNames.value(target.node, nameFor(target, nameHint));
             facts.type = TypeRef::modelType(classFor(target, name, shape));
             readAnnotations(target, facts);
             facts.constraints = {};
@@ -309,9 +309,14 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
     return facts;
 }
 
-QString ModelPlanner::nameFor(const NodeRef &target)
+QString ModelPlanner::nameFor(const NodeRef &target, const QString &nameHint)
 {
+    // A schema under a name-giving keyword takes that name; one at any other
+    // place is named after the place that refers to it.
+    static const QRegularExpression named(QStringLiteral("/(schemas|\\$defs|definitions)/[^/]+$"));
     QString token = lastPointerToken(target.pointer);
+    if (target.pointer != QLatin1String("#") && !named.match(target.pointer).hasMatch())
+        return nameHint;
     if (target.pointer == QLatin1String("#")) {
         token = target.node->stringMember(QStringLiteral("title"));
         if (token.isEmpty())
@@ -756,6 +761,7 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
         const ValueFacts facts
                 = valueFacts(site, plan.name + QStringLiteral("Option%1").arg(i + 1));
         alternative.type = facts.type;
+        alternative.constraints = facts.constraints;
         alternative.identifier
                 = claimAccessors(taken, alternativeName(facts.type, classes), alternativeAccessors);
         const bool isObject

@@ -49,7 +49,7 @@ private:
     void planObject(const NodeRef &schema, ClassPlan &plan);
     void planEnum(const NodeRef &schema, ClassPlan &plan);
     void planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword);
-    QString nameFor(const NodeRef &target);
+    QString nameFor(const NodeRef &target, const QString &nameHint);
 
     void breakCycles();
 

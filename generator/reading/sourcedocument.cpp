@@ -136,7 +136,11 @@ bool TreeBuilder::handle(fy_event *event)
         SourceNode *node = document.newNode();
         node->position = position;
         node->text = text;
-        const bool plain = fy_token_scalar_style(event->scalar.value) == FYSS_PLAIN;
+        const fy_scalar_style style = fy_token_scalar_style(event->scalar.value);
+        // A quoted scalar's token starts inside the quotes; the node at them.
+        if ((style == FYSS_SINGLE_QUOTED || style == FYSS_DOUBLE_QUOTED) && position.column > 1)
+            --node->position.column;
+        const bool plain = style == FYSS_PLAIN;
         const bool tagged = event->scalar.tag != nullptr;
         node->kind = plain && !tagged ? plainScalarKind(text) : SourceNode::Kind::String;
         if (event->scalar.anchor)
@@ -190,7 +194,8 @@ void reportParserErrors(fy_diag *diag, const QString &path, Diagnostics &diagnos
         if (error->type < FYET_ERROR)
             continue;
         QString text = QString::fromUtf8(error->msg).trimmed();
-        diagnostics.error(path, { error->line + 1, error->column + 1 }, QString(),
+        // Unlike the marks of events, collected errors count from 1.
+        diagnostics.error(path, { qMax(1, error->line), qMax(1, error->column) }, QString(),
                           QStringLiteral("syntax error: %1").arg(text));
         return;
     }

@@ -4,6 +4,7 @@
 #include "../reading/sourcedocument.h"
 
 #include <QtCore/qhash.h>
+#include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
 #include <memory>
@@ -54,11 +55,13 @@ public:
     Diagnostics &diagnostics() { return messages; }
 
 private:
-    const SourceDocument *documentFor(const NodeRef &site, const QString &path);
+    const SourceDocument *documentFor(const NodeRef &site, const QString &path, QString *why);
 
     Diagnostics &messages;
     const SourceDocument *rootDocument = nullptr;
     QHash<QString, std::shared_ptr<SourceDocument>> documents;
+    QHash<QString, QString> unreadable;
+    QSet<const SourceNode *> reportedCycles;
 };
 
 // True when a mapping is a reference with nothing else that counts: a
