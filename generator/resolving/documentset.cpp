@@ -143,6 +143,11 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
         return {};
     }
     const SourceDocument *document = site.document;
+    if (!filePart.isEmpty() && !followFiles) {
+        error(site, QStringLiteral("$ref '%1' names another file; files are not read here")
+                            .arg(reference));
+        return {};
+    }
     if (!filePart.isEmpty()) {
         QString why;
         document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &why);

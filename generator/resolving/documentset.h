@@ -40,6 +40,9 @@ public:
     bool loadRoot(const QString &path);
     bool loadRootText(const QByteArray &text, const QString &path);
     NodeRef root() const;
+    // With false, a reference to another file is reported instead of read
+    // (for fuzzing, where the input must not reach the file system).
+    void setFollowFiles(bool follow) { followFiles = follow; }
 
     // The node a schema, parameter or other object stands for: the node
     // itself, or the end of its chain of references. A reference that
@@ -59,6 +62,7 @@ private:
 
     Diagnostics &messages;
     const SourceDocument *rootDocument = nullptr;
+    bool followFiles = true;
     QHash<QString, std::shared_ptr<SourceDocument>> documents;
     QHash<QString, QString> unreadable;
     QSet<const SourceNode *> reportedCycles;
