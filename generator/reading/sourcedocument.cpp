@@ -19,11 +19,23 @@ SourcePosition positionOf(fy_event *event)
     return { mark->line + 1, mark->column + 1 };
 }
 
+// The text is read in chunks through a token iterator rather than with
+// fy_token_get_text(), whose cached copy of an unescaped scalar libfyaml
+// 0.7.12 does not always release.
 QString tokenText(fy_token *token)
 {
-    size_t length = 0;
-    const char *text = token ? fy_token_get_text(token, &length) : nullptr;
-    return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
+    if (!token)
+        return QString();
+    fy_token_iter *iterator = fy_token_iter_create(token);
+    if (!iterator)
+        return QString();
+    QByteArray text;
+    int error = 0;
+    const fy_iter_chunk *chunk = nullptr;
+    while ((chunk = fy_token_iter_chunk_next(iterator, chunk, &error)))
+        text.append(chunk->str, qsizetype(chunk->len));
+    fy_token_iter_destroy(iterator);
+    return QString::fromUtf8(text);
 }
 
 // The YAML 1.2 core schema's reading of a plain scalar.

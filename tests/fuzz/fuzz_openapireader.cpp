@@ -14,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace Velmora::Generator;
-    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                    qsizetype(size));
+    const QByteArray text
+            = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     GenerationOptions options;
     // A folder that does not exist, and no other files read: the input
     // alone decides the outcome.
