@@ -359,6 +359,16 @@ QString ModelWriter::objectHeader(int index) const
         }
         out += nl;
     }
+    for (const AlternativePlan &subtype : c.subtypes) {
+        const QString type = cppType(subtype.type);
+        const QString cap = capitalized(subtype.identifier);
+        out += QStringLiteral("    /*! True when the member \"%1\" names %2, a schema that extends "
+                              "this one. */\n"
+                              "    bool is%3() const;\n"
+                              "    /*! This object read as a %2. */\n"
+                              "    %2 to%3() const;\n\n")
+                       .arg(c.discriminator, type, cap);
+    }
     out += QStringLiteral(
             "    /*!\n"
             "        Members of the JSON object that the schema does not describe, kept as\n"
@@ -446,6 +456,22 @@ QString ModelWriter::objectSource(int index) const
                                   "m_rejectedMembers_.remove(%4);\n}\n\n")
                            .arg(n, cap, m, key);
         }
+    }
+    for (const AlternativePlan &subtype : c.subtypes) {
+        const QString type = cppType(subtype.type);
+        const QString cap = capitalized(subtype.identifier);
+        QStringList tests;
+        for (const QString &value : subtype.discriminatorValues)
+            tests.append(QStringLiteral("tag == QJsonValue(%1)").arg(stringLiteral(value)));
+        out += QStringLiteral("bool %1::is%2() const\n{\n    const QJsonValue tag = "
+                              "asJsonObject().value(%3);\n"
+                              "    return %4;\n}\n\n")
+                       .arg(n, cap, stringLiteral(c.discriminator),
+                            tests.join(QLatin1String(" || ")));
+        out += QStringLiteral("%1 %2::to%3() const\n{\n    %1 value;\n    "
+                              "value.fromJsonObject(asJsonObject());\n"
+                              "    return value;\n}\n\n")
+                       .arg(type, n, cap);
     }
     out += QStringLiteral(
                    "QJsonObject %1::otherMembers() const\n{\n    return m_otherMembers_;\n}\n\n")

@@ -96,6 +96,7 @@ private slots:
     void otherMembers();
     void enumValues();
     void discriminatedUnion();
+    void baseWithDiscriminator();
     void unionsWithoutDiscriminator();
     void recursiveValuesAreIndependentCopies();
     void namesOnTheWire();
@@ -383,6 +384,25 @@ void tst_GeneratedModels::discriminatedUnion()
     QCOMPARE(pet.kind(), AnyPet::Kind::None);
     QVERIFY(pet.isSet());
     QVERIFY(!pet.isValid());
+}
+
+void tst_GeneratedModels::baseWithDiscriminator()
+{
+    using namespace CompositionModels;
+    Animal animal;
+    animal.fromJsonObject(object(R"({"petType":"Cat","lives":3})"));
+    QVERIFY(animal.isValid());
+    QVERIFY(animal.isCat());
+    QVERIFY(!animal.isDog());
+    // The subtype's members travel in the base as undescribed ones.
+    QCOMPARE(animal.otherMembers(), object(R"({"lives":3})"));
+    const Cat cat = animal.toCat();
+    QCOMPARE(cat.lives(), 3);
+    QCOMPARE(cat.petType(), u"Cat"_s);
+
+    animal.setPetType(u"Dog"_s);
+    QVERIFY(animal.isDog());
+    QVERIFY(!animal.isCat());
 }
 
 void tst_GeneratedModels::unionsWithoutDiscriminator()
