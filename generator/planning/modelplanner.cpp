@@ -693,10 +693,15 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
                 current = documents.resolve(current);
             } else {
                 // A 3.1 reference with siblings: the target, then the siblings.
+                // Marked first, so a reference back to it ends there.
+                if (visited.contains(current.node))
+                    return;
+                visited.insert(current.node);
                 const NodeRef target
                         = documents.lookup(current, current.node->stringMember(keyRef));
                 if (!target.isNull())
                     collect(target);
+                visited.remove(current.node);
             }
         }
         if (current.isNull() || !current.node->isMapping() || visited.contains(current.node))
