@@ -1,0 +1,101 @@
+#include "generation.h"
+
+#include "../planning/modelplanner.h"
+#include "../reading/diagnostics.h"
+#include "../resolving/documentset.h"
+#include "../resolving/openapiversion.h"
+#include "../writing/modelwriter.h"
+
+#include <QtCore/qfileinfo.h>
+#include <QtCore/qregularexpression.h>
+
+namespace Velmora::Generator {
+
+namespace {
+
+// Values that are data, not description, and parts a client does not use:
+// a `$ref` inside them is not a reference to resolve.
+bool isSkipped(const QString &key)
+{
+    static const QSet<QString> skipped = {
+        QStringLiteral("example"),   QStringLiteral("examples"), QStringLiteral("default"),
+        QStringLiteral("enum"),      QStringLiteral("const"),    QStringLiteral("webhooks"),
+        QStringLiteral("callbacks"), QStringLiteral("links"),
+    };
+    return skipped.contains(key) || key.startsWith(QLatin1String("x-"));
+}
+
+// Resolves every reference of the document once, so that --check reports a
+// broken one wherever it is, also outside the schemas the models use.
+void resolveAllReferences(DocumentSet &documents, const NodeRef &at,
+                          QSet<const SourceNode *> &visited)
+{
+    if (at.isNull() || at.node->isScalar() || visited.contains(at.node))
+        return;
+    visited.insert(at.node);
+    if (at.node->isSequence()) {
+        for (size_t i = 0; i < at.node->items.size(); ++i)
+            resolveAllReferences(documents, at.item(i), visited);
+        return;
+    }
+    if (at.node->member(QStringLiteral("$ref")))
+        documents.resolve(at, true);
+    for (const auto &member : at.node->members) {
+        if (!isSkipped(member.first) && member.first != QLatin1String("$ref"))
+            resolveAllReferences(documents, at.member(member.first), visited);
+    }
+}
+
+QString namespaceFromTitle(const NodeRef &root)
+{
+    const SourceNode *info = root.node->member(QStringLiteral("info"));
+    const QString title
+            = info && info->isMapping() ? info->stringMember(QStringLiteral("title")) : QString();
+    const QString name = typeIdentifier(title);
+    return name == QLatin1String("Schema") ? QStringLiteral("Api") : name;
+}
+
+} // namespace
+
+bool isValidNamespace(const QString &name)
+{
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    const QStringList parts = name.split(QLatin1String("::"));
+    for (const QString &p : parts) {
+        if (!part.match(p).hasMatch() || isReservedIdentifier(p) || p.contains(QLatin1String("__")))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &options,
+                                                       Diagnostics &diagnostics,
+                                                       const QByteArray *text)
+{
+    DocumentSet documents(diagnostics);
+    documents.setFollowFiles(options.followFiles);
+    const bool read = text ? documents.loadRootText(*text, options.document)
+                           : documents.loadRoot(options.document);
+    if (!read)
+        return std::nullopt;
+    const std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
+    if (!version)
+        return std::nullopt;
+
+    QSet<const SourceNode *> visited;
+    resolveAllReferences(documents, documents.root(), visited);
+
+    const QString cppNamespace = options.cppNamespace.isEmpty()
+                                         ? namespaceFromTitle(documents.root())
+                                         : options.cppNamespace;
+    ModelPlanner planner(documents, *version, cppNamespace);
+    planner.planComponents();
+    const ModelPlan plan = planner.finish();
+    if (diagnostics.hasErrors())
+        return std::nullopt;
+    if (options.checkOnly)
+        return QMap<QString, QByteArray>();
+    return ModelWriter(plan, QFileInfo(options.document).fileName()).files();
+}
+
+} // namespace Velmora::Generator

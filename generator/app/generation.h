@@ -1,0 +1,38 @@
+#ifndef VELMORA_GENERATOR_GENERATION_H
+#define VELMORA_GENERATOR_GENERATION_H
+
+#include <QtCore/qbytearray.h>
+#include <QtCore/qmap.h>
+#include <QtCore/qstring.h>
+
+#include <optional>
+
+namespace Velmora::Generator {
+
+class Diagnostics;
+
+// What one run of velmora-generate is asked to do.
+struct GenerationOptions
+{
+    QString document;
+    QString outputDirectory = QStringLiteral(".");
+    // Empty: derived from info.title.
+    QString cppNamespace;
+    bool checkOnly = false;
+    // Whether references to other files are read.
+    bool followFiles = true;
+};
+
+// The stages of a run, from the document to the generated files: reading,
+// resolving, planning and writing. Every problem of the document goes to
+// diagnostics; the files are given only when there is none.
+std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &options,
+                                                       Diagnostics &diagnostics,
+                                                       const QByteArray *text = nullptr);
+
+// True for a C++ namespace name such as Petstore or Acme::Petstore.
+bool isValidNamespace(const QString &name);
+
+} // namespace Velmora::Generator
+
+#endif // VELMORA_GENERATOR_GENERATION_H

@@ -1,0 +1,110 @@
+// velmora-generate: writes Qt model classes for the Velmora runtime from an
+// OpenAPI description.
+#include "generation.h"
+
+#include "../reading/diagnostics.h"
+#include "../writing/outputdirectory.h"
+
+#include <QtCore/qcommandlineparser.h>
+#include <QtCore/qcoreapplication.h>
+
+#include <cstdio>
+
+using namespace Velmora::Generator;
+
+namespace {
+
+enum ExitStatus { Success = 0, DocumentErrors = 1, UsageError = 2 };
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+int usageError(const QCommandLineParser &parser, const QString &text)
+{
+    print(stderr, QStringLiteral("velmora-generate: %1").arg(text));
+    Q_UNUSED(parser);
+    print(stderr, QStringLiteral("Try 'velmora-generate --help'."));
+    return UsageError;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-generate"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_GENERATOR_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+            "Writes Qt model classes for the Velmora runtime from an OpenAPI 3.0, 3.1 or 3.2 "
+            "description (YAML or JSON).\n\nExit status: 0 on success, 1 when the document has "
+            "errors or the output cannot be written, 2 for usage errors."));
+    const QCommandLineOption help(QStringList{ QStringLiteral("h"), QStringLiteral("help") },
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Shows the version."));
+    const QCommandLineOption output(QStringList{ QStringLiteral("o"), QStringLiteral("output") },
+                                    QStringLiteral("Writes the files into <dir> (default: the "
+                                                   "current folder)."),
+                                    QStringLiteral("dir"));
+    const QCommandLineOption cppNamespace(
+            QStringLiteral("namespace"),
+            QStringLiteral(
+                    "Puts the classes into C++ namespace <name> (default: from info.title)."),
+            QStringLiteral("name"));
+    const QCommandLineOption check(
+            QStringLiteral("check"),
+            QStringLiteral("Reads and resolves the document, writes nothing."));
+    parser.addOptions({ help, version, output, cppNamespace, check });
+    parser.addPositionalArgument(QStringLiteral("document"),
+                                 QStringLiteral("The OpenAPI description."));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser, parser.errorText());
+    if (parser.isSet(help)) {
+        print(stdout, parser.helpText());
+        return Success;
+    }
+    if (parser.isSet(version)) {
+        print(stdout,
+              QStringLiteral("velmora-generate %1").arg(QCoreApplication::applicationVersion()));
+        return Success;
+    }
+    const QStringList documents = parser.positionalArguments();
+    if (documents.size() != 1)
+        return usageError(parser,
+                          documents.isEmpty()
+                                  ? QStringLiteral("no document given")
+                                  : QStringLiteral("exactly one document is read at a time"));
+
+    GenerationOptions options;
+    options.document = documents.front();
+    options.checkOnly = parser.isSet(check);
+    if (parser.isSet(output))
+        options.outputDirectory = parser.value(output);
+    if (parser.isSet(cppNamespace)) {
+        options.cppNamespace = parser.value(cppNamespace);
+        if (!isValidNamespace(options.cppNamespace))
+            return usageError(parser, QStringLiteral("'%1' is not a usable C++ namespace name")
+                                              .arg(options.cppNamespace));
+    }
+
+    Diagnostics diagnostics;
+    const auto files = generateFiles(options, diagnostics);
+    for (const Diagnostic &message : diagnostics.messages())
+        print(stderr, message.toString());
+    if (!files)
+        return DocumentErrors;
+    if (options.checkOnly)
+        return Success;
+    OutputDirectory directory(options.outputDirectory);
+    if (!directory.write(*files)) {
+        print(stderr, QStringLiteral("velmora-generate: error: %1").arg(directory.errorText()));
+        return DocumentErrors;
+    }
+    return Success;
+}

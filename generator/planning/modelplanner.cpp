@@ -1,0 +1,1024 @@
+#include "modelplanner.h"
+
+#include <QtCore/qcryptographichash.h>
+#include <QtCore/qfileinfo.h>
+#include <QtCore/qjsonarray.h>
+#include <QtCore/qjsonobject.h>
+#include <QtCore/qregularexpression.h>
+
+#include <cmath>
+#include <functional>
+
+namespace Velmora::Generator {
+
+namespace {
+
+const QString keyRef = QStringLiteral("$ref");
+
+// Keywords beside a 3.1 `$ref` that annotate the referenced type rather
+// than add to it.
+bool isAnnotation(const QString &key)
+{
+    static const QSet<QString> annotations = {
+        QStringLiteral("$ref"),         QStringLiteral("summary"),  QStringLiteral("description"),
+        QStringLiteral("$comment"),     QStringLiteral("readOnly"), QStringLiteral("writeOnly"),
+        QStringLiteral("deprecated"),   QStringLiteral("default"),  QStringLiteral("example"),
+        QStringLiteral("examples"),     QStringLiteral("title"),    QStringLiteral("nullable"),
+        QStringLiteral("externalDocs"), QStringLiteral("xml"),
+    };
+    return annotations.contains(key);
+}
+
+QString lastPointerToken(const QString &pointer)
+{
+    QString token = pointer.section(u'/', -1);
+    token.replace(QLatin1String("~1"), QLatin1String("/"));
+    token.replace(QLatin1String("~0"), QLatin1String("~"));
+    return token;
+}
+
+bool containsModel(const TypeRef &type, const std::function<bool(int)> &test)
+{
+    if (type.kind == TypeRef::Kind::Model)
+        return test(type.model);
+    return type.element && containsModel(*type.element, test);
+}
+
+void collectModels(const TypeRef &type, QList<int> &into)
+{
+    if (type.kind == TypeRef::Kind::Model && !into.contains(type.model))
+        into.append(type.model);
+    if (type.element)
+        collectModels(*type.element, into);
+}
+
+std::optional<qint64> integerMember(const SourceNode *node, const QString &key)
+{
+    const SourceNode *value = node->member(key);
+    if (!value || value->kind != SourceNode::Kind::Number)
+        return std::nullopt;
+    return qint64(value->number());
+}
+
+std::optional<double> numberMember(const SourceNode *node, const QString &key)
+{
+    const SourceNode *value = node->member(key);
+    if (!value || value->kind != SourceNode::Kind::Number)
+        return std::nullopt;
+    return value->number();
+}
+
+QString alternativeName(const TypeRef &type, const std::vector<ClassPlan> &classes)
+{
+    switch (type.kind) {
+    case TypeRef::Kind::String:
+        return QStringLiteral("text");
+    case TypeRef::Kind::Date:
+        return QStringLiteral("date");
+    case TypeRef::Kind::DateTime:
+        return QStringLiteral("dateTime");
+    case TypeRef::Kind::Bytes:
+        return QStringLiteral("bytes");
+    case TypeRef::Kind::Binary:
+        return QStringLiteral("file");
+    case TypeRef::Kind::Int32:
+    case TypeRef::Kind::Int64:
+        return QStringLiteral("integer");
+    case TypeRef::Kind::Float:
+    case TypeRef::Kind::Double:
+        return QStringLiteral("number");
+    case TypeRef::Kind::Boolean:
+        return QStringLiteral("boolean");
+    case TypeRef::Kind::JsonValue:
+        return QStringLiteral("value");
+    case TypeRef::Kind::JsonObject:
+        return QStringLiteral("object");
+    case TypeRef::Kind::Array:
+        return QStringLiteral("list");
+    case TypeRef::Kind::Map:
+        return QStringLiteral("map");
+    case TypeRef::Kind::Model:
+        return memberIdentifier(classes[size_t(type.model)].name);
+    }
+    return QStringLiteral("value");
+}
+
+// Claims a base name and every accessor derived from it in one scope.
+QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringList &patterns)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? base : base + QString::number(n);
+        QStringList names;
+        for (const QString &pattern : patterns)
+            names.append(QString(pattern)
+                                 .replace(QLatin1String("%1"), candidate)
+                                 .replace(QLatin1String("%2"), capitalized(candidate)));
+        bool free = true;
+        for (const QString &name : names)
+            free = free && !taken.contains(name) && !isReservedIdentifier(name);
+        if (!free)
+            continue;
+        for (const QString &name : names)
+            taken.insert(name);
+        return candidate;
+    }
+}
+
+const QStringList propertyAccessors = {
+    QStringLiteral("%1"),      QStringLiteral("set%2"),    QStringLiteral("has%2"),
+    QStringLiteral("clear%2"), QStringLiteral("is%2Null"), QStringLiteral("set%2Null"),
+};
+const QStringList alternativeAccessors = {
+    QStringLiteral("%1"),
+    QStringLiteral("set%2"),
+    QStringLiteral("is%2"),
+};
+
+// The file name of a class, without extension: its name in lower case, cut
+// short (with a digest that keeps it unique) where a file system would
+// refuse it.
+QString fileBaseNameOf(const QString &className)
+{
+    constexpr qsizetype longest = 100;
+    QString base = className.toLower();
+    if (base.size() > longest) {
+        const QByteArray digest = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1)
+                                          .toHex()
+                                          .left(10);
+        base = base.left(longest) + u'_' + QString::fromLatin1(digest);
+    }
+    return base;
+}
+
+} // namespace
+
+bool Constraints::isEmpty() const
+{
+    return !minLength && !maxLength && pattern.isEmpty() && !minimum && !maximum && !multipleOf
+           && !minItems && !maxItems && !uniqueItems && constValue.isUndefined()
+           && (!element || element->isEmpty());
+}
+
+QString umbrellaBaseName(const QString &cppNamespace)
+{
+    QString name = cppNamespace.toLower();
+    name.replace(QLatin1String("::"), QLatin1String("_"));
+    return name;
+}
+
+namespace {
+
+// YAML aliases can make a small file stand for an enormous value; a value
+// beyond this many nodes is cut off (its remaining parts become null).
+constexpr int jsonNodeBudget = 100000;
+
+QJsonValue toJsonValue(const SourceNode *node, int &budget)
+{
+    if (--budget < 0)
+        return QJsonValue(QJsonValue::Null);
+    switch (node->kind) {
+    case SourceNode::Kind::Null:
+        return QJsonValue(QJsonValue::Null);
+    case SourceNode::Kind::Boolean:
+        return node->boolean();
+    case SourceNode::Kind::Number: {
+        bool isInteger = false;
+        const qint64 integer = node->text.toLongLong(&isInteger);
+        if (isInteger)
+            return integer;
+        return node->number();
+    }
+    case SourceNode::Kind::String:
+        return node->text;
+    case SourceNode::Kind::Sequence: {
+        QJsonArray array;
+        for (const SourceNode *item : node->items)
+            array.append(toJsonValue(item, budget));
+        return array;
+    }
+    case SourceNode::Kind::Mapping: {
+        QJsonObject object;
+        for (const auto &[key, value] : node->members)
+            object.insert(key, toJsonValue(value, budget));
+        return object;
+    }
+    }
+    return QJsonValue();
+}
+
+} // namespace
+
+QJsonValue toJsonValue(const SourceNode *node)
+{
+    int budget = jsonNodeBudget;
+    return toJsonValue(node, budget);
+}
+
+ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
+                           const QString &cppNamespace)
+    : documents(documents), version(version), cppNamespace(cppNamespace)
+{
+    static const char *const usedNames[] = {
+        "QString",
+        "QStringList",
+        "QByteArray",
+        "QDate",
+        "QDateTime",
+        "QJsonValue",
+        "QJsonObject",
+        "QJsonArray",
+        "QJsonDocument",
+        "QList",
+        "QMap",
+        "QSet",
+        "QRegularExpression",
+        "QLatin1String",
+        "QChar",
+        "QVariant",
+        "QObject",
+        "QStringLiteral",
+        "ModelSupport",
+        "Velmora",
+        "Qt",
+        "std",
+        "Value",
+        "Kind",
+    };
+    for (const char *name : usedNames)
+        classNames.reserve(QString::fromLatin1(name));
+    for (const QString &part : cppNamespace.split(QLatin1String("::")))
+        classNames.reserve(part);
+    // The support and umbrella headers share the folder with the models;
+    // Windows refuses files named after its devices.
+    fileNames.reserve(QStringLiteral("modelsupport"));
+    for (const char *device : { "con", "prn", "aux", "nul" })
+        fileNames.reserve(QString::fromLatin1(device));
+    for (int n = 0; n <= 9; ++n) {
+        fileNames.reserve(QStringLiteral("com%1").arg(n));
+        fileNames.reserve(QStringLiteral("lpt%1").arg(n));
+    }
+    fileNames.reserve(umbrellaBaseName(cppNamespace));
+}
+
+void ModelPlanner::planComponents()
+{
+    const NodeRef schemas = documents.root()
+                                    .member(QStringLiteral("components"))
+                                    .member(QStringLiteral("schemas"));
+    if (schemas.isNull())
+        return;
+    if (!schemas.node->isMapping()) {
+        documents.error(schemas, QStringLiteral("components/schemas must be a mapping"));
+        return;
+    }
+    // Every component's name is claimed first, so that inline classes named
+    // after their place never take a name the description gives a schema.
+    for (const auto &member : schemas.node->members)
+        componentNames.insert(member.second, classNames.claim(typeIdentifier(member.first)));
+    for (const auto &member : schemas.node->members) {
+        const NodeRef schema = schemas.member(member.first);
+        const QString name = componentNames.value(schema.node);
+        const Shape shape = shapeOf(schema);
+        if (shape != Shape::Value) {
+            classFor(schema, name, shape);
+            continue;
+        }
+        // A named schema that is no class becomes an alias of its type.
+        ClassPlan alias;
+        alias.kind = ClassPlan::Kind::Alias;
+        alias.name = name;
+        alias.fileBaseName = fileNames.claim(fileBaseNameOf(name));
+        alias.origin = schema.pointer;
+        alias.aliased = isPureReference(schema.node) ? referenceFacts(schema, name)
+                                                     : inlineFacts(schema, name);
+        alias.description = alias.aliased.description;
+        classes.push_back(std::move(alias));
+    }
+}
+
+ValueFacts ModelPlanner::valueFacts(const NodeRef &schema, const QString &nameHint)
+{
+    if (schema.node && schema.node->isMapping() && schema.node->member(keyRef)
+        && (!version.schemasAreJsonSchema() || isPureReference(schema.node)))
+        return referenceFacts(schema, nameHint);
+    if (schema.node && schema.node->isMapping() && schema.node->member(keyRef)) {
+        // An OpenAPI 3.1 `$ref` with sibling keywords: annotations apply to
+        // the referenced type, anything else makes it an allOf of both.
+        bool onlyAnnotations = true;
+        for (const auto &member : schema.node->members)
+            onlyAnnotations = onlyAnnotations && isAnnotation(member.first);
+        if (onlyAnnotations) {
+            ValueFacts facts = referenceFacts(schema, nameHint);
+            readAnnotations(schema, facts);
+            return facts;
+        }
+    }
+    return inlineFacts(schema, nameHint);
+}
+
+ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &nameHint)
+{
+    const NodeRef target = documents.resolve(site);
+    ValueFacts facts;
+    if (target.isNull())
+        return facts; // reported by resolve(); a free-form value stands in
+    if (int index = classOfNode.value(target.node, -1); index >= 0) {
+        if (classes[size_t(index)].kind != ClassPlan::Kind::Alias) {
+            facts.type = TypeRef::modelType(index);
+            readAnnotations(target, facts);
+        } else {
+            facts = classes[size_t(index)].aliased;
+        }
+    } else {
+        const Shape shape = shapeOf(target);
+        if (shape == Shape::Value) {
+            facts = inlineFacts(target, nameHint);
+        } else {
+            const QString name = componentNames.value(target.node, nameFor(target, nameHint));
+            facts.type = TypeRef::modelType(classFor(target, name, shape));
+            readAnnotations(target, facts);
+            facts.constraints = {};
+        }
+    }
+    // OpenAPI 3.1 lets a reference's own description replace the target's.
+    if (version.schemasAreJsonSchema()) {
+        const QString description = site.node->stringMember(QStringLiteral("description"));
+        if (!description.isEmpty())
+            facts.description = description;
+    }
+    return facts;
+}
+
+QString ModelPlanner::nameFor(const NodeRef &target, const QString &nameHint)
+{
+    // A schema under a name-giving keyword takes that name; one at any other
+    // place is named after the place that refers to it.
+    static const QRegularExpression named(QStringLiteral("/(schemas|\\$defs|definitions)/[^/]+$"));
+    QString token = lastPointerToken(target.pointer);
+    if (target.pointer != QLatin1String("#") && !named.match(target.pointer).hasMatch())
+        return nameHint;
+    if (target.pointer == QLatin1String("#")) {
+        token = target.node->stringMember(QStringLiteral("title"));
+        if (token.isEmpty())
+            token = QFileInfo(target.document->path()).completeBaseName();
+    }
+    return typeIdentifier(token);
+}
+
+ModelPlanner::Shape ModelPlanner::shapeOf(const NodeRef &schema)
+{
+    const SourceNode *node = schema.node;
+    if (!node || !node->isMapping())
+        return Shape::Value;
+    if (nullableAlternative(schema))
+        return Shape::Value;
+    if (node->member(keyRef)) {
+        if (!version.schemasAreJsonSchema() || isPureReference(node))
+            return Shape::Value;
+        for (const auto &member : node->members) {
+            if (!isAnnotation(member.first))
+                return Shape::Object;
+        }
+        return Shape::Value;
+    }
+    if (const SourceNode *values = node->member(QStringLiteral("enum"));
+        values && values->isSequence()) {
+        bool strings = true, integers = true, any = false;
+        for (const SourceNode *value : values->items) {
+            if (value->kind == SourceNode::Kind::Null)
+                continue;
+            any = true;
+            strings = strings && value->isString();
+            integers = integers && value->kind == SourceNode::Kind::Number
+                       && !value->text.contains(u'.') && !value->text.contains(u'e')
+                       && !value->text.contains(u'E');
+        }
+        if (any && (strings || integers))
+            return Shape::Enum;
+    }
+    if (const SourceNode *members = node->member(QStringLiteral("oneOf"));
+        members && members->isSequence() && !members->items.empty())
+        return Shape::OneOf;
+    if (const SourceNode *members = node->member(QStringLiteral("anyOf"));
+        members && members->isSequence() && !members->items.empty())
+        return Shape::AnyOf;
+    if (const SourceNode *members = node->member(QStringLiteral("allOf"));
+        members && members->isSequence() && !members->items.empty()) {
+        // allOf of a single reference and nothing else is that reference.
+        const bool single = members->items.size() == 1 && isPureReference(members->items.front())
+                            && !node->member(QStringLiteral("properties"));
+        if (!single)
+            return Shape::Object;
+    }
+    const SourceNode *properties = node->member(QStringLiteral("properties"));
+    if (properties && properties->isMapping() && !properties->members.empty())
+        return Shape::Object;
+    return Shape::Value;
+}
+
+// oneOf/anyOf of one schema and {type: 'null'}: a nullable value of it.
+std::optional<NodeRef> ModelPlanner::nullableAlternative(const NodeRef &schema)
+{
+    for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        const NodeRef members = schema.member(keyword);
+        if (members.isNull() || !members.node->isSequence() || members.node->items.size() != 2)
+            continue;
+        for (size_t i = 0; i < 2; ++i) {
+            const SourceNode *other = members.node->items[1 - i];
+            const SourceNode *candidate = members.node->items[i];
+            if (candidate->isMapping()
+                && candidate->stringMember(QStringLiteral("type")) == QLatin1String("null"))
+                return members.item(1 - i);
+            (void)other;
+        }
+    }
+    return std::nullopt;
+}
+
+void ModelPlanner::readAnnotations(const NodeRef &schema, ValueFacts &facts)
+{
+    const SourceNode *node = schema.node;
+    if (!node || !node->isMapping())
+        return;
+    const QString description = node->stringMember(QStringLiteral("description"));
+    if (!description.isEmpty())
+        facts.description = description;
+    facts.readOnly = facts.readOnly || node->isTrue(QStringLiteral("readOnly"));
+    facts.writeOnly = facts.writeOnly || node->isTrue(QStringLiteral("writeOnly"));
+    facts.deprecated = facts.deprecated || node->isTrue(QStringLiteral("deprecated"));
+    facts.nullable = facts.nullable || node->isTrue(QStringLiteral("nullable"));
+    if (const SourceNode *value = node->member(QStringLiteral("default")))
+        facts.defaultValue = toJsonValue(value);
+}
+
+void ModelPlanner::readConstraints(const NodeRef &schema, Constraints &constraints)
+{
+    const SourceNode *node = schema.node;
+    constraints.minLength = integerMember(node, QStringLiteral("minLength"));
+    constraints.maxLength = integerMember(node, QStringLiteral("maxLength"));
+    constraints.minItems = integerMember(node, QStringLiteral("minItems"));
+    constraints.maxItems = integerMember(node, QStringLiteral("maxItems"));
+    constraints.uniqueItems = node->isTrue(QStringLiteral("uniqueItems"));
+    constraints.pattern = node->stringMember(QStringLiteral("pattern"));
+    constraints.multipleOf = numberMember(node, QStringLiteral("multipleOf"));
+    constraints.minimum = numberMember(node, QStringLiteral("minimum"));
+    constraints.maximum = numberMember(node, QStringLiteral("maximum"));
+    // OpenAPI 3.0 takes exclusive bounds as booleans beside the bounds,
+    // JSON Schema 2020-12 (OpenAPI 3.1) as the bounds themselves.
+    if (const SourceNode *bound = node->member(QStringLiteral("exclusiveMinimum"))) {
+        if (bound->kind == SourceNode::Kind::Number) {
+            constraints.minimum = bound->number();
+            constraints.exclusiveMinimum = true;
+        } else {
+            constraints.exclusiveMinimum
+                    = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
+        }
+    }
+    if (const SourceNode *bound = node->member(QStringLiteral("exclusiveMaximum"))) {
+        if (bound->kind == SourceNode::Kind::Number) {
+            constraints.maximum = bound->number();
+            constraints.exclusiveMaximum = true;
+        } else {
+            constraints.exclusiveMaximum
+                    = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
+        }
+    }
+    if (!constraints.pattern.isEmpty() && !QRegularExpression(constraints.pattern).isValid()) {
+        documents.warning(schema.member(QStringLiteral("pattern")),
+                          QStringLiteral("pattern is not a valid regular expression; it is not "
+                                         "checked"));
+        constraints.pattern.clear();
+    }
+    if (constraints.multipleOf && !(*constraints.multipleOf > 0)) {
+        documents.warning(schema.member(QStringLiteral("multipleOf")),
+                          QStringLiteral("multipleOf must be greater than 0; it is not checked"));
+        constraints.multipleOf.reset();
+    }
+    if (const SourceNode *value = node->member(QStringLiteral("const")))
+        constraints.constValue = toJsonValue(value);
+}
+
+TypeRef ModelPlanner::scalarType(const QString &type, const QString &format)
+{
+    using Kind = TypeRef::Kind;
+    if (type == QLatin1String("string")) {
+        if (format == QLatin1String("date"))
+            return TypeRef::of(Kind::Date);
+        if (format == QLatin1String("date-time"))
+            return TypeRef::of(Kind::DateTime);
+        if (format == QLatin1String("byte"))
+            return TypeRef::of(Kind::Bytes);
+        if (format == QLatin1String("binary"))
+            return TypeRef::of(Kind::Binary);
+        return TypeRef::of(Kind::String);
+    }
+    if (type == QLatin1String("integer"))
+        return TypeRef::of(format == QLatin1String("int32") ? Kind::Int32 : Kind::Int64);
+    if (type == QLatin1String("number"))
+        return TypeRef::of(format == QLatin1String("float") ? Kind::Float : Kind::Double);
+    if (type == QLatin1String("boolean"))
+        return TypeRef::of(Kind::Boolean);
+    return TypeRef::of(Kind::JsonValue);
+}
+
+ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameHint)
+{
+    ValueFacts facts;
+    const SourceNode *node = schema.node;
+    if (!node)
+        return facts;
+    if (node->kind == SourceNode::Kind::Boolean)
+        return facts; // true (anything) or false (nothing): a free-form value
+    if (!node->isMapping()) {
+        documents.error(schema, QStringLiteral("a schema must be a mapping or a boolean"));
+        return facts;
+    }
+    // A schema reached again (an alias used in many places) has the facts it
+    // had the first time; its inline classes exist by then.
+    if (auto known = inlineCache.constFind(node); known != inlineCache.constEnd())
+        return *known;
+    if (inlineInProgress.contains(node)) {
+        documents.warning(schema, QStringLiteral("a schema that contains itself without an "
+                                                 "object in between cannot be a C++ type; it is "
+                                                 "held as a free-form QJsonValue"));
+        return facts;
+    }
+    // Schemas nested through references without a class in between would
+    // otherwise recurse as deep as the document is long.
+    if (inlineInProgress.size() > 256) {
+        documents.warning(schema, QStringLiteral("schemas nest more than 256 levels deep without "
+                                                 "a class in between; the value is held as a "
+                                                 "free-form QJsonValue"));
+        return facts;
+    }
+    inlineInProgress.insert(node);
+    readAnnotations(schema, facts);
+    readConstraints(schema, facts.constraints);
+
+    if (std::optional<NodeRef> other = nullableAlternative(schema)) {
+        ValueFacts inner = valueFacts(*other, nameHint);
+        inner.nullable = true;
+        if (facts.description.isEmpty() == false)
+            inner.description = facts.description;
+        inlineInProgress.remove(node);
+        return inner;
+    }
+
+    // `type` is a name or, in OpenAPI 3.1, a list of names that may hold "null".
+    QStringList types;
+    if (const SourceNode *type = node->member(QStringLiteral("type"))) {
+        if (type->isSequence()) {
+            for (const SourceNode *item : type->items)
+                types.append(item->text);
+        } else {
+            types.append(type->text);
+        }
+    }
+    if (types.removeAll(QStringLiteral("null")) > 0)
+        facts.nullable = true;
+    if (const SourceNode *values = node->member(QStringLiteral("enum"));
+        values && values->isSequence()) {
+        for (const SourceNode *value : values->items)
+            facts.nullable = facts.nullable || value->kind == SourceNode::Kind::Null;
+    }
+
+    const Shape shape = shapeOf(schema);
+    const QString format = node->stringMember(QStringLiteral("format"));
+    if (shape != Shape::Value) {
+        facts.type = TypeRef::modelType(classFor(schema, nameHint, shape));
+        facts.constraints = {};
+    } else if (types.size() > 1) {
+        documents.warning(schema, QStringLiteral("a value of several types (%1) is held as a "
+                                                 "free-form QJsonValue")
+                                          .arg(types.join(QLatin1String(", "))));
+    } else if (types.isEmpty() && node->member(QStringLiteral("items"))) {
+        types.append(QStringLiteral("array"));
+    } else if (types.isEmpty() && !facts.constraints.constValue.isUndefined()) {
+        const QJsonValue constant = facts.constraints.constValue;
+        if (constant.isString())
+            types.append(QStringLiteral("string"));
+        else if (constant.isBool())
+            types.append(QStringLiteral("boolean"));
+        else if (constant.isDouble())
+            types.append(std::floor(constant.toDouble()) == constant.toDouble()
+                                 ? QStringLiteral("integer")
+                                 : QStringLiteral("number"));
+    }
+
+    if (shape == Shape::Value && types.size() == 1) {
+        const QString &type = types.front();
+        if (type == QLatin1String("array")) {
+            const NodeRef items = schema.member(QStringLiteral("items"));
+            ValueFacts element;
+            if (!items.isNull())
+                element = valueFacts(items, nameHint + QStringLiteral("Item"));
+            facts.type = TypeRef::container(TypeRef::Kind::Array, element.type);
+            if (!element.constraints.isEmpty())
+                facts.constraints.element = std::make_shared<Constraints>(element.constraints);
+        } else if (type == QLatin1String("object")) {
+            const NodeRef extra = schema.member(QStringLiteral("additionalProperties"));
+            const bool typed
+                    = !extra.isNull() && extra.node->isMapping() && !extra.node->members.empty();
+            if (typed) {
+                ValueFacts element = valueFacts(extra, nameHint + QStringLiteral("Value"));
+                facts.type = TypeRef::container(TypeRef::Kind::Map, element.type);
+                if (!element.constraints.isEmpty())
+                    facts.constraints.element = std::make_shared<Constraints>(element.constraints);
+            } else {
+                facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
+            }
+        } else if (type == QLatin1String("string") || type == QLatin1String("integer")
+                   || type == QLatin1String("number") || type == QLatin1String("boolean")) {
+            facts.type = scalarType(type, format);
+        } else {
+            documents.warning(schema.member(QStringLiteral("type")),
+                              QStringLiteral("unknown type '%1'; the value is held as a "
+                                             "free-form QJsonValue")
+                                      .arg(type));
+        }
+    } else if (shape == Shape::Value && types.isEmpty()
+               && node->member(QStringLiteral("properties"))) {
+        facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
+    }
+    inlineInProgress.remove(node);
+    inlineCache.insert(node, facts);
+    return facts;
+}
+
+int ModelPlanner::classFor(const NodeRef &schema, const QString &name, Shape shape)
+{
+    if (int index = classOfNode.value(schema.node, -1); index >= 0)
+        return index;
+    const int index = int(classes.size());
+    classOfNode.insert(schema.node, index);
+    schemaOfClass.insert(schema.node, schema);
+    ClassPlan plan;
+    plan.name
+            = componentNames.contains(schema.node) ? name : classNames.claim(typeIdentifier(name));
+    plan.fileBaseName = fileNames.claim(fileBaseNameOf(plan.name));
+    plan.origin = schema.pointer;
+    switch (shape) {
+    case Shape::Enum:
+        plan.kind = ClassPlan::Kind::Enum;
+        break;
+    case Shape::OneOf:
+        plan.kind = ClassPlan::Kind::OneOf;
+        break;
+    case Shape::AnyOf:
+        plan.kind = ClassPlan::Kind::AnyOf;
+        break;
+    default:
+        plan.kind = ClassPlan::Kind::Object;
+        break;
+    }
+    // The placeholder lets references met while planning find the class.
+    ClassPlan placeholder;
+    placeholder.kind = plan.kind;
+    placeholder.name = plan.name;
+    classes.push_back(std::move(placeholder));
+
+    plan.description = schema.node->stringMember(QStringLiteral("description"));
+    plan.deprecated = schema.node->isTrue(QStringLiteral("deprecated"));
+    switch (plan.kind) {
+    case ClassPlan::Kind::Enum:
+        planEnum(schema, plan);
+        break;
+    case ClassPlan::Kind::OneOf:
+        planUnion(schema, plan, QStringLiteral("oneOf"));
+        break;
+    case ClassPlan::Kind::AnyOf:
+        planUnion(schema, plan, QStringLiteral("anyOf"));
+        break;
+    default:
+        planObject(schema, plan);
+        break;
+    }
+    classes[size_t(index)] = std::move(plan);
+    return index;
+}
+
+void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
+{
+    struct Collected
+    {
+        QString jsonName;
+        NodeRef site;
+    };
+    std::vector<Collected> collected;
+    QSet<QString> required;
+    QSet<const SourceNode *> visited;
+
+    // allOf members are merged in order, every one of them and through
+    // references; a property met again keeps its first place.
+    std::function<void(const NodeRef &)> collect = [&](const NodeRef &at) {
+        NodeRef current = at;
+        if (current.node && current.node->isMapping() && current.node->member(keyRef)) {
+            if (!version.schemasAreJsonSchema() || isPureReference(current.node)) {
+                current = documents.resolve(current);
+            } else {
+                // A 3.1 reference with siblings: the target, then the siblings.
+                // Marked first, so a reference back to it ends there.
+                if (visited.contains(current.node))
+                    return;
+                visited.insert(current.node);
+                const NodeRef target
+                        = documents.lookup(current, current.node->stringMember(keyRef));
+                if (!target.isNull())
+                    collect(target);
+                visited.remove(current.node);
+            }
+        }
+        if (current.isNull() || !current.node->isMapping() || visited.contains(current.node))
+            return;
+        visited.insert(current.node);
+        const NodeRef allOf = current.member(QStringLiteral("allOf"));
+        if (!allOf.isNull() && allOf.node->isSequence()) {
+            for (size_t i = 0; i < allOf.node->items.size(); ++i) {
+                // The schemas this one extends, for a base's discriminator.
+                if (current.node == schema.node && isPureReference(allOf.node->items[i])) {
+                    const NodeRef base = documents.resolve(allOf.item(i));
+                    if (!base.isNull())
+                        basesOf[schema.node].append(base.node);
+                }
+                collect(allOf.item(i));
+            }
+        }
+        for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+            if (current.node->member(keyword) && current.node != schema.node)
+                documents.warning(current.member(keyword),
+                                  QStringLiteral("%1 inside allOf is not merged into %2; its "
+                                                 "members stay in otherMembers()")
+                                          .arg(keyword, plan.name));
+        }
+        if (const SourceNode *list = current.node->member(QStringLiteral("required"));
+            list && list->isSequence()) {
+            for (const SourceNode *item : list->items)
+                required.insert(item->text);
+        }
+        const NodeRef properties = current.member(QStringLiteral("properties"));
+        if (!properties.isNull() && properties.node->isMapping()) {
+            for (const auto &member : properties.node->members) {
+                bool known = false;
+                for (const Collected &entry : collected)
+                    known = known || entry.jsonName == member.first;
+                if (!known)
+                    collected.push_back({ member.first, properties.member(member.first) });
+            }
+        }
+        if (const SourceNode *extra = current.node->member(QStringLiteral("additionalProperties"));
+            extra && extra->kind == SourceNode::Kind::Boolean && !extra->boolean())
+            plan.closed = true;
+    };
+    collect(schema);
+    if (const SourceNode *discriminator = schema.node->member(QStringLiteral("discriminator"));
+        discriminator && discriminator->isMapping())
+        plan.discriminator = discriminator->stringMember(QStringLiteral("propertyName"));
+
+    QSet<QString> taken;
+    for (const Collected &entry : collected) {
+        PropertyPlan property;
+        property.jsonName = entry.jsonName;
+        property.identifier
+                = claimAccessors(taken, memberIdentifier(entry.jsonName), propertyAccessors);
+        property.facts = valueFacts(entry.site, plan.name + capitalized(property.identifier));
+        property.required = required.contains(entry.jsonName);
+        plan.properties.push_back(std::move(property));
+    }
+}
+
+void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
+{
+    const SourceNode *values = schema.node->member(QStringLiteral("enum"));
+    UniqueNames names;
+    plan.integerEnum = true;
+    for (const SourceNode *value : values->items)
+        plan.integerEnum = plan.integerEnum
+                           && (value->kind == SourceNode::Kind::Number
+                               || value->kind == SourceNode::Kind::Null);
+    for (const SourceNode *value : values->items) {
+        if (value->kind == SourceNode::Kind::Null)
+            continue;
+        EnumValuePlan entry;
+        if (plan.integerEnum) {
+            const qint64 number = value->text.toLongLong();
+            entry.json = number;
+            entry.identifier = number < 0 ? QStringLiteral("ValueMinus%1").arg(-number)
+                                          : QStringLiteral("Value%1").arg(number);
+        } else {
+            entry.json = value->text;
+            entry.identifier = value->text.isEmpty() ? QStringLiteral("Empty")
+                                                     : enumeratorIdentifier(value->text);
+        }
+        bool duplicate = false;
+        for (const EnumValuePlan &known : plan.values)
+            duplicate = duplicate || known.json == entry.json;
+        if (duplicate)
+            continue;
+        entry.identifier = names.claim(entry.identifier);
+        plan.values.push_back(std::move(entry));
+    }
+}
+
+void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword)
+{
+    const NodeRef members = schema.member(keyword);
+    QSet<QString> taken;
+    std::vector<const SourceNode *> targets;
+    for (size_t i = 0; i < members.node->items.size(); ++i) {
+        const NodeRef site = members.item(i);
+        AlternativePlan alternative;
+        const ValueFacts facts
+                = valueFacts(site, plan.name + QStringLiteral("Option%1").arg(i + 1));
+        alternative.type = facts.type;
+        alternative.constraints = facts.constraints;
+        alternative.identifier
+                = claimAccessors(taken, alternativeName(facts.type, classes), alternativeAccessors);
+        const bool isObject
+                = (facts.type.kind == TypeRef::Kind::Model
+                   && (classes[size_t(facts.type.model)].kind == ClassPlan::Kind::Object
+                       || (classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Enum
+                           && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Alias
+                           && classes[size_t(facts.type.model)].objectBased)))
+                  || facts.type.kind == TypeRef::Kind::JsonObject;
+        plan.objectBased = plan.objectBased && isObject;
+        // Implicit discriminator values: the name of a referenced schema.
+        const NodeRef target = isPureReference(site.node) ? documents.resolve(site) : site;
+        targets.push_back(target.node);
+        if (isPureReference(site.node) && !target.isNull())
+            alternative.discriminatorValues.append(lastPointerToken(target.pointer));
+        plan.alternatives.push_back(std::move(alternative));
+    }
+
+    const NodeRef discriminator = schema.member(QStringLiteral("discriminator"));
+    if (discriminator.isNull() || !discriminator.node->isMapping())
+        return;
+    plan.discriminator = discriminator.node->stringMember(QStringLiteral("propertyName"));
+    if (plan.discriminator.isEmpty()) {
+        documents.error(discriminator, QStringLiteral("a discriminator needs a propertyName"));
+        return;
+    }
+    if (!plan.objectBased) {
+        documents.warning(discriminator, QStringLiteral("a discriminator needs object "
+                                                        "alternatives; the alternatives are "
+                                                        "tried in order instead"));
+        plan.discriminator.clear();
+        return;
+    }
+    const NodeRef mapping = discriminator.member(QStringLiteral("mapping"));
+    if (mapping.isNull() || !mapping.node->isMapping())
+        return;
+    QSet<size_t> explicitlyMapped;
+    for (const auto &[value, refNode] : mapping.node->members) {
+        const NodeRef entry = mapping.member(value);
+        QString reference = refNode->text;
+        // A bare name is a schema name under components/schemas.
+        if (!reference.contains(u'#') && !reference.contains(u'/') && !reference.contains(u'.'))
+            reference = QStringLiteral("#/components/schemas/") + reference;
+        NodeRef target = documents.lookup(entry, reference);
+        if (target.isNull())
+            continue;
+        if (isPureReference(target.node))
+            target = documents.resolve(target);
+        bool matched = false;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i] == target.node) {
+                if (!explicitlyMapped.contains(i))
+                    plan.alternatives[i].discriminatorValues.clear();
+                explicitlyMapped.insert(i);
+                plan.alternatives[i].discriminatorValues.append(value);
+                matched = true;
+            }
+        }
+        if (!matched)
+            documents.error(entry, QStringLiteral("discriminator value '%1' maps to a schema "
+                                                  "that is not one of the %2 alternatives")
+                                           .arg(value, keyword));
+    }
+}
+
+void ModelPlanner::breakCycles()
+{
+    // Tarjan's strongly connected components over "holds a value of".
+    const int count = int(classes.size());
+    for (ClassPlan &plan : classes) {
+        plan.dependencies.clear();
+        for (const PropertyPlan &property : plan.properties)
+            collectModels(property.facts.type, plan.dependencies);
+        for (const AlternativePlan &alternative : plan.alternatives)
+            collectModels(alternative.type, plan.dependencies);
+        for (const AlternativePlan &subtype : plan.subtypes)
+            collectModels(subtype.type, plan.dependencies);
+        collectModels(plan.aliased.type, plan.dependencies);
+    }
+    std::vector<int> indexOf(size_t(count), -1), low(size_t(count), 0),
+            component(size_t(count), -1);
+    std::vector<bool> onStack(size_t(count), false);
+    std::vector<int> stack;
+    int nextIndex = 0, nextComponent = 0;
+    std::function<void(int)> visit = [&](int v) {
+        indexOf[size_t(v)] = low[size_t(v)] = nextIndex++;
+        stack.push_back(v);
+        onStack[size_t(v)] = true;
+        for (int w : classes[size_t(v)].dependencies) {
+            if (indexOf[size_t(w)] < 0) {
+                visit(w);
+                low[size_t(v)] = std::min(low[size_t(v)], low[size_t(w)]);
+            } else if (onStack[size_t(w)]) {
+                low[size_t(v)] = std::min(low[size_t(v)], indexOf[size_t(w)]);
+            }
+        }
+        if (low[size_t(v)] == indexOf[size_t(v)]) {
+            int w;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                onStack[size_t(w)] = false;
+                component[size_t(w)] = nextComponent;
+            } while (w != v);
+            ++nextComponent;
+        }
+    };
+    for (int v = 0; v < count; ++v) {
+        if (indexOf[size_t(v)] < 0)
+            visit(v);
+    }
+    for (int v = 0; v < count; ++v) {
+        ClassPlan &plan = classes[size_t(v)];
+        plan.component = component[size_t(v)];
+        const auto inCycle
+                = [&](int model) { return component[size_t(model)] == component[size_t(v)]; };
+        for (PropertyPlan &property : plan.properties)
+            property.boxed = containsModel(property.facts.type, inCycle);
+        for (AlternativePlan &alternative : plan.alternatives)
+            alternative.boxed = containsModel(alternative.type, inCycle);
+    }
+}
+
+// A base with a discriminator learns the schemas that extend it through
+// allOf, so that it can tell which one an instance is and read it as that.
+void ModelPlanner::linkSubtypes()
+{
+    std::vector<const SourceNode *> nodeOf(classes.size(), nullptr);
+    for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it)
+        nodeOf[size_t(it.value())] = it.key();
+    for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it) {
+        ClassPlan &base = classes[size_t(it.value())];
+        if (base.kind != ClassPlan::Kind::Object || base.discriminator.isEmpty())
+            continue;
+        const SourceNode *baseNode = it.key();
+        const NodeRef mapping = schemaOfClass.value(baseNode)
+                                        .member(QStringLiteral("discriminator"))
+                                        .member(QStringLiteral("mapping"));
+        // Which class each mapping entry names; a bare name is a schema name.
+        std::vector<std::pair<QString, const SourceNode *>> mapped;
+        if (!mapping.isNull() && mapping.node->isMapping()) {
+            for (const auto &entry : mapping.node->members) {
+                QString reference = entry.second->text;
+                if (!reference.contains(u'#') && !reference.contains(u'/'))
+                    reference = QStringLiteral("#/components/schemas/") + reference;
+                const NodeRef target = documents.resolve(
+                        documents.lookup(mapping.member(entry.first), reference));
+                if (!target.isNull())
+                    mapped.emplace_back(entry.first, target.node);
+            }
+        }
+        QSet<QString> taken;
+        for (const PropertyPlan &property : base.properties) {
+            for (const QString &pattern : propertyAccessors)
+                taken.insert(
+                        QString(pattern)
+                                .replace(QLatin1String("%1"), property.identifier)
+                                .replace(QLatin1String("%2"), capitalized(property.identifier)));
+        }
+        for (int index = 0; index < int(classes.size()); ++index) {
+            const SourceNode *node = nodeOf[size_t(index)];
+            if (!node || !basesOf.value(node).contains(baseNode))
+                continue;
+            AlternativePlan subtype;
+            subtype.type = TypeRef::modelType(index);
+            subtype.identifier
+                    = claimAccessors(taken, memberIdentifier(classes[size_t(index)].name),
+                                     { QStringLiteral("is%2"), QStringLiteral("to%2") });
+            for (const auto &[value, target] : mapped) {
+                if (target == node)
+                    subtype.discriminatorValues.append(value);
+            }
+            if (subtype.discriminatorValues.isEmpty() && componentNames.contains(node))
+                subtype.discriminatorValues.append(lastPointerToken(classes[size_t(index)].origin));
+            if (!subtype.discriminatorValues.isEmpty())
+                base.subtypes.push_back(std::move(subtype));
+        }
+    }
+}
+
+ModelPlan ModelPlanner::finish()
+{
+    linkSubtypes();
+    breakCycles();
+    ModelPlan plan;
+    plan.cppNamespace = cppNamespace;
+    plan.classes = std::move(classes);
+    return plan;
+}
+
+} // namespace Velmora::Generator

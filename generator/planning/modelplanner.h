@@ -1,0 +1,80 @@
+#ifndef VELMORA_GENERATOR_MODELPLANNER_H
+#define VELMORA_GENERATOR_MODELPLANNER_H
+
+#include "identifiers.h"
+#include "modelplan.h"
+
+#include "../resolving/documentset.h"
+#include "../resolving/openapiversion.h"
+
+#include <QtCore/qhash.h>
+#include <QtCore/qset.h>
+
+namespace Velmora::Generator {
+
+// Decides the C++ types of a description's schemas (OpenAPI Specification,
+// "Schema Object", "Data Types", "Discriminator Object"): one class per
+// named schema under components/schemas, one per inline schema that needs
+// a class (named after its place: property owner of Pet gives PetOwner),
+// and the type mapping of every value.
+class ModelPlanner
+{
+public:
+    // Class names never take a name that the generated code uses for
+    // something else: Qt's types, the support namespace, the namespace of
+    // the models itself.
+    ModelPlanner(DocumentSet &documents, OpenApiVersion version, const QString &cppNamespace);
+
+    // Plans every schema under components/schemas and what they reach.
+    void planComponents();
+    // The type and facts of a schema used anywhere else (a parameter, a
+    // body); inline classes it needs are named from nameHint.
+    ValueFacts valueFacts(const NodeRef &schema, const QString &nameHint);
+    // Settles the order-independent parts (cycles, dependencies) and hands
+    // out the plan; the planner is spent afterwards.
+    ModelPlan finish();
+
+private:
+    enum class Shape { Value, Object, Enum, OneOf, AnyOf };
+
+    Shape shapeOf(const NodeRef &schema);
+    ValueFacts referenceFacts(const NodeRef &site, const QString &nameHint);
+    ValueFacts inlineFacts(const NodeRef &schema, const QString &nameHint);
+    void readAnnotations(const NodeRef &schema, ValueFacts &facts);
+    void readConstraints(const NodeRef &schema, Constraints &constraints);
+    TypeRef scalarType(const QString &type, const QString &format);
+    std::optional<NodeRef> nullableAlternative(const NodeRef &schema);
+
+    int classFor(const NodeRef &schema, const QString &name, Shape shape);
+    void planObject(const NodeRef &schema, ClassPlan &plan);
+    void planEnum(const NodeRef &schema, ClassPlan &plan);
+    void planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword);
+    QString nameFor(const NodeRef &target, const QString &nameHint);
+
+    void linkSubtypes();
+    void breakCycles();
+
+    DocumentSet &documents;
+    OpenApiVersion version;
+    QString cppNamespace;
+    std::vector<ClassPlan> classes;
+    UniqueNames classNames;
+    UniqueNames fileNames{ Qt::CaseInsensitive };
+    QHash<const SourceNode *, int> classOfNode;
+    QHash<const SourceNode *, QString> componentNames;
+    QSet<const SourceNode *> inlineInProgress;
+    QHash<const SourceNode *, ValueFacts> inlineCache;
+    QHash<const SourceNode *, QList<const SourceNode *>> basesOf;
+    QHash<const SourceNode *, NodeRef> schemaOfClass;
+};
+
+// The base name of the umbrella header of a namespace (Pet::Store gives
+// pet_store).
+QString umbrellaBaseName(const QString &cppNamespace);
+
+// A scalar, sequence or mapping of a document as a JSON value.
+QJsonValue toJsonValue(const SourceNode *node);
+
+} // namespace Velmora::Generator
+
+#endif // VELMORA_GENERATOR_MODELPLANNER_H

@@ -1,0 +1,80 @@
+#ifndef VELMORA_GENERATOR_DOCUMENTSET_H
+#define VELMORA_GENERATOR_DOCUMENTSET_H
+
+#include "../reading/sourcedocument.h"
+
+#include <QtCore/qhash.h>
+#include <QtCore/qset.h>
+#include <QtCore/qstring.h>
+
+#include <memory>
+
+namespace Velmora::Generator {
+
+class Diagnostics;
+
+// A node together with where it is: its file and its JSON pointer there.
+struct NodeRef
+{
+    const SourceDocument *document = nullptr;
+    const SourceNode *node = nullptr;
+    QString pointer = QStringLiteral("#");
+
+    bool isNull() const { return node == nullptr; }
+    NodeRef member(const QString &key) const;
+    NodeRef item(size_t index) const;
+};
+
+// The OpenAPI description and every file its references reach, with the
+// resolution of `$ref` (OpenAPI Specification, "Reference Object" and
+// "Relative References in API Description URIs"): JSON pointers with their
+// ~0/~1 escapes and percent-encoding, relative file paths with or without a
+// fragment, and chains of references.
+class DocumentSet
+{
+public:
+    explicit DocumentSet(Diagnostics &diagnostics);
+    ~DocumentSet();
+
+    // Reads the root document; false when it cannot be read.
+    bool loadRoot(const QString &path);
+    bool loadRootText(const QByteArray &text, const QString &path);
+    NodeRef root() const;
+    // With false, a reference to another file is reported instead of read
+    // (for fuzzing, where the input must not reach the file system).
+    void setFollowFiles(bool follow) { followFiles = follow; }
+
+    // The node a schema, parameter or other object stands for: the node
+    // itself, or the end of its chain of references. A reference that
+    // resolves to nothing or a chain that returns to itself is reported
+    // and gives a null NodeRef. With keepSiblings, a `$ref` that has other
+    // keywords beside it (an OpenAPI 3.1 schema) is not followed.
+    NodeRef resolve(const NodeRef &at, bool keepSiblings = false);
+    // The target of one `$ref` text written in the document of site.
+    NodeRef lookup(const NodeRef &site, const QString &reference);
+
+    void error(const NodeRef &at, const QString &text);
+    void warning(const NodeRef &at, const QString &text);
+    Diagnostics &diagnostics() { return messages; }
+
+private:
+    const SourceDocument *documentFor(const NodeRef &site, const QString &path, QString *why);
+
+    Diagnostics &messages;
+    const SourceDocument *rootDocument = nullptr;
+    bool followFiles = true;
+    QHash<QString, std::shared_ptr<SourceDocument>> documents;
+    QHash<QString, QString> unreadable;
+    QSet<const SourceNode *> reportedCycles;
+};
+
+// True when a mapping is a reference with nothing else that counts: a
+// `$ref` alone, or beside only `summary`, `description` and `$comment`.
+bool isPureReference(const SourceNode *node);
+
+// A JSON pointer token with ~ and / escaped as ~0 and ~1.
+QString escapePointerToken(const QString &token);
+
+} // namespace Velmora::Generator
+
+#endif // VELMORA_GENERATOR_DOCUMENTSET_H

@@ -1,0 +1,63 @@
+#ifndef VELMORA_GENERATOR_MODELWRITER_H
+#define VELMORA_GENERATOR_MODELWRITER_H
+
+#include "../planning/modelplan.h"
+
+#include <QtCore/qmap.h>
+#include <QtCore/qstring.h>
+
+namespace Velmora::Generator {
+
+// The files of a model plan, by file name relative to the output folder:
+// one header per class (an object on VelObject, an enum on VelEnum, a
+// oneOf/anyOf union, or an alias), the sources of the classes grouped into
+// a few translation units, the shared support header and an umbrella
+// header that includes every model.
+class ModelWriter
+{
+public:
+    ModelWriter(const ModelPlan &plan, const QString &sourceName);
+
+    QMap<QString, QByteArray> files() const;
+
+    // Classes per generated source file: enough to amortise the Qt headers,
+    // few enough to keep parallel builds busy.
+    static constexpr int classesPerSource = 40;
+
+private:
+    QString cppType(const TypeRef &type) const;
+    QString memberType(const TypeRef &type, bool boxed) const;
+    QString headerFile(int index) const;
+    QString guard(const QString &fileBase) const;
+    QString banner(const ClassPlan &plan) const;
+    QString includesFor(int index) const;
+    QString forwardDeclarations(int index) const;
+    QString classComment(const ClassPlan &plan, const QString &kindText) const;
+    QString propertyComment(const PropertyPlan &property) const;
+    QString checks(const QString &value, const TypeRef &type, const Constraints &constraints,
+                   const QString &indent, int depth) const;
+    QString defaultExpression(const PropertyPlan &property) const;
+
+    QString objectHeader(int index) const;
+    QString objectSource(int index) const;
+    QString enumHeader(int index) const;
+    QString enumSource(int index) const;
+    QString unionHeader(int index) const;
+    QString unionSource(int index) const;
+    QString aliasHeader(int index) const;
+    QString supportHeader() const;
+    QString umbrellaHeader() const;
+
+    const ModelPlan &plan;
+    QString sourceName;
+    QString namespaceGuard;
+};
+
+// The file name of the umbrella header of a namespace (Pet::Store gives
+// pet_store.h).
+QString umbrellaFileName(const QString &cppNamespace);
+inline constexpr const char supportFileName[] = "modelsupport.h";
+
+} // namespace Velmora::Generator
+
+#endif // VELMORA_GENERATOR_MODELWRITER_H
