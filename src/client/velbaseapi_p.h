@@ -11,6 +11,7 @@
 //
 
 #include <Velmora/velbaseapi.h>
+#include <Velmora/velhttprequestworker.h>
 #include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qdir.h>
@@ -43,6 +44,7 @@ public:
     QNetworkRequestFactory requestFactory;
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
+    qint64 maxDecodedSize = VelHttpRequestWorker::DefaultMaxDecodedSize;
 };
 
 } // namespace Velmora
