@@ -112,10 +112,13 @@ void VelHttpFileDownloadPrivate::complete()
         if (outcome.isComplete() || outcome.status == VelResponseOutcome::FileNotWritten) {
             file = target.element();
             if (files)
-                enterReceivedFile(files, target);
+                enterReceivedFile(files, target.name, file);
         }
     }
-    reply->deleteLater();
+    // With a map of its own, the download has done all that parseResponse
+    // would; otherwise parseResponse is still to come and deletes the reply.
+    if (files)
+        reply->deleteLater();
     emit q->finished();
 }
 
@@ -129,7 +132,7 @@ bool VelHttpFileDownloadPrivate::handOver(QMap<QString, VelHttpFileElement> *map
     complete();
     result = outcome;
     if (map && map != files && !file.filename().isEmpty())
-        enterReceivedFile(map, target);
+        enterReceivedFile(map, target.name, file);
     return true;
 }
 

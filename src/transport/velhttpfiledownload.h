@@ -32,9 +32,12 @@ class VelHttpFileDownloadPrivate;
 
     When the reply finishes, the file gets the name, location, MIME type and
     temporary flag that VelHttpRequestWorker::parseResponse() would have
-    given it (the same Content-Disposition rules and safety), the files map
-    given to attach() receives the same entry, finished() is emitted and the
-    reply is scheduled for deletion.
+    given it (the same Content-Disposition rules and safety) and finished() is
+    emitted. When attach() was given a files map, the map receives the entry
+    parseResponse() would have made and the reply is scheduled for deletion:
+    the download has done all of parseResponse()'s work. Otherwise the
+    operation calls parseResponse() as for any reply; it returns an empty
+    body, enters the file in its map and schedules the deletion.
 
     The file is written beside its final path and moved into place only
     when the transfer finished without a network error and the body decoded
@@ -59,7 +62,8 @@ public:
         \a workingDirectory; returns the download, owned by \a reply.
 
         When \a files is not null, it receives the file's entry when the
-        reply finishes, so it must outlive the transfer. A reply that has a
+        reply finishes, so it must outlive the transfer, and the reply is
+        scheduled for deletion then. A reply that has a
         download already keeps it: that one is returned and the arguments
         are ignored. Returns null for a null \a reply.
 

@@ -384,7 +384,7 @@ void storeReceivedFile(const QByteArray &body, const VelResponseHeaders &headers
         outcome.status = VelResponseOutcome::FileNotWritten;
         outcome.reason = writer.errorString();
     }
-    enterReceivedFile(files, target);
+    enterReceivedFile(files, target.name, target.element());
 }
 
 } // namespace

@@ -117,13 +117,15 @@ bool VelReceivedFileWriter::fail(const char *message)
     return false;
 }
 
-void enterReceivedFile(QMap<QString, VelHttpFileElement> *files,
-                       const VelReceivedFileTarget &target)
+void enterReceivedFile(QMap<QString, VelHttpFileElement> *files, const QString &name,
+                       const VelHttpFileElement &element)
 {
-    VelHttpFileElement earlier = files->take(target.name);
-    if (earlier.isTemporary() && earlier.filename() == target.path)
+    VelHttpFileElement earlier = files->take(name);
+    // When earlier shares its record with element, this detaches a copy
+    // that goes at once, and element stays as it is.
+    if (earlier.isTemporary() && earlier.filename() == element.filename())
         earlier.setTemporary(false);
-    files->insert(target.name, target.element());
+    files->insert(name, element);
 }
 
 VelResponseOutcome transferOutcome(const QNetworkReply &reply)

@@ -81,11 +81,12 @@ private:
     QString m_error;
 };
 
-// Enters the element of target in files under its name, replacing an
-// earlier entry. The earlier element, when it named the same path as a
-// temporary file, must not take the file just written with it.
-void enterReceivedFile(QMap<QString, VelHttpFileElement> *files,
-                       const VelReceivedFileTarget &target);
+// Enters element in files under name, replacing an earlier entry. The
+// earlier element, when it named the same path as a temporary file, must not
+// take the file just written with it. Copies of one element share the file,
+// so entering the element a second time changes nothing.
+void enterReceivedFile(QMap<QString, VelHttpFileElement> *files, const QString &name,
+                       const VelHttpFileElement &element);
 
 // Complete when the transfer ended without a network error. An HTTP error
 // status is no network error here: its body arrived whole.
