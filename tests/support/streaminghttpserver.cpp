@@ -31,6 +31,9 @@ struct StreamingHttpServer::Connection
     qsizetype next = 0;
     bool sending = false;
     bool waiting = false; // a pause timer is pending
+    // The socket may outlive the connection by a moment (it is deleted
+    // later), so a pause timer must not reach a connection that is gone.
+    std::weak_ptr<Connection> self;
 };
 
 StreamingHttpServer::StreamingHttpServer(QObject *parent)
@@ -86,6 +89,7 @@ void StreamingHttpServer::accept()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
+        connection->self = connection;
         m_connections.append(connection);
         Connection *raw = connection.get();
         connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readRequest(raw); });
@@ -148,12 +152,17 @@ void StreamingHttpServer::pump(Connection *connection)
         }
         writePiece(connection, response.pieces.at(connection->next++));
         if (response.pauseMs > 0) {
-            connection->socket->flush();
+            // flush() may signal bytesWritten at once: the pause must
+            // already be in force then.
             connection->waiting = true;
-            QTimer::singleShot(response.pauseMs, connection->socket, [this, connection] {
-                connection->waiting = false;
-                pump(connection);
-            });
+            connection->socket->flush();
+            QTimer::singleShot(response.pauseMs, connection->socket,
+                               [this, weak = connection->self] {
+                                   if (const auto alive = weak.lock()) {
+                                       alive->waiting = false;
+                                       pump(alive.get());
+                                   }
+                               });
             return;
         }
     }
