@@ -42,6 +42,20 @@ public:
     static QByteArray compressData(const QByteArray &data, int level, CompressionType type);
     static QByteArray decompressData(const QByteArray &data, CompressionType type);
 
+    /*!
+        Decodes the response of the finished \a reply: undoes its content
+        codings and, when \a files is not null, writes the body as a
+        received file into \a workingDirectory and enters it in \a files
+        under its name; returns the decoded body and schedules the network
+        reply for deletion.
+
+        This form cannot report failures. It returns an empty body for a
+        coded body that does not decode completely or that decodes to more
+        than DefaultMaxDecodedSize bytes (both logged with qWarning()), and
+        writes no file from such a body or from a transfer that ended with a
+        network error; a second call for the same reply does nothing. Use
+        the form with a ResponseOutcome to learn what happened.
+    */
     static QByteArray parseResponse(const QRestReply &reply, const QString &workingDirectory,
                                     QMap<QString, VelHttpFileElement> *files);
 
