@@ -10,9 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Output room per inflate call: large enough that zlib's per-call cost
-// vanishes, small enough to live on the stack of the caller's frame.
+// Output room per inflate call, held by each stage: large enough that
+// zlib's per-call cost vanishes.
 constexpr qsizetype OutputStep = 65536;
+// Real responses carry one coding, rarely two. Each stage holds a zlib
+// state and its output room and the stages call each other in turn, so a
+// header that names codings without end must not make as many.
+constexpr qsizetype MaxStages = 8;
 
 // A header value without its parameters.
 QByteArrayView beforeParameters(QByteArrayView value)
@@ -45,6 +49,7 @@ struct VelContentDecoder::Stage
 
     QString name;
     z_stream stream = {};
+    std::unique_ptr<unsigned char[]> output = std::make_unique<unsigned char[]>(OutputStep);
     bool initialised = false;
     bool ended = false;
     bool receivedInput = false;
@@ -57,10 +62,16 @@ VelContentDecoder::VelContentDecoder(QByteArrayView contentEncoding)
         const QByteArray coding = it->trimmed();
         if (coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0)
             continue;
-        if (isZlibCoding(coding))
+        if (!isZlibCoding(coding))
+            qWarning() << "Unsupported Content-Encoding:" << coding;
+        else if (qsizetype(m_stages.size()) < MaxStages)
             m_stages.push_back(std::make_unique<Stage>(coding));
         else
-            qWarning() << "Unsupported Content-Encoding:" << coding;
+            m_tooManyCodings = true;
+    }
+    if (m_tooManyCodings) {
+        fail(Status::Corrupt,
+             u"The body names more than %1 gzip or deflate codings"_s.arg(MaxStages));
     }
 }
 
@@ -68,7 +79,7 @@ VelContentDecoder::~VelContentDecoder() = default;
 
 bool VelContentDecoder::decodes() const
 {
-    return !m_stages.empty();
+    return !m_stages.empty() || m_tooManyCodings;
 }
 
 bool VelContentDecoder::feed(QByteArrayView input, const Sink &sink)
@@ -112,7 +123,7 @@ bool VelContentDecoder::feedStage(qsizetype index, QByteArrayView input, const S
         return true;
     stage.receivedInput = true;
 
-    unsigned char output[OutputStep];
+    unsigned char *output = stage.output.get();
     qsizetype offset = 0;
     while (offset < input.size() && !stage.ended) {
         const qsizetype piece = qMin<qsizetype>(input.size() - offset, 0x40000000);

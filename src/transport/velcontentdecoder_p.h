@@ -33,7 +33,8 @@ namespace Velmora {
 // first; "identity" and empty names are skipped; any other name than gzip
 // or deflate is logged as unsupported and left in place. Each gzip or
 // deflate stage accepts a zlib or a gzip stream, as decompressData does,
-// and ignores bytes after the end of its stream.
+// and ignores bytes after the end of its stream. A value that names more
+// than eight gzip or deflate codings fails at once.
 class VELMORA_AUTOTEST_EXPORT VelContentDecoder
 {
 public:
@@ -70,6 +71,7 @@ private:
     bool fail(Status status, const QString &error);
 
     std::vector<std::unique_ptr<Stage>> m_stages;
+    bool m_tooManyCodings = false;
     Status m_status = Status::Decoding;
     QString m_error;
 };

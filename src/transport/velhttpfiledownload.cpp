@@ -18,6 +18,15 @@ constexpr qsizetype ReadChunk = 256 * 1024;
 // network cannot make the body pile up in memory.
 constexpr qint64 DefaultReadBufferSize = 4 * 1024 * 1024;
 
+// Room for one read, shared by the downloads of a thread: each download
+// reads and writes within one call, so many downloads in flight need no
+// room of their own.
+QByteArray &readRoom()
+{
+    thread_local QByteArray room(ReadChunk, Qt::Uninitialized);
+    return room;
+}
+
 } // namespace
 
 VelHttpFileDownloadPrivate::VelHttpFileDownloadPrivate(VelHttpFileDownload *q, QNetworkReply *reply,
@@ -41,7 +50,6 @@ void VelHttpFileDownloadPrivate::start()
     decoder = std::make_unique<VelContentDecoder>(headers.contentEncoding);
     writer = std::make_unique<VelReceivedFileWriter>(target.path);
     writeFailed = !writer->open();
-    readBuffer.resize(ReadChunk);
 }
 
 void VelHttpFileDownloadPrivate::readAvailable()
@@ -52,10 +60,11 @@ void VelHttpFileDownloadPrivate::readAvailable()
         start();
     if (declined || !reply->isOpen())
         return;
+    QByteArray &room = readRoom();
     qint64 count = 0;
-    while ((count = reply->read(readBuffer.data(), readBuffer.size())) > 0) {
+    while ((count = reply->read(room.data(), room.size())) > 0) {
         bytesReceived += count;
-        consume(QByteArrayView(readBuffer.constData(), count));
+        consume(QByteArrayView(room.constData(), count));
     }
 }
 
@@ -125,7 +134,7 @@ void VelHttpFileDownloadPrivate::complete()
 bool VelHttpFileDownloadPrivate::handOver(QMap<QString, VelHttpFileElement> *map,
                                           VelResponseOutcome &result)
 {
-    if (!started && reply->isFinished())
+    if (!started)
         start();
     if (declined)
         return false;

@@ -50,7 +50,6 @@ public:
     VelReceivedFileTarget target;
     VelResponseOutcome outcome;
     VelHttpFileElement file;
-    QByteArray readBuffer;
     qint64 bytesReceived = 0;
     qint64 bytesWritten = 0;
     bool started = false;

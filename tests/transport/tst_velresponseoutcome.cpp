@@ -332,6 +332,10 @@ void tst_VelResponseOutcome::failedTransferLeavesFiles_data()
         fileResponse(zlib.first(zlib.size() - 1), { { "Content-Encoding", "deflate" } }),
         Outcome::DecodingFailed, u"The deflate body is cut short"_s);
 
+    const QByteArray endless = QByteArrayList(1000, "gzip").join(", ");
+    add("codings without end", fileResponse(gz, { { "Content-Encoding", endless } }),
+        Outcome::DecodingFailed, u"The body names more than 8 gzip or deflate codings"_s);
+
     StreamedResponse closed = fileResponse(payload());
     closed.pieces = { payload().first(50000) };
     closed.announcedLength = payload().size();
