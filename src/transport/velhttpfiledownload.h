@@ -82,15 +82,16 @@ public:
     bool isFinished() const;
 
     /*!
-        What became of the download; Complete until a failure is known.
-        After finished(), Complete means the file is on disk, whole.
+        What became of the download, known once it has finished (Complete
+        before). After finished(), Complete means the file is on disk, whole.
     */
     VelHttpRequestWorker::ResponseOutcome outcome() const;
 
     /*!
         The received file: the element parseResponse() would have entered,
-        once the reply has finished with a complete body; a default element
-        before, or when there is no file.
+        once the reply has finished with a complete body (outcome() Complete,
+        or FileNotWritten when the file could not be written); a default
+        element before, after a failed transfer, or for a multipart body.
     */
     VelHttpFileElement file() const;
 
