@@ -3,6 +3,7 @@
 #include "veldispositionfilename_p.h"
 
 #include <QtCore/qdebug.h>
+#include <QtCore/qfileinfo.h>
 #include <QtCore/quuid.h>
 #include <QtCore/qvariant.h>
 #include <QtNetwork/qhttpheaders.h>
@@ -78,42 +79,87 @@ VelReceivedFileTarget receivedFileTarget(const VelResponseHeaders &headers,
     return target;
 }
 
-VelReceivedFileWriter::VelReceivedFileWriter(const QString &path) : m_file(path) { }
+// A hidden name in the directory of path that no received file takes: the
+// names a server gives never start with "." followed by 32 hex digits.
+QString sideName(const QString &path, QLatin1StringView suffix)
+{
+    return QFileInfo(path).path() + u"/."_s + QUuid::createUuid().toString(QUuid::Id128) + suffix;
+}
+
+VelReceivedFileWriter::VelReceivedFileWriter(const QString &path) : m_path(path) { }
+
+VelReceivedFileWriter::~VelReceivedFileWriter()
+{
+    if (m_created && !m_committed) {
+        m_part.close();
+        QFile::remove(m_part.fileName());
+    }
+}
 
 bool VelReceivedFileWriter::open()
 {
-    if (m_file.open(QIODevice::WriteOnly))
-        return true;
-    return fail("Failed to create the file");
+    // File systems take names of up to 255 bytes; asking them about a longer
+    // one only makes Qt warn.
+    constexpr qsizetype LongestName = 255;
+    if (QFile::encodeName(QFileInfo(m_path).fileName()).size() > LongestName)
+        return fail("Failed to create the file", u"the name is too long"_s);
+    if (QFileInfo(m_path).isDir())
+        return fail("Failed to create the file", u"it is a directory"_s);
+    m_part.setFileName(sideName(m_path, ".part"_L1));
+    if (!m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail("Failed to create the file", m_part.errorString());
+    m_created = true;
+    return true;
 }
 
 bool VelReceivedFileWriter::write(QByteArrayView data)
 {
     if (!m_error.isEmpty())
         return false;
-    if (m_file.write(data.data(), data.size()) == data.size())
+    if (m_part.write(data.data(), data.size()) == data.size())
         return true;
-    return fail("Failed to write data to the file");
+    return fail("Failed to write data to the file", m_part.errorString());
 }
 
 bool VelReceivedFileWriter::commit()
 {
     if (!m_error.isEmpty())
         return false;
-    if (m_file.commit())
-        return true;
-    // Moving the written file into place is where a name the file system
-    // refuses shows: the file itself cannot be created.
-    return fail(m_file.error() == QFileDevice::RenameError ? "Failed to create the file"
-                                                           : "Failed to write data to the file");
+    m_part.close(); // writes out what is still buffered
+    if (m_part.error() != QFileDevice::NoError)
+        return fail("Failed to write data to the file", m_part.errorString());
+    if (!moveIntoPlace())
+        return false;
+    m_committed = true;
+    return true;
 }
 
-bool VelReceivedFileWriter::fail(const char *message)
+// Moving the written file into place is where a name the file system
+// refuses shows: the file itself cannot be created.
+bool VelReceivedFileWriter::moveIntoPlace()
 {
-    qDebug() << message << m_file.fileName();
-    m_error = u"Cannot write the received file %1: %2"_s.arg(m_file.fileName(),
-                                                             m_file.errorString());
-    m_file.cancelWriting();
+    const QFileInfo target(m_path);
+    if (!target.exists() && !target.isSymLink()) {
+        if (m_part.rename(m_path))
+            return true;
+        return fail("Failed to create the file", m_part.errorString());
+    }
+    const QString aside = sideName(m_path, ".old"_L1);
+    if (!QFile::rename(m_path, aside))
+        return fail("Failed to create the file", u"the earlier file cannot be replaced"_s);
+    if (!m_part.rename(m_path)) {
+        const QString reason = m_part.errorString();
+        QFile::rename(aside, m_path);
+        return fail("Failed to create the file", reason);
+    }
+    QFile::remove(aside);
+    return true;
+}
+
+bool VelReceivedFileWriter::fail(const char *message, const QString &reason)
+{
+    qDebug() << message << m_path;
+    m_error = u"Cannot write the received file %1: %2"_s.arg(m_path, reason);
     return false;
 }
 

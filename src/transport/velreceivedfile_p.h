@@ -15,7 +15,7 @@
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
-#include <QtCore/qsavefile.h>
+#include <QtCore/qfile.h>
 #include <QtCore/qstring.h>
 
 QT_BEGIN_NAMESPACE
@@ -61,13 +61,21 @@ struct VelReceivedFileTarget
 VelReceivedFileTarget receivedFileTarget(const VelResponseHeaders &headers,
                                          const QString &workingDirectory);
 
-// Writes a received file next to its final path and moves it into place
-// only on commit, so that a failed or abandoned write leaves any earlier
-// file of that name as it was and no partial file behind.
+// Writes a received file beside its final path, under a hidden name of its
+// own, and moves it into place only on commit, so that a failed or
+// abandoned write leaves any earlier file of that name as it was and no
+// partial file behind. An earlier file is moved aside before the new one
+// takes its name and removed after, so at every moment one of the two
+// holds the name or its content. The file is not forced to disk: it is
+// written as any file a program writes.
 class VelReceivedFileWriter
 {
 public:
     explicit VelReceivedFileWriter(const QString &path);
+    ~VelReceivedFileWriter();
+    VelReceivedFileWriter(const VelReceivedFileWriter &) = delete;
+    VelReceivedFileWriter &operator=(const VelReceivedFileWriter &) = delete;
+
     bool open();
     bool write(QByteArrayView data);
     bool commit();
@@ -75,10 +83,14 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool fail(const char *message);
+    bool moveIntoPlace();
+    bool fail(const char *message, const QString &reason);
 
-    QSaveFile m_file;
+    QString m_path;
+    QFile m_part;
     QString m_error;
+    bool m_created = false;
+    bool m_committed = false;
 };
 
 // Enters element in files under name, replacing an earlier entry. The

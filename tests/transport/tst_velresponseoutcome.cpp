@@ -125,6 +125,8 @@ private slots:
     void unwritableWorkingDirectory();
     void diskFull_data();
     void diskFull();
+    void symbolicLinkIsReplacedNotFollowed_data();
+    void symbolicLinkIsReplacedNotFollowed();
     void abortedDownload();
     void parseBeforeTheDownloadHearsOfTheEnd();
     void downloadFillsItsOwnMap();
@@ -607,6 +609,32 @@ void tst_VelResponseOutcome::diskFull()
              qPrintable(received.outcome.reason));
     QCOMPARE(readFile(report), EarlierContent);
     QCOMPARE(filesOnDisk(mountPoint), QStringList{ u"report.bin"_s });
+}
+
+void tst_VelResponseOutcome::symbolicLinkIsReplacedNotFollowed_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::newRow("in memory") << Road::InMemory;
+    QTest::newRow("streamed") << Road::Streamed;
+}
+
+// A link planted under the name of a received file must not lead the write
+// out of the working directory.
+void tst_VelResponseOutcome::symbolicLinkIsReplacedNotFollowed()
+{
+    QFETCH(Road, road);
+
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(u"precious.txt"_s);
+    QVERIFY(VelmoraTest::writeFile(outside, EarlierContent));
+    QVERIFY(QFile::link(outside, m_dir->filePath(u"report.bin"_s)));
+
+    const Received received = receive(road, fileResponse(payload()), &m_files);
+    QCOMPARE(received.outcome.status, Outcome::Complete);
+    QVERIFY(!QFileInfo(m_dir->filePath(u"report.bin"_s)).isSymLink());
+    QCOMPARE(readFile(m_dir->filePath(u"report.bin"_s)), payload());
+    QCOMPARE(readFile(outside), EarlierContent);
+    QCOMPARE(filesOnDisk(), QStringList{ u"report.bin"_s });
 }
 
 void tst_VelResponseOutcome::abortedDownload()
