@@ -15,6 +15,7 @@
 #include <Velmora/velhttprequestinput.h>
 #include <Velmora/velhttprequestworker.h>
 
+#include "processmemory.h"
 #include "testhttpserver.h"
 
 #include <QtCore/qcoreapplication.h>
@@ -30,30 +31,12 @@ using namespace Qt::StringLiterals;
 using Velmora::VelBaseApi;
 using Velmora::VelHttpRequestInput;
 using Velmora::VelHttpRequestWorker;
+using VelmoraBenchmark::resetPeak;
+using VelmoraBenchmark::statusKiB;
 
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
-
-// A field of /proc/self/status in KiB (VmRSS, VmHWM), or -1.
-qint64 statusKiB(QByteArrayView field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field) && line.size() > field.size() && line.at(field.size()) == ':')
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident memory (VmHWM) to the current resident memory.
-bool resetPeak()
-{
-    QFile clearRefs(u"/proc/self/clear_refs"_s);
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
 
 bool createSparseFile(const QString &path, qint64 size)
 {

@@ -109,6 +109,16 @@ VelBaseApi::VelCallerInfo VelBaseApi::takeCallerInfo(QNetworkReply *reply)
     return d->callerInfos.take(reply);
 }
 
+qint64 VelBaseApi::maxDecodedSize() const
+{
+    return d->maxDecodedSize;
+}
+
+void VelBaseApi::setMaxDecodedSize(qint64 bytes)
+{
+    d->maxDecodedSize = bytes;
+}
+
 QStringList VelBaseApi::operations() const
 {
     return d->operationServers.keys();

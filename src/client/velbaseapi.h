@@ -62,6 +62,26 @@ public:
     void setCallerInfo(QNetworkReply *reply, const VelCallerInfo &info);
     VelCallerInfo takeCallerInfo(QNetworkReply *reply);
 
+    /*!
+        The largest body, in bytes, that a response of this API is decoded to
+        in memory; VelHttpRequestWorker::DefaultMaxDecodedSize unless set.
+        Generated operations pass it to VelHttpRequestWorker::parseResponse()
+        unless a call names its own. Negative means no limit.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa setMaxDecodedSize()
+    */
+    qint64 maxDecodedSize() const;
+
+    /*!
+        Sets the maximum decoded size of responses to \a bytes (negative for
+        no limit). Streamed received files (VelHttpFileDownload) are bounded
+        by the disk, not by this.
+
+        \sa maxDecodedSize()
+    */
+    void setMaxDecodedSize(qint64 bytes);
+
 public Q_SLOTS:
     QStringList operations() const;
     QList<VelServerConfiguration> serverConfigurations(const QString &operation) const;

@@ -11,6 +11,7 @@
 //
 
 #include <Velmora/velbaseapi.h>
+#include <Velmora/velhttprequestworker.h>
 #include <Velmora/velserverconfiguration.h>
 
 #include "velpendingcalls_p.h"
@@ -45,6 +46,7 @@ public:
     QNetworkRequestFactory requestFactory;
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
+    qint64 maxDecodedSize = VelHttpRequestWorker::DefaultMaxDecodedSize;
 
     // The calls sent through VelApiDispatcher that have not finished. It goes
     // with this record, at the start of the API object's destruction, while

@@ -1,15 +1,16 @@
 #include <Velmora/velhttprequestinput.h>
 #include <Velmora/velhttprequestworker.h>
 
-#include "veldispositionfilename_p.h"
+#include "velcontentdecoder_p.h"
+#include "velhttpfiledownload_p.h"
 #include "velhttprequestinput_p.h"
+#include "velreceivedfile_p.h"
 
 #include <QtCore/qdebug.h>
 #include <QtCore/qendian.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qlist.h>
-#include <QtCore/quuid.h>
 #include <QtNetwork/qformdatabuilder.h>
 #include <QtNetwork/qhttpheaders.h>
 #include <QtNetwork/qhttpmultipart.h>
@@ -355,89 +356,59 @@ void setContentHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivat
     }
 }
 
-// A header value without its parameters.
-QByteArray beforeParameters(const QByteArray &value)
+// Undoes the content codings of a body held in memory. The decoded body may
+// not grow past limit bytes (no limit when negative).
+QByteArray decodedInMemory(const QByteArray &body, const QByteArray &contentEncoding, qint64 limit,
+                           VelResponseOutcome &outcome)
 {
-    const qsizetype end = value.indexOf(';');
-    return end < 0 ? value : value.first(end);
-}
+    VelContentDecoder decoder(contentEncoding);
+    if (!decoder.decodes())
+        return body;
 
-// The three headers the parser reads; each holds the value of the last
-// entry of its name, or nothing.
-struct ResponseHeaders
-{
-    QByteArray contentDisposition;
-    QByteArray contentType;
-    QByteArray contentEncoding;
-};
+    QByteArray decoded;
+    bool overLimit = false;
+    const auto append = [&](QByteArrayView piece) {
+        if (limit >= 0 && decoded.size() + piece.size() > limit) {
+            overLimit = true;
+            return false;
+        }
+        decoded.append(piece);
+        return true;
+    };
+    if (decoder.feed(body, append) && decoder.finish())
+        return decoded;
 
-ResponseHeaders readHeaders(const QNetworkReply &reply)
-{
-    const QHttpHeaders headers
-            = reply.rawHeaderPairs().isEmpty() ? QHttpHeaders() : reply.headers();
-    ResponseHeaders result;
-    for (qsizetype i = 0; i < headers.size(); ++i) {
-        const QLatin1StringView name = headers.nameAt(i);
-        if (name.compare("Content-Disposition"_L1, Qt::CaseInsensitive) == 0)
-            result.contentDisposition = headers.valueAt(i).toByteArray();
-        else if (name.compare("Content-Type"_L1, Qt::CaseInsensitive) == 0)
-            result.contentType = headers.valueAt(i).toByteArray();
-        else if (name.compare("Content-Encoding"_L1, Qt::CaseInsensitive) == 0)
-            result.contentEncoding = headers.valueAt(i).toByteArray();
+    if (overLimit) {
+        outcome.status = VelResponseOutcome::SizeLimitExceeded;
+        outcome.reason = u"The decoded body exceeds the limit of %1 bytes"_s.arg(limit);
+    } else {
+        outcome.status = VelResponseOutcome::DecodingFailed;
+        outcome.reason = decoder.errorString();
     }
-    return result;
+    return QByteArray();
 }
 
-VelHttpRequestWorker::CompressionType compressionTypeOf(const QByteArray &coding)
+void warnAboutDecoding(const VelResponseOutcome &outcome, qint64 limit)
 {
-    if (coding.isEmpty())
-        return VelHttpRequestWorker::Identity;
-    if (coding.compare("gzip", Qt::CaseInsensitive) == 0)
-        return VelHttpRequestWorker::Gzip;
-    if (coding.compare("deflate", Qt::CaseInsensitive) == 0)
-        return VelHttpRequestWorker::Deflate;
-    qWarning() << "Unsupported Content-Encoding:" << coding;
-    return VelHttpRequestWorker::Identity;
+    if (outcome.status == VelResponseOutcome::SizeLimitExceeded)
+        qWarning() << "Decoded response body exceeds the limit of" << limit << "bytes";
+    else if (outcome.status == VelResponseOutcome::DecodingFailed)
+        qWarning() << "Response body does not decode:" << outcome.reason;
 }
 
-// The coding applied last is undone first. A coding that cannot be undone
-// stays in place; the others are still undone.
-QByteArray withoutContentCodings(QByteArray body, const QByteArray &contentEncoding)
+// Writes a complete body as the received file and enters it in files; a
+// file that cannot be written is still entered, as it always was.
+void storeReceivedFile(const QByteArray &body, const VelResponseHeaders &headers,
+                       const QString &workingDirectory, QMap<QString, VelHttpFileElement> *files,
+                       VelResponseOutcome &outcome)
 {
-    const QList<QByteArray> codings = beforeParameters(contentEncoding).split(',');
-    for (auto it = codings.crbegin(); it != codings.crend(); ++it) {
-        const QByteArray coding = it->trimmed();
-        if (coding.compare("identity", Qt::CaseInsensitive) == 0)
-            continue;
-        body = VelHttpRequestWorker::decompressData(body, compressionTypeOf(coding));
+    const VelReceivedFileTarget target = receivedFileTarget(headers, workingDirectory);
+    VelReceivedFileWriter writer(target.path);
+    if (!(writer.open() && writer.write(body) && writer.commit())) {
+        outcome.status = VelResponseOutcome::FileNotWritten;
+        outcome.reason = writer.errorString();
     }
-    return body;
-}
-
-QByteArray mediaTypeOf(const QByteArray &contentType)
-{
-    return beforeParameters(contentType).trimmed().toLower();
-}
-
-void storeReceivedFile(const QByteArray &body, const QByteArray &mediaType,
-                       const QByteArray &contentDisposition, const QString &workingDirectory,
-                       QMap<QString, VelHttpFileElement> *files)
-{
-    const VelContentDisposition disposition = parseContentDisposition(contentDisposition);
-    const QString name = disposition.fileName.isEmpty()
-                                 ? QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                 : disposition.fileName;
-
-    // The entry that is about to be replaced goes first: were it a temporary
-    // element held only by the map, releasing it after the write would
-    // remove the file just written under the same path.
-    files->remove(name);
-
-    VelHttpFileElement element(workingDirectory + u'/' + name);
-    element.setMimeType(QString::fromUtf8(mediaType));
-    element.setTemporary(!disposition.isAttachment);
-    element.saveToLocalFile(body);
-    files->insert(name, element);
+    enterReceivedFile(files, target.name, target.element());
 }
 
 } // namespace
@@ -540,22 +511,48 @@ QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
                                                const QString &workingDirectory,
                                                QMap<QString, VelHttpFileElement> *files)
 {
-    QNetworkReply *networkReply = reply.networkReply();
-    if (!networkReply)
-        return QByteArray();
+    ResponseOutcome outcome;
+    return parseResponse(reply, workingDirectory, files, outcome, DefaultMaxDecodedSize);
+}
 
-    const ResponseHeaders headers = readHeaders(*networkReply);
+QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
+                                               const QString &workingDirectory,
+                                               QMap<QString, VelHttpFileElement> *files,
+                                               ResponseOutcome &outcome, qint64 maxDecodedSize)
+{
+    outcome = ResponseOutcome();
+    QNetworkReply *networkReply = reply.networkReply();
+    if (!networkReply) {
+        outcome.status = ResponseOutcome::NetworkError;
+        outcome.reason = u"There is no network reply"_s;
+        return QByteArray();
+    }
+    networkReply->deleteLater();
+    if (!markResponseParsed(*networkReply)) {
+        outcome.status = ResponseOutcome::AlreadyParsed;
+        outcome.reason = u"The response of this reply has been parsed before"_s;
+        return QByteArray();
+    }
+    if (VelHttpFileDownload *download = VelHttpFileDownload::attachedTo(networkReply)) {
+        if (VelHttpFileDownloadPrivate::get(download)->handOver(files, outcome))
+            return QByteArray();
+    }
+
+    const VelResponseHeaders headers = readResponseHeaders(*networkReply);
     // An aborted or timed-out reply is closed and has no body to read;
     // reading it anyway would only make Qt warn.
-    QByteArray result = networkReply->isOpen() ? networkReply->readAll() : QByteArray();
-    if (!headers.contentEncoding.isEmpty())
-        result = withoutContentCodings(std::move(result), headers.contentEncoding);
-
-    const QByteArray mediaType = mediaTypeOf(headers.contentType);
-    if (files && mediaType != "multipart/form-data")
-        storeReceivedFile(result, mediaType, headers.contentDisposition, workingDirectory, files);
-
-    networkReply->deleteLater();
+    const QByteArray received = networkReply->isOpen() ? networkReply->readAll() : QByteArray();
+    ResponseOutcome decoding;
+    QByteArray result
+            = decodedInMemory(received, headers.contentEncoding, maxDecodedSize, decoding);
+    // A broken transfer is what the caller needs to hear of first; its body
+    // is usually cut short as well.
+    outcome = transferOutcome(*networkReply);
+    if (outcome.isComplete())
+        outcome = decoding;
+    warnAboutDecoding(outcome, maxDecodedSize);
+    if (files && isReceivedAsFile(mediaTypeOf(headers.contentType)) && outcome.isComplete())
+        storeReceivedFile(result, headers, workingDirectory, files, outcome);
     return result;
 }
 

@@ -219,8 +219,12 @@ void tst_VelResponseParsing::contentCodings_data()
     QTest::newRow("later entry wins")
             << HeaderList{ { "Content-Encoding", "br" }, { "content-encoding", "gzip" } }
             << gzipped(data) << data << QByteArrayList();
-    QTest::newRow("body that does not decode") << HeaderList{ { "Content-Encoding", "gzip" } }
-                                               << data << QByteArray() << QByteArrayList();
+    // A body that does not decode is a failure: nothing is returned and no
+    // file is written.
+    QTest::newRow("body that does not decode")
+            << HeaderList{ { "Content-Encoding", "gzip" } } << data << QByteArray()
+            << QByteArrayList{ "Response body does not decode: \"The gzip body is corrupt: "
+                               "incorrect header check\"" };
 }
 
 void tst_VelResponseParsing::contentCodings()
@@ -237,7 +241,10 @@ void tst_VelResponseParsing::contentCodings()
     QVERIFY(result);
     QCOMPARE(*result, expected);
     // The decoded body is what the received file holds.
-    QCOMPARE(readFile(m_dir->filePath(u"body.bin"_s)), expected);
+    if (warnings.isEmpty() || !expected.isEmpty())
+        QCOMPARE(readFile(m_dir->filePath(u"body.bin"_s)), expected);
+    else
+        QVERIFY(writtenFiles().isEmpty());
 }
 
 void tst_VelResponseParsing::codingsAreUndoneFromLastToFirst()

@@ -1,0 +1,288 @@
+// Memory and speed of received files: a 1 GiB body, plain and gzip, from a
+// local server, received once by a raw QNetworkReply -> QFile loop and once
+// by a VelHttpFileDownload attached to the reply, in turns within one run.
+// Printed per road: the peak resident memory above the resident memory just
+// before the request, the throughput in decoded MiB per second, and the
+// download's ratios to the raw loop. The goals are a growth under 64 MiB and
+// at least 0.9 of the raw loop's throughput.
+//
+//   bench_velfiledownload [--size MiB] [--rounds N]
+//
+// The raw loop lets the network stack undo gzip itself (it asks for it, and
+// its guard against decompression bombs is switched off);
+// the download asks for "gzip, deflate" as generated operations do and
+// decodes the body as it streams to disk. The server runs in a thread of
+// this process and sends the plain body from one 1 MiB block, the gzip body
+// from memory (about 1 MiB for 1 GiB of repetitive text); what it holds is
+// included in the figures of both roads alike. Files go to a temporary
+// directory and are checked, then removed. Linux only: the memory figures
+// come from /proc/self/status.
+
+#include <Velmora/velhttpfiledownload.h>
+#include <Velmora/velhttprequestworker.h>
+
+#include "processmemory.h"
+#include "streaminghttpserver.h"
+
+#include <QtCore/qcommandlineparser.h>
+#include <QtCore/qcoreapplication.h>
+#include <QtCore/qcryptographichash.h>
+#include <QtCore/qelapsedtimer.h>
+#include <QtCore/qeventloop.h>
+#include <QtCore/qfile.h>
+#include <QtCore/qtemporarydir.h>
+#include <QtCore/qthread.h>
+#include <QtCore/qtimer.h>
+#include <QtNetwork/qnetworkaccessmanager.h>
+#include <QtNetwork/qnetworkreply.h>
+#include <QtNetwork/qrestreply.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using Velmora::VelHttpFileDownload;
+using VelmoraBenchmark::resetPeak;
+using VelmoraBenchmark::statusKiB;
+using VelmoraTest::StreamedResponse;
+
+namespace {
+
+constexpr qint64 MiB = 1 << 20;
+
+// Text-like lines whose period divides the block, so that every block is
+// the same and deflate finds long matches, as in real exports.
+QByteArray block()
+{
+    QByteArray line = "{\"id\": 1234567, \"name\": \"sample\", \"tags\": [\"a\", \"b\"]}\n";
+    line.resize(64, ' ');
+    line[63] = '\n';
+    return line.repeated(MiB / 64);
+}
+
+QByteArray gzipOf(const QByteArray &unit, qint64 count)
+{
+    z_stream z = {};
+    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    QByteArray room(4 * MiB, Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(unit.constData()));
+        z.avail_in = uInt(unit.size());
+        const int flush = i + 1 == count ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(room.data());
+            z.avail_out = uInt(room.size());
+            deflate(&z, flush);
+            out.append(room.constData(), room.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+struct Figures
+{
+    double seconds = 0;
+    qint64 peakGrowthKiB = 0;
+    qint64 fileSize = 0;
+    bool fileRight = false;
+};
+
+// Whether the file is count copies of unit.
+bool isRepeated(const QString &path, const QByteArray &unit, qint64 count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != unit.size() * count)
+        return false;
+    for (qint64 i = 0; i < count; ++i) {
+        if (file.read(unit.size()) != unit)
+            return false;
+    }
+    return true;
+}
+
+// Runs the event loop until the reply has finished, sampling the resident
+// memory meanwhile; returns the peak above the baseline.
+qint64 waitSampling(QNetworkReply *reply, qint64 baselineKiB)
+{
+    const bool peakReset = resetPeak();
+    qint64 peakKiB = baselineKiB;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { peakKiB = std::max(peakKiB, statusKiB("VmRSS")); });
+    sampler.start(5);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    sampler.stop();
+    if (peakReset)
+        peakKiB = std::max(peakKiB, statusKiB("VmHWM"));
+    return peakKiB - baselineKiB;
+}
+
+Figures rawLoop(QNetworkAccessManager &manager, const QUrl &url, const QString &path)
+{
+    Figures figures;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return figures;
+    const qint64 baselineKiB = statusKiB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkRequest request(url);
+    // The network stack's own guard against decompression bombs would stop
+    // a 1 GiB body of 1 MiB on the wire; the raw loop trusts the server.
+    request.setDecompressedSafetyCheckThreshold(-1);
+    QNetworkReply *reply = manager.get(request);
+    QObject::connect(reply, &QNetworkReply::readyRead,
+                     [&file, reply] { file.write(reply->readAll()); });
+    figures.peakGrowthKiB = waitSampling(reply, baselineKiB);
+    file.write(reply->readAll());
+    file.close();
+    figures.seconds = timer.nsecsElapsed() / 1e9;
+    figures.fileSize = reply->error() == QNetworkReply::NoError ? file.size() : -1;
+    delete reply;
+    return figures;
+}
+
+Figures download(QNetworkAccessManager &manager, const QUrl &url, const QString &directory)
+{
+    Figures figures;
+    QMap<QString, Velmora::VelHttpFileElement> files;
+    const qint64 baselineKiB = statusKiB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    QNetworkReply *reply = manager.get(request);
+    VelHttpFileDownload *received = VelHttpFileDownload::attach(reply, directory);
+    figures.peakGrowthKiB = waitSampling(reply, baselineKiB);
+    Velmora::VelHttpRequestWorker::ResponseOutcome outcome;
+    Velmora::VelHttpRequestWorker::parseResponse(QRestReply(reply), directory, &files, outcome);
+    figures.seconds = timer.nsecsElapsed() / 1e9;
+    Q_UNUSED(received);
+    if (outcome.isComplete() && files.size() == 1)
+        figures.fileSize = QFile(files.first().filename()).size();
+    else
+        std::fprintf(stderr, "download failed: %s\n", qPrintable(outcome.reason));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return figures;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({ u"size"_s, u"Body size in MiB (default 1024)."_s, u"MiB"_s, u"1024"_s });
+    parser.addOption({ u"rounds"_s, u"Turns of each road (default 3)."_s, u"N"_s, u"3"_s });
+    parser.process(app);
+    const qint64 blocks = parser.value(u"size"_s).toLongLong();
+    const int rounds = parser.value(u"rounds"_s).toInt();
+
+    const QByteArray unit = block();
+    const QByteArray gzipBody = gzipOf(unit, blocks);
+    std::printf("body: %lld MiB decoded; gzip body %.2f MiB on the wire\n", blocks,
+                double(gzipBody.size()) / MiB);
+
+    QThread serverThread;
+    auto *server = new VelmoraTest::StreamingHttpServer;
+    server->setHandler([unit, gzipBody, blocks](const QByteArray &target) {
+        StreamedResponse response;
+        response.pauseMs = 0;
+        response.headers = { { "Content-Type", "application/json" },
+                             { "Content-Disposition", "attachment; filename=export.json" } };
+        if (target.endsWith("gzip")) {
+            response.headers.emplaceBack("Content-Encoding", "gzip");
+            for (qsizetype at = 0; at < gzipBody.size(); at += 256 * 1024)
+                response.pieces.append(gzipBody.mid(at, 256 * 1024));
+        } else {
+            response.pieces = { unit };
+            response.repeat = blocks;
+        }
+        return response;
+    });
+    server->moveToThread(&serverThread);
+    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
+    serverThread.start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+            server, [&] { listening = server->start(); }, Qt::BlockingQueuedConnection);
+    if (!listening) {
+        std::fprintf(stderr, "cannot start the server\n");
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    QNetworkAccessManager manager;
+    // A first small exchange starts the network stack's threads; they belong
+    // to the baseline.
+    {
+        QNetworkReply *warmUp = manager.head(QNetworkRequest(server->url(u"/plain"_s)));
+        waitSampling(warmUp, 0);
+        delete warmUp;
+    }
+
+    std::printf("\n%-6s %-10s %5s %12s %14s %10s\n", "body", "road", "round", "seconds", "MiB/s",
+                "peak +MiB");
+    bool allRight = true;
+    for (const QString &kind : { u"plain"_s, u"gzip"_s }) {
+        const QUrl url = server->url(u'/' + kind);
+        QList<double> rawRates, downloadRates;
+        qint64 rawPeak = 0, downloadPeak = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            // The roads take turns at going first, so that neither always
+            // finds the memory the other left behind.
+            const QString rawPath = dir.filePath(u"raw.json"_s);
+            const QString streamedPath = dir.filePath(u"export.json"_s);
+            Figures raw, streamed;
+            if (round % 2 == 0)
+                raw = rawLoop(manager, url, rawPath);
+            streamed = download(manager, url, dir.path());
+            if (round % 2 == 1)
+                raw = rawLoop(manager, url, rawPath);
+            const bool rawRight = isRepeated(rawPath, unit, blocks);
+            const bool streamedRight = isRepeated(streamedPath, unit, blocks);
+            QFile::remove(rawPath);
+            QFile::remove(streamedPath);
+            allRight = allRight && rawRight && streamedRight;
+
+            const double decoded = double(blocks);
+            rawRates.append(decoded / raw.seconds);
+            downloadRates.append(decoded / streamed.seconds);
+            rawPeak = std::max(rawPeak, raw.peakGrowthKiB);
+            downloadPeak = std::max(downloadPeak, streamed.peakGrowthKiB);
+            std::printf("%-6s %-10s %5d %12.2f %14.1f %10.1f%s\n", qPrintable(kind), "raw loop",
+                        round, raw.seconds, decoded / raw.seconds, raw.peakGrowthKiB / 1024.0,
+                        rawRight ? "" : "  (file wrong)");
+            std::printf("%-6s %-10s %5d %12.2f %14.1f %10.1f%s\n", qPrintable(kind), "download",
+                        round, streamed.seconds, decoded / streamed.seconds,
+                        streamed.peakGrowthKiB / 1024.0, streamedRight ? "" : "  (file wrong)");
+        }
+        std::printf("%-6s median throughput: raw loop %.1f MiB/s, download %.1f MiB/s, ratio "
+                    "%.2f (goal >= 0.9); largest growth: raw loop %.1f MiB, download %.1f MiB "
+                    "(goal < 64)\n\n",
+                    qPrintable(kind), median(rawRates), median(downloadRates),
+                    median(downloadRates) / median(rawRates), rawPeak / 1024.0,
+                    downloadPeak / 1024.0);
+    }
+
+    QMetaObject::invokeMethod(
+            server, [server] { server->stop(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    std::printf("files on disk %s\n", allRight ? "right" : "WRONG");
+    return allRight ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+#ifndef VELCONTENTDECODER_P_H
+#define VELCONTENTDECODER_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Velmora API. It exists for the convenience of
+// the response parser, the received-file download, their autotests and fuzz
+// targets, and may change from version to version without notice.
+//
+
+#include <Velmora/velmora_global.h>
+
+#include <QtCore/qbytearray.h>
+#include <QtCore/qbytearrayview.h>
+#include <QtCore/qlist.h>
+#include <QtCore/qstring.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Velmora {
+
+// Undoes the content codings of a response body incrementally: the body may
+// arrive in pieces of any size, split anywhere, and the decoded bytes leave
+// through a sink as they are produced. Unlike the one-shot decompressData,
+// it tells a complete stream from one that is cut short, corrupt or has a
+// missing or wrong trailer.
+//
+// The codings of a Content-Encoding value are undone from the last to the
+// first; "identity" and empty names are skipped; any other name than gzip
+// or deflate is logged as unsupported and left in place. Each gzip or
+// deflate stage accepts a zlib or a gzip stream, as decompressData does,
+// and ignores bytes after the end of its stream. A value that names more
+// than eight gzip or deflate codings fails at once.
+class VELMORA_AUTOTEST_EXPORT VelContentDecoder
+{
+public:
+    enum class Status { Decoding, Complete, Corrupt, CutShort, Stopped };
+
+    // Receives each piece of decoded output; returning false stops decoding
+    // (for example at a size limit or a failed write).
+    using Sink = std::function<bool(QByteArrayView)>;
+
+    explicit VelContentDecoder(QByteArrayView contentEncoding);
+    ~VelContentDecoder();
+    VelContentDecoder(const VelContentDecoder &) = delete;
+    VelContentDecoder &operator=(const VelContentDecoder &) = delete;
+
+    // Whether any coding is undone at all; without one, the bytes pass
+    // through unchanged.
+    bool decodes() const;
+
+    // Decodes the next piece of the body. False once decoding has failed
+    // or the sink has stopped it; later calls then do nothing.
+    bool feed(QByteArrayView input, const Sink &sink);
+    // Declares the end of the body: every stream must have ended by then.
+    // An empty body counts as a complete, empty one.
+    bool finish();
+
+    Status status() const { return m_status; }
+    // Says what went wrong, naming the coding; empty while all is well.
+    QString errorString() const { return m_error; }
+
+private:
+    struct Stage;
+    bool feedStage(qsizetype index, QByteArrayView input, const Sink &sink);
+    bool failCorrupt(const Stage &stage, int status);
+    bool fail(Status status, const QString &error);
+
+    std::vector<std::unique_ptr<Stage>> m_stages;
+    bool m_tooManyCodings = false;
+    Status m_status = Status::Decoding;
+    QString m_error;
+};
+
+} // namespace Velmora
+
+#endif // VELCONTENTDECODER_P_H

@@ -1,0 +1,154 @@
+#include <QtTest/QTest>
+
+#include "velcontentdecoder_p.h"
+#include "zlibreference.h"
+
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+using Velmora::VelContentDecoder;
+using Status = VelContentDecoder::Status;
+
+Q_DECLARE_METATYPE(VelContentDecoder::Status)
+
+namespace {
+
+QByteArray gzipped(const QByteArray &data)
+{
+    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::GzipWindowBits);
+}
+
+QByteArray zlibbed(const QByteArray &data)
+{
+    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::ZlibWindowBits);
+}
+
+QByteArray text()
+{
+    QByteArray data;
+    for (int i = 0; data.size() < 150000; ++i)
+        data += "entry " + QByteArray::number(i * 104729 % 99991) + '\n';
+    return data;
+}
+
+struct Result
+{
+    QByteArray output;
+    Status status = Status::Decoding;
+    QString error;
+};
+
+// Feeds the body in pieces of the given size (the whole body when 0).
+Result decode(const QByteArray &coding, const QByteArray &body, qsizetype pieceSize)
+{
+    VelContentDecoder decoder(coding);
+    Result result;
+    const auto sink = [&result](QByteArrayView piece) {
+        result.output.append(piece);
+        return true;
+    };
+    const qsizetype step = pieceSize > 0 ? pieceSize : qMax<qsizetype>(body.size(), 1);
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < body.size(); at += step)
+        ok = decoder.feed(QByteArrayView(body).sliced(at, qMin(step, body.size() - at)), sink);
+    if (ok)
+        decoder.finish();
+    result.status = decoder.status();
+    result.error = decoder.errorString();
+    return result;
+}
+
+} // namespace
+
+class tst_VelContentDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void streams_data();
+    void streams();
+    void sinkStopsDecoding();
+};
+
+void tst_VelContentDecoder::streams_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QByteArray>("output"); // checked when complete
+    QTest::addColumn<QString>("error");
+
+    const QByteArray data = text();
+    const QByteArray gz = gzipped(data);
+    QTest::newRow("gzip") << "gzip"_ba << gz << Status::Complete << data << QString();
+    QTest::newRow("zlib stream named gzip")
+            << "gzip"_ba << zlibbed(data) << Status::Complete << data << QString();
+    QTest::newRow("gzip stream named deflate")
+            << "deflate"_ba << gz << Status::Complete << data << QString();
+    QTest::newRow("bytes after the stream are ignored")
+            << "gzip"_ba << gz + "trailing junk" << Status::Complete << data << QString();
+    QTest::newRow("only the first member counts")
+            << "gzip"_ba << gz + gzipped("second") << Status::Complete << data << QString();
+    QTest::newRow("no coding passes bytes through")
+            << "identity, "_ba
+            << "plain"_ba << Status::Complete << "plain"_ba << QString();
+    QTest::newRow("empty body") << "gzip"_ba << QByteArray() << Status::Complete << QByteArray()
+                                << QString();
+    QTest::newRow("four bytes") << "gzip"_ba << gz.first(4) << Status::CutShort << QByteArray()
+                                << u"The gzip body is cut short"_s;
+    QTest::newRow("cut at a decoding step")
+            << "deflate"_ba << zlibbed(QByteArray(65536, 'a')).chopped(4) << Status::CutShort
+            << QByteArray() << u"The deflate body is cut short"_s;
+    QTest::newRow("raw deflate without header")
+            << "deflate"_ba << VelmoraTest::zlibDeflate(data, 6, -15) << Status::Corrupt
+            << QByteArray() << u"The deflate body is corrupt: incorrect header check"_s;
+    QTest::newRow("preset dictionary")
+            << "deflate"_ba << VelmoraTest::zlibDeflate(data, 6, 15, "dictionary")
+            << Status::Corrupt << QByteArray()
+            << u"The deflate body is corrupt: it needs a preset dictionary"_s;
+    QTest::newRow("inner coding cut short")
+            << "gzip, deflate"_ba << zlibbed(gz.chopped(1)) << Status::CutShort << QByteArray()
+            << u"The gzip body is cut short"_s;
+    QTest::newRow("eight codings") << QByteArrayList(8, "deflate").join(',') << [&] {
+        QByteArray body = data;
+        for (int i = 0; i < 8; ++i)
+            body = zlibbed(body);
+        return body;
+    }() << Status::Complete << data << QString();
+}
+
+// Every split gives the same verdict and bytes as decoding at once.
+void tst_VelContentDecoder::streams()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    QFETCH(Status, status);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, error);
+
+    for (qsizetype pieceSize : { 0, 1, 7, 8192, 65537 }) {
+        const Result result = decode(coding, body, pieceSize);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.error, error);
+        if (status == Status::Complete)
+            QCOMPARE(result.output, output);
+    }
+}
+
+void tst_VelContentDecoder::sinkStopsDecoding()
+{
+    VelContentDecoder decoder("gzip");
+    qsizetype taken = 0;
+    const auto sink = [&taken](QByteArrayView piece) {
+        taken += piece.size();
+        return taken < 100000;
+    };
+    QVERIFY(!decoder.feed(gzipped(text()), sink));
+    QCOMPARE(decoder.status(), Status::Stopped);
+    QVERIFY(!decoder.feed("more", sink)); // stays stopped
+    QVERIFY(!decoder.finish());
+    QVERIFY(taken < text().size());
+}
+
+QTEST_GUILESS_MAIN(tst_VelContentDecoder)
+#include "tst_velcontentdecoder.moc"
