@@ -63,10 +63,12 @@ public:
         Timeout, //!< The transfer timeout of the request passed without data.
         Cancelled, //!< The reply was aborted or deleted by its caller.
         HttpStatus, //!< The server answered with a status outside 200 to 299.
-        UndecodableBody, //!< The body does not decode or does not parse.
+        UndecodableBody, //!< The body does not decode completely, or does not parse.
         UnexpectedContentType, //!< The body has a media type the operation does not accept.
         InvalidModel, //!< The body parsed but is not a valid value of the result's schema.
         ApiObjectDestroyed, //!< The API object was destroyed while the call was pending.
+        BodyTooLarge, //!< The decoded body grew past the maximum decoded size.
+        FileNotWritten, //!< The body arrived whole but its received file could not be written.
     };
 
     /*!

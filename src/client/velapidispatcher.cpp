@@ -5,6 +5,7 @@
 
 #include <Velmora/velbaseapi.h>
 #include <Velmora/velhttprequestinput.h>
+#include <Velmora/velhttpfiledownload.h>
 #include <Velmora/velhttprequestworker.h>
 
 #include <QtCore/qbytearraylist.h>
@@ -169,19 +170,58 @@ void recordOutcome(VelApiCall &call, QNetworkReply &reply, const PendingCall &pe
     }
 }
 
+// A response the parser could not take whole fails a call that had not
+// failed already; an error status keeps its own failure.
+void recordParseOutcome(VelApiCall &call, const VelHttpRequestWorker::ResponseOutcome &outcome)
+{
+    using Outcome = VelHttpRequestWorker::ResponseOutcome;
+    if (!call.isSuccess())
+        return;
+    switch (outcome.status) {
+    case Outcome::Complete:
+    case Outcome::AlreadyParsed:
+        return;
+    case Outcome::NetworkError:
+        call.setFailure(VelApiCall::Failure::NetworkError, outcome.reason);
+        return;
+    case Outcome::DecodingFailed:
+        call.setFailure(VelApiCall::Failure::UndecodableBody, outcome.reason);
+        return;
+    case Outcome::SizeLimitExceeded:
+        call.setFailure(VelApiCall::Failure::BodyTooLarge, outcome.reason);
+        return;
+    case Outcome::FileNotWritten:
+        call.setFailure(VelApiCall::Failure::FileNotWritten, outcome.reason);
+        return;
+    }
+}
+
 // The one place where a finished reply is parsed: content codings undone, a
-// received file written, the reply scheduled for deletion. Only a call that
+// received file entered, the reply scheduled for deletion. Only a call that
 // has not failed goes into a file; an error body stays in memory for the
 // caller to read.
 void readResponse(VelBaseApi &api, QNetworkReply *reply, VelApiCall &call,
                   VelApiDispatcher::Options options)
 {
     QMap<QString, VelHttpFileElement> files;
-    const bool intoFiles = options.testFlag(VelApiDispatcher::ReceivesFiles) && call.isSuccess();
+    const bool intoFiles = options.testFlag(VelApiDispatcher::ReceivesFiles)
+                           && (call.isSuccess() || VelHttpFileDownload::attachedTo(reply));
+    VelHttpRequestWorker::ResponseOutcome outcome;
     call.setResponseBody(VelHttpRequestWorker::parseResponse(
-            QRestReply(reply), api.workingDirectory(), intoFiles ? &files : nullptr));
-    if (!files.isEmpty())
+            QRestReply(reply), api.workingDirectory(), intoFiles ? &files : nullptr, outcome,
+            api.maxDecodedSize()));
+    recordParseOutcome(call, outcome);
+    if (call.isSuccess() && !files.isEmpty())
         call.setReceivedFiles(files);
+}
+
+// A file-returning call streams its body to disk from the moment a success
+// status is known; an error status leaves the body in memory for the caller.
+void streamSuccessfulBody(VelBaseApi *api, QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status <= 299 && !VelHttpFileDownload::attachedTo(reply))
+        VelHttpFileDownload::attach(reply, api->workingDirectory());
 }
 
 // Nothing touches the API object after the callback: the callback may
@@ -232,6 +272,11 @@ void watchReply(VelBaseApi *api, QNetworkReply *reply, PendingCall &pending)
                                               [api, reply] { finishCall(api, reply); });
     pending.connections[1] = QObject::connect(reply, &QObject::destroyed, api,
                                               [api, reply] { abandonCall(api, reply); });
+    if (pending.options.testFlag(VelApiDispatcher::ReceivesFiles)) {
+        pending.connections[4]
+                = QObject::connect(reply, &QNetworkReply::metaDataChanged, api,
+                                   [api, reply] { streamSuccessfulBody(api, reply); });
+    }
     if (pending.transferTimeout <= 0ms)
         return;
     // A finishing reply reports its final progress once more, after it is

@@ -84,7 +84,7 @@ public:
     */
     enum Option {
         NoOption = 0x0, //!< The body stays in memory.
-        ReceivesFiles = 0x1, //!< A successful body is written into the working directory.
+        ReceivesFiles = 0x1, //!< A successful body is streamed into the working directory.
     };
     Q_DECLARE_FLAGS(Options, Option)
 
@@ -103,9 +103,16 @@ public:
         callback receives a default-constructed \c Result, never a result
         that looks like a success.
 
-        With ReceivesFiles in \a options a successful response is written into
-        the working directory of \a api (VelApiCall::receivedFiles()); the
-        body of an error status stays in memory.
+        With ReceivesFiles in \a options a successful response is streamed into
+        a file in the working directory of \a api as it arrives (a
+        VelHttpFileDownload is attached once a 2xx status is known) and
+        reaches the callback as VelApiCall::receivedFiles(); the body of an
+        error status stays in memory. The file is there only when the call
+        succeeded: a transfer that breaks off or a body that does not decode
+        leaves none, and a file that cannot be written is
+        VelApiCall::Failure::FileNotWritten. A body decoded in memory is
+        bounded by VelBaseApi::maxDecodedSize(); past it the call fails with
+        VelApiCall::Failure::BodyTooLarge.
 
         \a api must not be null. \a input is consumed: a multipart body passes
         to the reply.

@@ -43,7 +43,7 @@ public:
         VelApiDispatcher::Options options;
         std::chrono::milliseconds transferTimeout{ 0 };
         QElapsedTimer sinceActivity; // since sending, or the last data either way
-        std::array<QMetaObject::Connection, 4> connections;
+        std::array<QMetaObject::Connection, 5> connections;
     };
 
     VelPendingCalls() = default;

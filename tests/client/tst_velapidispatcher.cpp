@@ -9,6 +9,7 @@
 #include <Velmora/velapidispatcher.h>
 #include <Velmora/velbaseapi.h>
 #include <Velmora/velhttprequestinput.h>
+#include <Velmora/velhttprequestworker.h>
 #include <Velmora/velserverconfiguration.h>
 
 #include "testhttpserver.h"
@@ -18,6 +19,7 @@
 #include <QtCore/qjsondocument.h>
 #include <QtCore/qjsonobject.h>
 #include <QtCore/qpointer.h>
+#include <QtCore/qregularexpression.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtNetwork/qnetworkreply.h>
 #include <QtNetwork/qrestaccessmanager.h>
@@ -157,6 +159,8 @@ private slots:
     void callbacksMayTakeFewerArguments();
     void receivedFiles_data();
     void receivedFiles();
+    void decodedSizeLimit_data();
+    void decodedSizeLimit();
     void requestRecordHidesCredentials();
     void checkMediaType_data();
     void checkMediaType();
@@ -421,28 +425,58 @@ void tst_VelApiDispatcher::callbacksMayTakeFewerArguments()
 void tst_VelApiDispatcher::receivedFiles_data()
 {
     QTest::addColumn<HttpResponse>("response");
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("unwritableDirectory");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QByteArray>("bodyInMemory");
 
-    HttpResponse attachment = HttpResponse::ok("picture", "image/png");
-    attachment.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
-                                                                "attachment; filename=rex.png"));
-    QTest::newRow("success goes into the file") << attachment << true;
-    HttpResponse missing = HttpResponse::withStatus(404, "Not Found", "no picture");
-    missing.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
-                                                             "attachment; filename=rex.png"));
-    QTest::newRow("an error body stays in memory") << missing << false;
+    const auto withDisposition = [](HttpResponse response) {
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                                  "attachment; filename=rex.png"));
+        return response;
+    };
+    const auto gzipped = [&](const QByteArray &wire) {
+        HttpResponse response = withDisposition(HttpResponse::ok(wire, "image/png"));
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        return response;
+    };
+    const QByteArray picture("picture, long enough to be worth compressing, picture");
+    const QByteArray gzip = Velmora::VelHttpRequestWorker::compressData(
+            picture, 7, Velmora::VelHttpRequestWorker::Gzip);
+
+    QTest::newRow("success is streamed into the file")
+            << withDisposition(HttpResponse::ok(picture, "image/png")) << false << Failure::None
+            << QByteArray();
+    QTest::newRow("a gzip body is decoded on the way")
+            << gzipped(gzip) << false << Failure::None << QByteArray();
+    QTest::newRow("an error body stays in memory")
+            << withDisposition(HttpResponse::withStatus(404, "Not Found", "no picture")) << false
+            << Failure::HttpStatus << QByteArray("no picture");
+    QTest::newRow("a gzip body cut short leaves no file")
+            << gzipped(gzip.left(gzip.size() / 2)) << false << Failure::UndecodableBody
+            << QByteArray();
+    QTest::newRow("a file that cannot be written fails the call")
+            << withDisposition(HttpResponse::ok(picture, "image/png")) << true
+            << Failure::FileNotWritten << QByteArray();
 }
 
 void tst_VelApiDispatcher::receivedFiles()
 {
     QFETCH(HttpResponse, response);
-    QFETCH(bool, written);
+    QFETCH(bool, unwritableDirectory);
+    QFETCH(Failure, failure);
+    QFETCH(QByteArray, bodyInMemory);
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
+    // A folder below a regular file cannot be created, not even by root.
+    const QString blocker = directory.filePath(u"not-a-folder"_s);
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    const QString workingDirectory = unwritableDirectory ? blocker + u"/below"_s : directory.path();
     m_server.setResponse(response);
     const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
-    api->setWorkingDirectory(directory.path());
+    api->setWorkingDirectory(workingDirectory);
+    if (failure == Failure::UndecodableBody)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"does not decode"_s));
 
     int calls = 0;
     VelApiCall seen;
@@ -456,19 +490,62 @@ void tst_VelApiDispatcher::receivedFiles()
             VelApiDispatcher::ReceivesFiles);
     QTRY_COMPARE(calls, 1);
 
+    const bool written = failure == Failure::None;
     const QString path = directory.filePath(u"rex.png"_s);
+    QCOMPARE(seen.failure(), failure);
     QCOMPARE(QFile::exists(path), written);
-    QCOMPARE(seen.isSuccess(), written);
-    QCOMPARE(seen.responseBody(), response.body);
+    // A streamed body is in its file, not in the record.
+    QCOMPARE(seen.responseBody(), bodyInMemory);
+    // Nothing but the blocker is left behind: no partial or hidden file.
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden),
+             written ? QStringList({ u"not-a-folder"_s, u"rex.png"_s })
+                     : QStringList{ u"not-a-folder"_s });
     if (written) {
         QCOMPARE(seen.receivedFiles().keys(), QStringList{ u"rex.png"_s });
         const Velmora::VelHttpFileElement file = seen.receivedFiles().value(u"rex.png"_s);
         QCOMPARE(QDir(file.filename()).absolutePath(), QDir(path).absolutePath());
-        QCOMPARE(file.loadFromLocalFile(), "picture");
+        QCOMPARE(file.loadFromLocalFile(), "picture, long enough to be worth compressing, picture");
         QCOMPARE(file.mimeType(), u"image/png"_s);
     } else {
         QVERIFY(seen.receivedFiles().isEmpty());
     }
+}
+
+void tst_VelApiDispatcher::decodedSizeLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<Failure>("failure");
+
+    QTest::newRow("within the limit") << qint64(1024) << Failure::None;
+    QTest::newRow("past the limit") << qint64(16) << Failure::BodyTooLarge;
+}
+
+// A compressed body decoded in memory stops at the API object's limit.
+void tst_VelApiDispatcher::decodedSizeLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(Failure, failure);
+
+    const QByteArray json(R"({"name":"Rex","note":"a little longer than sixteen bytes"})");
+    HttpResponse response = jsonResponse(200, "OK",
+                                         Velmora::VelHttpRequestWorker::compressData(
+                                                 json, 7, Velmora::VelHttpRequestWorker::Gzip));
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    m_server.setResponse(response);
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    api->setMaxDecodedSize(limit);
+    if (failure != Failure::None)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"exceeds the limit of %1 bytes"_s.arg(limit)));
+
+    QObject context;
+    Received received;
+    sendThing(*api, &context, received);
+    QTRY_COMPARE(received.calls, 1);
+    QCOMPARE(received.call.failure(), failure);
+    QCOMPARE(received.thing.isEmpty(), failure != Failure::None);
+    if (failure != Failure::None)
+        QVERIFY(received.call.failureReason().contains(QString::number(limit)));
 }
 
 void tst_VelApiDispatcher::requestRecordHidesCredentials()

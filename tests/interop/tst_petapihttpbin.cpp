@@ -251,7 +251,11 @@ void tst_PetApiHttpbin::operations()
     QCOMPARE(call.isSuccess(), decoded);
     QCOMPARE(call.failureReason().isEmpty(), decoded);
 
-    const QJsonObject answer = QJsonDocument::fromJson(call.responseBody()).object();
+    // A file-returning operation streams its body into the received file.
+    const QByteArray answerBody = call.receivedFiles().isEmpty()
+                                          ? call.responseBody()
+                                          : call.receivedFiles().first().loadFromLocalFile();
+    const QJsonObject answer = QJsonDocument::fromJson(answerBody).object();
     QCOMPARE(answer.value("method"_L1).toString(), method);
     QCOMPARE(QUrl(answer.value("url"_L1).toString()).path(), path);
     for (auto it = echo.constBegin(); it != echo.constEnd(); ++it) {
@@ -272,11 +276,12 @@ void tst_PetApiHttpbin::operations()
     }
     if (outcome.file.isSet()) {
         // No Content-Disposition: a temporary file under a fresh name in the
-        // working directory, holding the body.
+        // working directory, holding the body, which is not kept in memory too.
         QCOMPARE(QFileInfo(outcome.file.filename()).absolutePath(),
                  QDir(m_dir.path()).absolutePath());
         QVERIFY(outcome.file.isTemporary());
-        QCOMPARE(outcome.file.loadFromLocalFile(), call.responseBody());
+        QCOMPARE(outcome.file.loadFromLocalFile(), answerBody);
+        QCOMPARE(call.responseBody(), QByteArray());
     }
 }
 
