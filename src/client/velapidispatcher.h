@@ -86,6 +86,7 @@ public:
         NoOption = 0x0, //!< The body stays in memory.
         ReceivesFiles = 0x1, //!< A successful body is streamed into the working directory.
     };
+    //! A combination of Option values.
     Q_DECLARE_FLAGS(Options, Option)
 
     /*!
