@@ -101,6 +101,10 @@ public Q_SLOTS:
 private:
     Q_DISABLE_COPY_MOVE(VelBaseApi)
 
+    // The dispatcher of generated operations keeps its pending calls in the
+    // private record.
+    friend class VelBaseApiPrivate;
+
     std::unique_ptr<VelBaseApiPrivate> d;
 };
 

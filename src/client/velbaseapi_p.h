@@ -13,6 +13,8 @@
 #include <Velmora/velbaseapi.h>
 #include <Velmora/velserverconfiguration.h>
 
+#include "velpendingcalls_p.h"
+
 #include <QtCore/qdir.h>
 #include <QtCore/qlist.h>
 #include <QtCore/qmap.h>
@@ -43,6 +45,12 @@ public:
     QNetworkRequestFactory requestFactory;
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
+
+    // The calls sent through VelApiDispatcher that have not finished. Last,
+    // so that it is destroyed first: while the replies and contexts live.
+    VelPendingCalls pendingCalls;
+
+    static VelBaseApiPrivate *get(VelBaseApi *api) { return api->d.get(); }
 };
 
 } // namespace Velmora

@@ -30,7 +30,7 @@ namespace {
 struct Outcome
 {
     bool done = false;
-    ApiCall call;
+    VelApiCall call;
     VelHttpFileElement file;
 };
 
@@ -40,7 +40,7 @@ using Invocation = std::function<void(PetApi &, QObject *, Outcome &)>;
 // sends back.
 auto recordCall(Outcome &outcome)
 {
-    return [&outcome](const ApiCall &call) {
+    return [&outcome](const VelApiCall &call) {
         outcome.call = call;
         outcome.done = true;
     };
@@ -206,7 +206,7 @@ void tst_PetApiHttpbin::operations_data()
             << Invocation([](PetApi &api, QObject *context, Outcome &outcome) {
                    api.downloadImage(
                            42, context,
-                           [&outcome](const ApiCall &call, const VelHttpFileElement &file) {
+                           [&outcome](const VelApiCall &call, const VelHttpFileElement &file) {
                                outcome.call = call;
                                outcome.file = file;
                                outcome.done = true;
@@ -239,16 +239,19 @@ void tst_PetApiHttpbin::operations()
     invocation(*api, &context, outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 30000);
 
-    const ApiCall &call = outcome.call;
-    QCOMPARE(call.networkError, QNetworkReply::NoError);
-    QCOMPARE(call.httpStatus, 200);
-    QCOMPARE(call.method, method);
+    const VelApiCall &call = outcome.call;
+    QCOMPARE(call.networkError(), QNetworkReply::NoError);
+    QCOMPARE(call.httpStatus(), 200);
+    QCOMPARE(call.method(), method);
     // An answer that is not the operation's result makes the call fail, with
     // the reason, rather than hand over an empty model as if it were one.
-    QCOMPARE(call.resultDecoded, decoded);
+    const bool unconverted = call.failure() == VelApiCall::Failure::UndecodableBody
+                             || call.failure() == VelApiCall::Failure::InvalidModel;
+    QCOMPARE(unconverted, !decoded);
     QCOMPARE(call.isSuccess(), decoded);
+    QCOMPARE(call.failureReason().isEmpty(), decoded);
 
-    const QJsonObject answer = QJsonDocument::fromJson(call.responseBody).object();
+    const QJsonObject answer = QJsonDocument::fromJson(call.responseBody()).object();
     QCOMPARE(answer.value("method"_L1).toString(), method);
     QCOMPARE(QUrl(answer.value("url"_L1).toString()).path(), path);
     for (auto it = echo.constBegin(); it != echo.constEnd(); ++it) {
@@ -273,7 +276,7 @@ void tst_PetApiHttpbin::operations()
         QCOMPARE(QFileInfo(outcome.file.filename()).absolutePath(),
                  QDir(m_dir.path()).absolutePath());
         QVERIFY(outcome.file.isTemporary());
-        QCOMPARE(outcome.file.loadFromLocalFile(), call.responseBody);
+        QCOMPARE(outcome.file.loadFromLocalFile(), call.responseBody());
     }
 }
 

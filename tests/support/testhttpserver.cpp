@@ -196,9 +196,15 @@ void TestHttpServer::acceptConnections()
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         m_connections.append(connection);
-        Connection *raw = connection.get();
-        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readFromConnection(raw); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { removeConnection(socket); });
+        // The handler holds the connection while it reads: a response that
+        // drops the connection removes it from the list meanwhile.
+        const std::weak_ptr<Connection> weak = connection;
+        connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
+            if (const std::shared_ptr<Connection> alive = weak.lock())
+                readFromConnection(alive.get());
+        });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { removeConnection(socket); });
     }
 }
 
@@ -327,8 +333,8 @@ void TestHttpServer::finishRequest(Connection *connection)
         connection->state = Connection::State::Stalled;
         break;
     case HttpResponse::Action::Respond: {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                + response.reason + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason
+                          + "\r\n";
         bool hasLength = false;
         for (const auto &[name, value] : response.headers) {
             hasLength = hasLength || namesEqual(name, "Content-Length");
@@ -348,7 +354,8 @@ void TestHttpServer::finishRequest(Connection *connection)
 
 void TestHttpServer::removeConnection(QTcpSocket *socket)
 {
-    m_connections.removeIf([socket](const auto &connection) { return connection->socket == socket; });
+    m_connections.removeIf(
+            [socket](const auto &connection) { return connection->socket == socket; });
     socket->deleteLater();
 }
 

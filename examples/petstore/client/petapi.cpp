@@ -4,6 +4,8 @@
 #include "parameters.h"
 #include "security.h"
 
+#include <Velmora/velapicall.h>
+#include <Velmora/velapidispatcher.h>
 #include <Velmora/velconversion.h>
 #include <Velmora/velhttprequestinput.h>
 #include <Velmora/velhttprequestworker.h>
@@ -36,7 +38,10 @@ using namespace Velmora;
 //     and VelHttpRequestWorker::parseResponse decodes the response;
 // 10. the body converts into the result (fromByteArray, fromJsonValue), and
 //     the callback runs in its context.
-// The library calls none of these steps itself: this file is what calls them.
+// Steps 4 and 5 are the operations below. Steps 3 and 6 to 9, and the
+// callback of step 10, are the same for every operation:
+// VelApiDispatcher takes them, and the operations hand it their conversion
+// of step 10.
 
 namespace Petstore {
 
@@ -71,8 +76,6 @@ const QString UploadFile = u"uploadFile"_s;
 const QString DownloadImage = u"downloadImage"_s;
 const QString DeletePet = u"deletePet"_s;
 
-using Files = QMap<QString, VelHttpFileElement>;
-
 // The path parameter petId, style simple.
 QString petPath(qint64 petId, QStringView rest = {})
 {
@@ -81,42 +84,38 @@ QString petPath(qint64 petId, QStringView rest = {})
 }
 
 // Step 10 for each kind of result. Each returns false when the body does
-// not convert, and the call then fails with that reason.
-bool decodePet(const QByteArray &body, const Files &, Pet &pet)
+// not make the result, and the call then fails with that reason.
+bool decodePet(VelApiCall &call, Pet &pet)
 {
+    if (!call.checkMediaType({ u"application/json"_s }))
+        return false;
     // fromByteArray checks that the body is JSON before the model reads it;
     // whether the JSON made a valid Pet is the model's own verdict.
-    return fromByteArray(body, pet) && pet.isValid();
+    if (!fromByteArray(call.responseBody(), pet))
+        return false;
+    if (!pet.isValid()) {
+        call.setFailure(VelApiCall::Failure::InvalidModel,
+                        u"The response of %1 is not a valid Pet"_s.arg(call.operation()));
+        return false;
+    }
+    return true;
 }
 
-bool decodePetList(const QByteArray &body, const Files &, QList<Pet> &pets)
+bool decodePetList(VelApiCall &call, QList<Pet> &pets)
 {
+    if (!call.checkMediaType({ u"application/json"_s }))
+        return false;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(call.responseBody(), &error);
     return error.error == QJsonParseError::NoError && document.isArray()
            && fromJsonArray(pets, document.array());
 }
 
-bool decodeFile(const QByteArray &, const Files &files, VelHttpFileElement &file)
+// A binary body is whatever bytes arrive, under any media type.
+bool decodeFile(VelApiCall &call, VelHttpFileElement &file)
 {
-    file = VelHttpRequestWorker::getHttpFileElement(files, QString());
+    file = VelHttpRequestWorker::getHttpFileElement(call.receivedFiles(), QString());
     return file.isSet();
-}
-
-bool decodeNothing(const QByteArray &, const Files &, std::nullptr_t &)
-{
-    return true;
-}
-
-// Runs a parked callback with its arguments, in its context. A context that
-// has gone meanwhile takes its callback with it.
-template<typename... Args>
-void invokeCallback(const VelBaseApi::VelCallerInfo &caller, const Args &...args)
-{
-    if (!caller.slotObject || !caller.context)
-        return;
-    void *argv[] = { nullptr, const_cast<void *>(static_cast<const void *>(&args))... };
-    caller.slotObject->call(caller.context.data(), argv);
 }
 
 } // namespace
@@ -133,102 +132,6 @@ PetApi::PetApi(QObject *parent) : VelBaseApi(parent)
     setServersForOperation(UploadFile, { petstoreServer(), uploadServer() });
 }
 
-// Steps 4 and 5 happen in the operations below: they serialize their
-// parameters and describe the request. Steps 3 and 6 to 10 are the same for
-// every operation and happen here.
-template<typename Result, typename Decode>
-QNetworkReply *PetApi::send(const QString &operation, VelHttpRequestInput &input,
-                            const QObject *context, QtPrivate::QSlotObjectBase *callback,
-                            Decode decode)
-{
-    constexpr bool ReceivesFile = std::is_same_v<Result, VelHttpFileElement>;
-
-    // Step 8 is prepared first, so that the callback has an owner whatever
-    // happens next. A null context stands for this object.
-    VelCallerInfo caller;
-    caller.context = context ? const_cast<QObject *>(context) : this;
-    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(callback));
-
-    // Step 3: the operation's selected server becomes the base URL of the
-    // request factory.
-    setBaseServerUrl(operation);
-
-    // Step 6: the library turns the description into a request, created from
-    // the factory (base URL, timeout, SSL configuration, common headers), and
-    // a body, gzip-compressed when request compression is on. The switches
-    // are read now, so that each call uses the settings of its moment.
-    QByteArray body;
-    QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
-            input, body, networkRequestFactory(), responseCompressionEnabled(),
-            requestCompressionEnabled());
-
-    // Step 7: sent with the verb of the description. A multipart body now
-    // belongs to the reply.
-    const QString method = input.httpMethod();
-    QNetworkReply *reply = execute(input, request, body);
-    if (!reply) {
-        ApiCall call;
-        call.operation = operation;
-        call.method = method;
-        call.url = request.url();
-        call.networkError = QNetworkReply::UnknownNetworkError;
-        call.errorString = u"The request could not be sent: the API object has no usable "
-                           "network access manager"_s;
-        // Callers expect their callback after the operation has returned.
-        QMetaObject::invokeMethod(
-                this, [caller, call] { invokeCallback(caller, call, Result()); },
-                Qt::QueuedConnection);
-        return nullptr;
-    }
-
-    // Step 8: the callback waits under its reply in the API object's registry.
-    setCallerInfo(reply, caller);
-
-    connect(reply, &QNetworkReply::finished, this, [this, operation, method, reply, decode] {
-        // Step 9: take the callback back and let the library decode the
-        // response (content codings, a received file).
-        const VelCallerInfo caller = takeCallerInfo(reply);
-        Files files;
-        ApiCall call = receive(operation, method, reply, ReceivesFile ? &files : nullptr);
-
-        // Step 10: convert the decoded body into the operation's result.
-        Result result{};
-        if (call.isSuccess()) {
-            call.resultDecoded = decode(call.responseBody, files, result);
-            if (!call.resultDecoded) {
-                result = Result{};
-                call.errorString
-                        = u"The response of %1 does not convert into its result"_s.arg(operation);
-            }
-        }
-        invokeCallback(caller, call, result);
-    });
-    return reply;
-}
-
-ApiCall PetApi::receive(const QString &operation, const QString &method, QNetworkReply *reply,
-                        QMap<QString, VelHttpFileElement> *files)
-{
-    ApiCall call;
-    call.operation = operation;
-    call.method = method;
-    call.url = reply->url();
-    call.requestHeaders = reply->request().headers();
-    call.networkError = reply->error();
-    call.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    call.responseHeaders = reply->headers();
-    if (call.networkError != QNetworkReply::NoError)
-        call.errorString = reply->errorString();
-    else if (call.httpStatus < 200 || call.httpStatus > 299)
-        call.errorString = u"HTTP status %1"_s.arg(call.httpStatus);
-
-    // Only a successful response is a file; an error body is kept in memory
-    // for the caller to read. parseResponse schedules the reply's deletion.
-    call.responseBody = VelHttpRequestWorker::parseResponse(QRestReply(reply), workingDirectory(),
-                                                            call.isSuccess() ? files : nullptr);
-    return call;
-}
-
 QNetworkReply *PetApi::getPetByIdImpl(qint64 petId, const QObject *context,
                                       QtPrivate::QSlotObjectBase *callback)
 {
@@ -237,7 +140,8 @@ QNetworkReply *PetApi::getPetByIdImpl(qint64 petId, const QObject *context,
     VelHttpRequestInput input(petPath(petId), u"GET"_s);
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     applyApiKeyAuth(input, *this);
-    return send<Pet>(GetPetById, input, context, callback, decodePet);
+    return VelApiDispatcher::sendWithCallbackObject<Pet>(this, GetPetById, input, context, callback,
+                                                         decodePet);
 }
 
 QNetworkReply *PetApi::findPetsByStatusImpl(const QList<PetStatus> &status, const QObject *context,
@@ -251,7 +155,8 @@ QNetworkReply *PetApi::findPetsByStatusImpl(const QList<PetStatus> &status, cons
 
     VelHttpRequestInput input(url, u"GET"_s);
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
-    return send<QList<Pet>>(FindPetsByStatus, input, context, callback, decodePetList);
+    return VelApiDispatcher::sendWithCallbackObject<QList<Pet>>(this, FindPetsByStatus, input,
+                                                                context, callback, decodePetList);
 }
 
 QNetworkReply *PetApi::findPetsByTagsImpl(const QStringList &tags, const QString &xCorrelationId,
@@ -271,7 +176,8 @@ QNetworkReply *PetApi::findPetsByTagsImpl(const QStringList &tags, const QString
                                serializeParameter(toJsonValue(xCorrelationId), "simple",
                                                   u"X-Correlation-Id"_s, {}));
     }
-    return send<QList<Pet>>(FindPetsByTags, input, context, callback, decodePetList);
+    return VelApiDispatcher::sendWithCallbackObject<QList<Pet>>(this, FindPetsByTags, input,
+                                                                context, callback, decodePetList);
 }
 
 QNetworkReply *PetApi::searchPetsImpl(const QMap<QString, QString> &filter, const QString &session,
@@ -296,7 +202,8 @@ QNetworkReply *PetApi::searchPetsImpl(const QMap<QString, QString> &filter, cons
                                serializeParameter(toJsonValue(session), "form", u"session"_s,
                                                   Explode | PercentEncode));
     }
-    return send<QList<Pet>>(SearchPets, input, context, callback, decodePetList);
+    return VelApiDispatcher::sendWithCallbackObject<QList<Pet>>(this, SearchPets, input, context,
+                                                                callback, decodePetList);
 }
 
 QNetworkReply *PetApi::addPetImpl(const Pet &pet, const QObject *context,
@@ -308,7 +215,8 @@ QNetworkReply *PetApi::addPetImpl(const Pet &pet, const QObject *context,
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     input.setRequestBody(QJsonDocument(toJsonValue(pet).toObject()).toJson(QJsonDocument::Compact));
     applyBearerAuth(input, *this);
-    return send<Pet>(AddPet, input, context, callback, decodePet);
+    return VelApiDispatcher::sendWithCallbackObject<Pet>(this, AddPet, input, context, callback,
+                                                         decodePet);
 }
 
 QNetworkReply *PetApi::updatePetWithFormImpl(qint64 petId, const QString &name,
@@ -326,7 +234,8 @@ QNetworkReply *PetApi::updatePetWithFormImpl(qint64 petId, const QString &name,
         input.addVariable(u"status"_s, toStringValue(status));
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     applyBearerAuth(input, *this);
-    return send<Pet>(UpdatePetWithForm, input, context, callback, decodePet);
+    return VelApiDispatcher::sendWithCallbackObject<Pet>(this, UpdatePetWithForm, input, context,
+                                                         callback, decodePet);
 }
 
 QNetworkReply *PetApi::uploadFileImpl(qint64 petId, const QString &additionalMetadata,
@@ -343,7 +252,8 @@ QNetworkReply *PetApi::uploadFileImpl(qint64 petId, const QString &additionalMet
     input.addFile(u"file"_s, file.filename(), file.mimeType());
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     applyBearerAuth(input, *this);
-    return send<Pet>(UploadFile, input, context, callback, decodePet);
+    return VelApiDispatcher::sendWithCallbackObject<Pet>(this, UploadFile, input, context, callback,
+                                                         decodePet);
 }
 
 QNetworkReply *PetApi::downloadImageImpl(qint64 petId, const QObject *context,
@@ -352,7 +262,9 @@ QNetworkReply *PetApi::downloadImageImpl(qint64 petId, const QObject *context,
     VelHttpRequestInput input(petPath(petId, u"/image"), u"GET"_s);
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/octet-stream"_L1);
     applyApiKeyAuth(input, *this);
-    return send<VelHttpFileElement>(DownloadImage, input, context, callback, decodeFile);
+    return VelApiDispatcher::sendWithCallbackObject<VelHttpFileElement>(
+            this, DownloadImage, input, context, callback, decodeFile,
+            VelApiDispatcher::ReceivesFiles);
 }
 
 QNetworkReply *PetApi::deletePetImpl(qint64 petId, const QObject *context,
@@ -360,7 +272,8 @@ QNetworkReply *PetApi::deletePetImpl(qint64 petId, const QObject *context,
 {
     VelHttpRequestInput input(petPath(petId), u"DELETE"_s);
     applyBasicAuth(input, *this);
-    return send<std::nullptr_t>(DeletePet, input, context, callback, decodeNothing);
+    return VelApiDispatcher::sendWithHandler(this, DeletePet, input, context, callback,
+                                             VelApiDispatcher::NoOption);
 }
 
 } // namespace Petstore

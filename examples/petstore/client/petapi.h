@@ -1,10 +1,10 @@
 #ifndef PETSTORE_PETAPI_H
 #define PETSTORE_PETAPI_H
 
-#include "apicall.h"
 #include "pet.h"
 #include "petstatus.h"
 
+#include <Velmora/velapicall.h>
 #include <Velmora/velbaseapi.h>
 #include <Velmora/velhttpfileelement.h>
 
@@ -29,13 +29,16 @@ namespace Petstore {
 // manager.
 //
 // Every operation is asynchronous. It takes a context object and a
-// callback; when the reply has finished, the callback runs with an ApiCall
-// (what was sent, what came back, and why it failed if it did) followed by
-// the operation's result, which is default-constructed unless
-// ApiCall::isSuccess(). The callback runs only while the context object
-// lives, in the thread of this object, where the context must live too; a
-// null context stands for this object. The callback may take fewer
-// arguments than offered, for example only the ApiCall.
+// callback; when the call has ended, the callback runs once with a
+// Velmora::VelApiCall (what was sent, what came back, and why it failed if
+// it did) followed by the operation's result, which is default-constructed
+// unless VelApiCall::isSuccess(). The callback runs only while the context
+// object lives, in the thread of this object, where the context must live
+// too; a null context stands for this object. The callback may take fewer
+// arguments than offered, for example only the VelApiCall. When this object
+// is destroyed with calls pending, their callbacks run once, queued, with
+// VelApiCall::Failure::ApiObjectDestroyed (Velmora::VelApiDispatcher has
+// the whole contract).
 //
 // Each operation returns the reply of its call, for progress signals and
 // abort(). The reply is deleted after the callback has run; it is null when
@@ -45,10 +48,10 @@ class PetApi : public Velmora::VelBaseApi
     Q_OBJECT
 
 public:
-    using PetCallback = void (*)(const ApiCall &, const Pet &);
-    using PetListCallback = void (*)(const ApiCall &, const QList<Pet> &);
-    using FileCallback = void (*)(const ApiCall &, const Velmora::VelHttpFileElement &);
-    using NoResultCallback = void (*)(const ApiCall &);
+    using PetCallback = void (*)(const Velmora::VelApiCall &, const Pet &);
+    using PetListCallback = void (*)(const Velmora::VelApiCall &, const QList<Pet> &);
+    using FileCallback = void (*)(const Velmora::VelApiCall &, const Velmora::VelHttpFileElement &);
+    using NoResultCallback = void (*)(const Velmora::VelApiCall &);
 
     explicit PetApi(QObject *parent = nullptr);
 
@@ -161,15 +164,6 @@ private:
                                      QtPrivate::QSlotObjectBase *callback);
     QNetworkReply *deletePetImpl(qint64 petId, const QObject *context,
                                  QtPrivate::QSlotObjectBase *callback);
-
-    // The steps every operation shares, from the selected server to the
-    // callback; defined beside the operations.
-    template<typename Result, typename Decode>
-    QNetworkReply *send(const QString &operation, Velmora::VelHttpRequestInput &input,
-                        const QObject *context, QtPrivate::QSlotObjectBase *callback,
-                        Decode decode);
-    ApiCall receive(const QString &operation, const QString &method, QNetworkReply *reply,
-                    QMap<QString, Velmora::VelHttpFileElement> *files);
 };
 
 } // namespace Petstore

@@ -16,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace Petstore;
+using Velmora::VelApiCall;
 using Velmora::VelHttpFileElement;
 
 namespace PetstoreDemo {
@@ -180,7 +181,7 @@ void Walkthrough::addPet()
     pet.setStatus(PetStatus::Available);
     const QString body = pet.asJson();
     QNetworkReply *reply
-            = m_api->addPet(pet, this, [this, body](const ApiCall &call, const Pet &added) {
+            = m_api->addPet(pet, this, [this, body](const VelApiCall &call, const Pet &added) {
                   Row row = describe(u"addPet: a JSON body, gzip-compressed; bearer token"_s, call,
                                      { u"body "_s + body });
                   row.asExpected = call.isSuccess() && added.name() == "Bella"_L1 && added.hasId();
@@ -195,7 +196,7 @@ void Walkthrough::addPet()
 
 void Walkthrough::getPet()
 {
-    m_api->getPetById(m_petId, this, [this](const ApiCall &call, const Pet &pet) {
+    m_api->getPetById(m_petId, this, [this](const VelApiCall &call, const Pet &pet) {
         Row row = describe(u"getPetById: a path parameter; API key; gzip response"_s, call);
         row.asExpected = call.isSuccess() && pet.id() == m_petId;
         if (row.asExpected)
@@ -207,7 +208,7 @@ void Walkthrough::getPet()
 void Walkthrough::findByStatus()
 {
     m_api->findPetsByStatus({ PetStatus::Available, PetStatus::Pending }, this,
-                            [this](const ApiCall &call, const QList<Pet> &pets) {
+                            [this](const VelApiCall &call, const QList<Pet> &pets) {
                                 Row row = describe(
                                         u"findPetsByStatus: a query array, form, exploded"_s, call);
                                 row.asExpected = call.isSuccess() && !pets.isEmpty();
@@ -221,7 +222,7 @@ void Walkthrough::findByTags()
 {
     m_api->findPetsByTags(
             { u"small dog"_s, u"independent"_s }, u"demo-4711"_s, this,
-            [this](const ApiCall &call, const QList<Pet> &pets) {
+            [this](const VelApiCall &call, const QList<Pet> &pets) {
                 Row row = describe(u"findPetsByTags: a query array, form, not exploded; a header"_s,
                                    call);
                 row.asExpected = call.isSuccess() && !pets.isEmpty();
@@ -236,7 +237,7 @@ void Walkthrough::search()
     const QMap<QString, QString> filter
             = { { u"category"_s, u"Dogs"_s }, { u"status"_s, u"available"_s } };
     m_api->searchPets(
-            filter, u"7f3a-demo"_s, this, [this](const ApiCall &call, const QList<Pet> &pets) {
+            filter, u"7f3a-demo"_s, this, [this](const VelApiCall &call, const QList<Pet> &pets) {
                 Row row = describe(u"searchPets: a deepObject filter; a cookie parameter"_s, call);
                 row.asExpected = call.isSuccess() && !pets.isEmpty();
                 if (call.isSuccess())
@@ -248,7 +249,7 @@ void Walkthrough::search()
 void Walkthrough::updateWithForm()
 {
     m_api->updatePetWithForm(m_petId, u"Bella Mae"_s, PetStatus::Sold, this,
-                             [this](const ApiCall &call, const Pet &pet) {
+                             [this](const VelApiCall &call, const Pet &pet) {
                                  Row row = describe(u"updatePetWithForm: a form-urlencoded body"_s,
                                                     call, { u"form name=Bella+Mae&status=sold"_s });
                                  row.asExpected = call.isSuccess() && pet.name() == "Bella Mae"_L1
@@ -278,7 +279,7 @@ void Walkthrough::uploadImage()
             = u"multipart additionalMetadata, file bella.ppm (%1)"_s.arg(sizeText(m_image.size()));
     QNetworkReply *reply = m_api->uploadFile(
             m_petId, u"portrait, summer 2024"_s, image, this,
-            [this, body](const ApiCall &call, const Pet &pet) {
+            [this, body](const VelApiCall &call, const Pet &pet) {
                 Row row = describe(u"uploadFile: multipart/form-data with a file and a field"_s,
                                    call, { body });
                 row.asExpected = call.isSuccess() && pet.photoUrls().size() == 1;
@@ -292,7 +293,7 @@ void Walkthrough::uploadImage()
 void Walkthrough::downloadImage()
 {
     QNetworkReply *reply = m_api->downloadImage(
-            m_petId, this, [this](const ApiCall &call, const VelHttpFileElement &file) {
+            m_petId, this, [this](const VelApiCall &call, const VelHttpFileElement &file) {
                 Row row = describe(u"downloadImage: a file named by Content-Disposition"_s, call);
                 row.asExpected = call.isSuccess() && file.loadFromLocalFile() == m_image;
                 if (call.isSuccess()) {
@@ -309,7 +310,7 @@ void Walkthrough::downloadImage()
 
 void Walkthrough::deletePet()
 {
-    m_api->deletePet(m_petId, this, [this](const ApiCall &call) {
+    m_api->deletePet(m_petId, this, [this](const VelApiCall &call) {
         Row row = describe(u"deletePet: HTTP basic authentication"_s, call);
         row.asExpected = call.isSuccess();
         finishRow(row);
@@ -318,29 +319,30 @@ void Walkthrough::deletePet()
 
 void Walkthrough::getDeletedPet()
 {
-    m_api->getPetById(m_petId, this, [this](const ApiCall &call, const Pet &) {
+    m_api->getPetById(m_petId, this, [this](const VelApiCall &call, const Pet &) {
         Row row = describe(u"getPetById again: the error reaches the caller"_s, call);
-        row.asExpected = call.networkError == QNetworkReply::ContentNotFoundError
-                         && call.httpStatus == 404;
+        row.asExpected = call.networkError() == QNetworkReply::ContentNotFoundError
+                         && call.httpStatus() == 404;
         if (row.asExpected)
             row.cameBack.append(u"expected: the pet is gone"_s);
         finishRow(row);
     });
 }
 
-Walkthrough::Row Walkthrough::describe(const QString &title, const ApiCall &call,
+Walkthrough::Row Walkthrough::describe(const QString &title, const VelApiCall &call,
                                        const QStringList &bodyLines) const
 {
     Row row;
     row.title = u"%1. %2"_s.arg(m_step).arg(title);
     row.sent.append(
-            call.method + u' '
-            + call.url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded));
-    for (qsizetype i = 0; i < call.requestHeaders.size(); ++i) {
-        const QByteArray lowerName = QByteArray(call.requestHeaders.nameAt(i)).toLower();
+            call.method() + u' '
+            + call.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded));
+    const QHttpHeaders requestHeaders = call.requestHeaders();
+    for (qsizetype i = 0; i < requestHeaders.size(); ++i) {
+        const QByteArray lowerName = QByteArray(requestHeaders.nameAt(i)).toLower();
         if (ShownRequestHeaders.contains(lowerName)) {
-            const QString name = headerName(call.requestHeaders.nameAt(i)) + u": "_s;
-            const QString value = shownValue(lowerName, call.requestHeaders.valueAt(i));
+            const QString name = headerName(requestHeaders.nameAt(i)) + u": "_s;
+            const QString value = shownValue(lowerName, requestHeaders.valueAt(i));
             row.sent.append(name + headerValue(value, ColumnWidth - name.size()));
         }
     }
@@ -348,27 +350,27 @@ Walkthrough::Row Walkthrough::describe(const QString &title, const ApiCall &call
     if (m_bytesSent > 0)
         row.sent.append(u"%1 of body on the wire"_s.arg(sizeText(m_bytesSent)));
 
-    QString status = call.httpStatus ? u"HTTP %1"_s.arg(call.httpStatus) : u"no HTTP response"_s;
+    QString status
+            = call.httpStatus() ? u"HTTP %1"_s.arg(call.httpStatus()) : u"no HTTP response"_s;
+    const QHttpHeaders responseHeaders = call.responseHeaders();
     const QByteArray coding
-            = call.responseHeaders.value(QHttpHeaders::WellKnownHeader::ContentEncoding)
-                      .toByteArray();
+            = responseHeaders.value(QHttpHeaders::WellKnownHeader::ContentEncoding).toByteArray();
     if (!coding.isEmpty()) {
         const qint64 length
-                = call.responseHeaders.value(QHttpHeaders::WellKnownHeader::ContentLength)
-                          .toLongLong();
+                = responseHeaders.value(QHttpHeaders::WellKnownHeader::ContentLength).toLongLong();
         status += u", %1 %2 -> %3 bytes"_s.arg(QString::fromLatin1(coding))
                           .arg(length)
-                          .arg(call.responseBody.size());
+                          .arg(call.responseBody().size());
     }
     row.cameBack.append(status);
-    if (call.networkError != QNetworkReply::NoError)
-        row.cameBack.append(errorName(call.networkError) + u": "_s + call.errorString);
+    if (call.networkError() != QNetworkReply::NoError)
+        row.cameBack.append(errorName(call.networkError()) + u": "_s + call.networkErrorString());
     else if (!call.isSuccess())
-        row.cameBack.append(call.errorString);
-    const QByteArray echoedId = call.responseHeaders.value("X-Correlation-Id"_L1).toByteArray();
+        row.cameBack.append(call.failureReason());
+    const QByteArray echoedId = responseHeaders.value("X-Correlation-Id"_L1).toByteArray();
     if (!echoedId.isEmpty())
         row.cameBack.append(u"X-Correlation-Id: "_s + QString::fromLatin1(echoedId));
-    const QByteArray received = call.responseHeaders.value("X-Received"_L1).toByteArray();
+    const QByteArray received = responseHeaders.value("X-Received"_L1).toByteArray();
     if (!received.isEmpty())
         row.cameBack.append(u"server saw "_s
                             + QString::fromUtf8(QByteArray::fromPercentEncoding(received)));

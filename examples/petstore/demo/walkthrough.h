@@ -1,8 +1,9 @@
 #ifndef PETSTORE_DEMO_WALKTHROUGH_H
 #define PETSTORE_DEMO_WALKTHROUGH_H
 
-#include <apicall.h>
 #include <petapi.h>
+
+#include <Velmora/velapicall.h>
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qlist.h>
@@ -60,7 +61,7 @@ private:
     void deletePet();
     void getDeletedPet();
 
-    Row describe(const QString &title, const Petstore::ApiCall &call,
+    Row describe(const QString &title, const Velmora::VelApiCall &call,
                  const QStringList &bodyLines = {}) const;
     void watchProgress(QNetworkReply *reply, const QString &label, bool upload);
     void finishRow(const Row &row);

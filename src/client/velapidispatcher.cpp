@@ -1,0 +1,296 @@
+#include <Velmora/velapidispatcher.h>
+
+#include "velbaseapi_p.h"
+#include "velpendingcalls_p.h"
+
+#include <Velmora/velbaseapi.h>
+#include <Velmora/velhttprequestinput.h>
+#include <Velmora/velhttprequestworker.h>
+
+#include <QtCore/qbytearraylist.h>
+#include <QtNetwork/qnetworkaccessmanager.h>
+#include <QtNetwork/qnetworkreply.h>
+#include <QtNetwork/qnetworkrequest.h>
+#include <QtNetwork/qrestaccessmanager.h>
+#include <QtNetwork/qrestreply.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace Velmora {
+
+namespace {
+
+using PendingCall = VelPendingCalls::PendingCall;
+
+// The credentials the API object holds, longest first, so that a secret
+// containing another one is hidden whole.
+QByteArrayList secretsOf(const VelBaseApiPrivate &d)
+{
+    QByteArrayList secrets;
+    for (const QString &key : d.apiKeys)
+        secrets.append(key.toUtf8());
+    secrets.append(d.bearerToken.toUtf8());
+    secrets.append(d.password.toUtf8());
+    secrets.removeAll(QByteArray());
+    std::sort(secrets.begin(), secrets.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
+    return secrets;
+}
+
+QByteArray hidden(qsizetype size)
+{
+    return QByteArray(size, '*');
+}
+
+QByteArray withoutSecrets(QByteArray text, const QByteArrayList &secrets)
+{
+    for (const QByteArray &secret : secrets)
+        text.replace(secret, hidden(secret.size()));
+    return text;
+}
+
+// "Bearer tok-9" becomes "Bearer *****": the scheme says which credential
+// was sent, the rest is the credential.
+QByteArray withoutCredential(QByteArrayView value)
+{
+    const qsizetype space = value.indexOf(' ');
+    const qsizetype start = space < 0 ? 0 : space + 1;
+    return value.first(start).toByteArray() + hidden(value.size() - start);
+}
+
+bool carriesCredential(QLatin1StringView name)
+{
+    return name.compare("authorization"_L1, Qt::CaseInsensitive) == 0
+           || name.compare("proxy-authorization"_L1, Qt::CaseInsensitive) == 0;
+}
+
+QHttpHeaders redactedHeaders(QHttpHeaders headers, const QByteArrayList &secrets)
+{
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        const QLatin1StringView name = headers.nameAt(i);
+        const QByteArrayView value = headers.valueAt(i);
+        const QByteArray shown = carriesCredential(name)
+                                         ? withoutCredential(value)
+                                         : withoutSecrets(value.toByteArray(), secrets);
+        if (QByteArrayView(shown) != value)
+            headers.replace(i, name, shown);
+    }
+    return headers;
+}
+
+QUrl redactedUrl(QUrl url, const QByteArrayList &secrets)
+{
+    if (!url.password().isEmpty())
+        url.setPassword(QString::fromLatin1(hidden(url.password().size())));
+    if (secrets.isEmpty() || !url.hasQuery())
+        return url;
+    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
+    for (const QByteArray &secret : secrets) {
+        const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(secret));
+        query.replace(encoded, hidden(secret.size()));
+        query.replace(secret, hidden(secret.size()));
+    }
+    url.setQuery(QString::fromLatin1(query));
+    return url;
+}
+
+// What was sent, as the callback may see it.
+VelApiCall requestRecord(const VelBaseApiPrivate &d, const QString &operation,
+                         const QString &method, const QNetworkRequest &request)
+{
+    const QByteArrayList secrets = secretsOf(d);
+    VelApiCall call;
+    call.setOperation(operation);
+    call.setMethod(method);
+    call.setUrl(redactedUrl(request.url(), secrets));
+    call.setRequestHeaders(redactedHeaders(request.headers(), secrets));
+    return call;
+}
+
+// Qt versions that end a transfer timeout with OperationCanceledError, as
+// the caller's abort() ends a reply, are told apart by the reply's silence:
+// Qt's own timer fires after the transfer timeout without upload or
+// download progress, give or take the few percent a coarse timer may run
+// early.
+bool endedByTransferTimeout(QNetworkReply::NetworkError error, const PendingCall &pending)
+{
+    if (error == QNetworkReply::TimeoutError)
+        return true;
+    if (error != QNetworkReply::OperationCanceledError || pending.transferTimeout <= 0ms)
+        return false;
+    return pending.sinceActivity.elapsed() * 10 >= pending.transferTimeout.count() * 9;
+}
+
+// The network part of the outcome and the failure it makes. A timeout or a
+// cancellation decides before the status: a reply aborted after its headers
+// carries the status of a response that never completed.
+void recordOutcome(VelApiCall &call, QNetworkReply &reply, const PendingCall &pending)
+{
+    QNetworkReply::NetworkError error = reply.error();
+    QString errorString = error == QNetworkReply::NoError ? QString() : reply.errorString();
+    const bool timedOut = endedByTransferTimeout(error, pending);
+    if (timedOut && error != QNetworkReply::TimeoutError) {
+        error = QNetworkReply::TimeoutError;
+        errorString = u"Operation timed out"_s;
+    }
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    call.setNetworkError(error, errorString);
+    call.setHttpStatus(status);
+    call.setResponseHeaders(reply.headers());
+
+    const QString &operation = call.operation();
+    if (timedOut) {
+        call.setFailure(VelApiCall::Failure::Timeout,
+                        u"The call of %1 timed out: no data arrived for %2 ms"_s.arg(operation).arg(
+                                qint64(pending.transferTimeout.count())));
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        call.setFailure(VelApiCall::Failure::Cancelled,
+                        u"The call of %1 was cancelled"_s.arg(operation));
+    } else if (status != 0 && (status < 200 || status > 299)) {
+        call.setFailure(VelApiCall::Failure::HttpStatus, u"HTTP status %1"_s.arg(status));
+    } else if (error != QNetworkReply::NoError) {
+        call.setFailure(VelApiCall::Failure::NetworkError, errorString);
+    }
+}
+
+// The one place where a finished reply is parsed: content codings undone, a
+// received file written, the reply scheduled for deletion. Only a call that
+// has not failed goes into a file; an error body stays in memory for the
+// caller to read.
+void readResponse(VelBaseApi &api, QNetworkReply *reply, VelApiCall &call,
+                  VelApiDispatcher::Options options)
+{
+    QMap<QString, VelHttpFileElement> files;
+    const bool intoFiles = options.testFlag(VelApiDispatcher::ReceivesFiles) && call.isSuccess();
+    call.setResponseBody(VelHttpRequestWorker::parseResponse(
+            QRestReply(reply), api.workingDirectory(), intoFiles ? &files : nullptr));
+    if (!files.isEmpty())
+        call.setReceivedFiles(files);
+}
+
+// Nothing touches the API object after the callback: the callback may
+// delete it.
+void finishCall(VelBaseApi *api, QNetworkReply *reply)
+{
+    std::optional<PendingCall> pending = VelBaseApiPrivate::get(api)->pendingCalls.take(reply);
+    if (!pending)
+        return;
+    const VelBaseApi::VelCallerInfo caller = api->takeCallerInfo(reply);
+    VelApiCall call = std::move(pending->call);
+    recordOutcome(call, *reply, *pending);
+    readResponse(*api, reply, call, pending->options);
+    pending.reset();
+    VelPendingCalls::deliver(caller, call);
+}
+
+// A reply deleted before it finished (by its caller, or with a replaced
+// access manager) ends its call as cancelled. The callback runs queued: the
+// deletion may be under way inside the caller's own code.
+void abandonCall(VelBaseApi *api, QNetworkReply *reply)
+{
+    std::optional<PendingCall> pending = VelBaseApiPrivate::get(api)->pendingCalls.take(reply);
+    if (!pending)
+        return;
+    const VelBaseApi::VelCallerInfo caller = api->takeCallerInfo(reply);
+    VelApiCall &call = pending->call;
+    call.setNetworkError(QNetworkReply::OperationCanceledError, u"Operation canceled"_s);
+    call.setFailure(VelApiCall::Failure::Cancelled,
+                    u"The reply of %1 was deleted before it finished"_s.arg(call.operation()));
+    VelPendingCalls::deliverQueued(caller, call);
+}
+
+// The request's own transfer timeout, or the access manager's default for
+// requests without one.
+std::chrono::milliseconds transferTimeoutOf(const VelBaseApi &api, const QNetworkRequest &request)
+{
+    const std::chrono::milliseconds own = request.transferTimeoutAsDuration();
+    if (own > 0ms)
+        return own;
+    const QNetworkAccessManager *manager = api.restAccessManager()->networkAccessManager();
+    return manager ? manager->transferTimeoutAsDuration() : 0ms;
+}
+
+void watchReply(VelBaseApi *api, QNetworkReply *reply, PendingCall &pending)
+{
+    pending.connections[0] = QObject::connect(reply, &QNetworkReply::finished, api,
+                                              [api, reply] { finishCall(api, reply); });
+    pending.connections[1] = QObject::connect(reply, &QObject::destroyed, api,
+                                              [api, reply] { abandonCall(api, reply); });
+    if (pending.transferTimeout <= 0ms)
+        return;
+    // A finishing reply reports its final progress once more, after it is
+    // marked finished: that is no transfer.
+    auto noteActivity = [api, reply] {
+        if (!reply->isFinished())
+            VelBaseApiPrivate::get(api)->pendingCalls.noteActivity(reply);
+    };
+    pending.connections[2]
+            = QObject::connect(reply, &QNetworkReply::downloadProgress, api, noteActivity);
+    pending.connections[3]
+            = QObject::connect(reply, &QNetworkReply::uploadProgress, api, noteActivity);
+}
+
+} // namespace
+
+QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString &operation,
+                                                 VelHttpRequestInput &input, const QObject *context,
+                                                 QtPrivate::QSlotObjectBase *handler,
+                                                 Options options)
+{
+    // The handler has an owner from the first line on, whatever happens next.
+    VelBaseApi::VelCallerInfo caller;
+    caller.context = context ? const_cast<QObject *>(context) : api;
+    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(handler));
+
+    api->setBaseServerUrl(operation);
+    // The switches are read now, so that each call uses the settings of its
+    // moment.
+    QByteArray body;
+    QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
+            input, body, api->networkRequestFactory(), api->responseCompressionEnabled(),
+            api->requestCompressionEnabled());
+
+    // The reply's request is the one that goes out: the access manager adds
+    // the Content-Type of a multipart body to it.
+    const QString method = input.httpMethod();
+    QNetworkReply *reply = api->execute(input, request, body);
+    VelBaseApiPrivate *d = VelBaseApiPrivate::get(api);
+    PendingCall pending;
+    pending.call = requestRecord(*d, operation, method, reply ? reply->request() : request);
+    pending.options = options;
+    pending.transferTimeout = transferTimeoutOf(*api, request);
+    if (!reply) {
+        pending.call.setNetworkError(QNetworkReply::UnknownNetworkError,
+                                     u"The request could not be sent"_s);
+        pending.call.setFailure(VelApiCall::Failure::NetworkError,
+                                u"The request of %1 could not be sent: the API object has no "
+                                "usable network access manager"_s.arg(operation));
+        VelPendingCalls::deliverQueued(caller, pending.call);
+        return nullptr;
+    }
+
+    api->setCallerInfo(reply, caller);
+    pending.caller = caller;
+    pending.sinceActivity.start();
+    watchReply(api, reply, pending);
+    d->pendingCalls.insert(api, reply, std::move(pending));
+    // A reply that ended before anyone could listen still finishes its call,
+    // from the event loop like any other.
+    if (reply->isFinished())
+        QMetaObject::invokeMethod(
+                api, [api, reply] { finishCall(api, reply); }, Qt::QueuedConnection);
+    return reply;
+}
+
+void VelApiDispatcher::markUnconverted(VelApiCall &call)
+{
+    if (!call.isSuccess())
+        return;
+    call.setFailure(VelApiCall::Failure::UndecodableBody,
+                    u"The response of %1 does not convert into its result"_s.arg(call.operation()));
+}
+
+} // namespace Velmora

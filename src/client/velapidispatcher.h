@@ -1,0 +1,193 @@
+#ifndef VELAPIDISPATCHER_H
+#define VELAPIDISPATCHER_H
+
+#include <Velmora/velapicall.h>
+#include <Velmora/velmora_global.h>
+
+#include <QtCore/qflags.h>
+#include <QtCore/qobject.h>
+#include <QtCore/qstring.h>
+
+#include <type_traits>
+#include <utility>
+
+QT_BEGIN_NAMESPACE
+class QNetworkReply;
+QT_END_NAMESPACE
+
+namespace Velmora {
+
+class VelBaseApi;
+class VelHttpRequestInput;
+
+/*!
+    Sends one call of a generated operation and finishes it: the steps every
+    operation shares, from the selected server to the callback.
+
+    A generated operation serializes its parameters, describes the request in
+    a VelHttpRequestInput (credentials included) and hands it to send(). The
+    dispatcher then, in this order: makes the operation's selected server the
+    base URL of the API object's request factory
+    (VelBaseApi::setBaseServerUrl()); builds the request and its body with
+    VelHttpRequestWorker::getNetworkRequest() from the factory and the
+    compression switches of that moment; sends them with
+    VelBaseApi::execute(); parks the context object and callback under the
+    reply with VelBaseApi::setCallerInfo(). When the reply has finished it
+    takes the callback back with VelBaseApi::takeCallerInfo(), decodes the
+    response with VelHttpRequestWorker::parseResponse(), fills a VelApiCall,
+    converts the body into the operation's result and runs the callback.
+
+    What a caller can rely on:
+    - The callback runs at most once, in the thread of the API object (the
+        context object must live there too), and only while its context
+        object lives. A null context stands for the API object itself. A
+        callback whose context is destroyed first never runs; it is released
+        with the call, so nothing it holds leaks.
+    - While its context lives, the callback runs exactly once: on success,
+        on an HTTP error status, on a network error, on a transfer timeout
+        (reported as VelApiCall::Failure::Timeout with
+        QNetworkReply::TimeoutError on every supported Qt version), after
+        abort() on the reply (VelApiCall::Failure::Cancelled, also when the
+        reply is deleted before it finished), when the body does not convert,
+        and when the request could not be sent at all.
+    - When the API object is destroyed with calls pending, the callback of
+        each pending call whose context is another object runs once, queued
+        (from the event loop, never inside the destructor), with
+        VelApiCall::Failure::ApiObjectDestroyed and
+        QNetworkReply::OperationCanceledError. The replies are deleted. A
+        callback whose context is the API object itself is released without
+        running.
+    - When the request could not be sent (the access manager returned no
+        reply), send() returns null and the callback runs queued with
+        VelApiCall::Failure::NetworkError.
+
+    The returned reply is for progress signals and abort(); it is deleted
+    after the call has finished, so keep it in a QPointer if it is used
+    later. A transfer timeout is told from the caller's abort() on Qt
+    versions that end both with QNetworkReply::OperationCanceledError by the
+    time since the last upload or download activity of the reply: a reply
+    cancelled after more than nine tenths of the transfer timeout without
+    any data is reported as timed out.
+
+    Nothing is logged; credentials never reach the VelApiCall.
+
+    \sa VelApiCall, VelBaseApi
+*/
+class VELMORA_EXPORT VelApiDispatcher
+{
+public:
+    /*!
+        What the dispatcher does with the response beyond decoding it.
+    */
+    enum Option {
+        NoOption = 0x0, //!< The body stays in memory.
+        ReceivesFiles = 0x1, //!< A successful body is written into the working directory.
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    /*!
+        Sends the call of \a operation that \a input describes through \a api
+        and returns its reply, or null when it could not be sent.
+
+        \a callback is a function or lambda taking \c{const VelApiCall &} and
+        \c{const Result &}, or fewer leading arguments. \a convert turns the
+        decoded response into the result: it is called as
+        \c{bool convert(VelApiCall &call, Result &result)}, only when the call
+        has not failed so far (a 2xx status without network error). It
+        returns false when the body does not make a result, after recording
+        the failure with VelApiCall::setFailure() (when it records none, the
+        failure is VelApiCall::Failure::UndecodableBody). On any failure the
+        callback receives a default-constructed \c Result, never a result
+        that looks like a success.
+
+        With ReceivesFiles in \a options a successful response is written into
+        the working directory of \a api (VelApiCall::receivedFiles()); the
+        body of an error status stays in memory.
+
+        \a api must not be null. \a input is consumed: a multipart body passes
+        to the reply.
+    */
+    template<typename Result, typename Functor, typename Convert>
+    static QNetworkReply *send(VelBaseApi *api, const QString &operation,
+                               VelHttpRequestInput &input, const QObject *context,
+                               Functor &&callback, Convert &&convert, Options options = NoOption)
+    {
+        static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
+                      "The callback must be a function or a lambda");
+        using Prototype = void (*)(const VelApiCall &, const Result &);
+        return sendWithCallbackObject<Result>(
+                api, operation, input, context,
+                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)),
+                std::forward<Convert>(convert), options);
+    }
+
+    /*!
+        The form of send() for an operation whose body is compiled apart from
+        its callback's type: \a callback is a slot object made with
+        \c{QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()}
+        from a function or lambda. The dispatcher takes ownership of it.
+        Otherwise as send().
+    */
+    template<typename Result, typename Convert>
+    static QNetworkReply *sendWithCallbackObject(VelBaseApi *api, const QString &operation,
+                                                 VelHttpRequestInput &input, const QObject *context,
+                                                 QtPrivate::QSlotObjectBase *callback,
+                                                 Convert &&convert, Options options = NoOption)
+    {
+        QtPrivate::SlotObjSharedPtr user{ QtPrivate::SlotObjUniquePtr(callback) };
+        auto finish = [user, convert = std::forward<Convert>(convert)](VelApiCall &call) mutable {
+            Result result{};
+            if (call.isSuccess() && !convert(call, result)) {
+                markUnconverted(call);
+                result = Result{};
+            }
+            void *argv[] = { nullptr, &call, &result };
+            user->call(nullptr, argv);
+        };
+        return sendWithHandler(
+                api, operation, input, context,
+                QtPrivate::makeCallableObject<void (*)(VelApiCall &)>(std::move(finish)), options);
+    }
+
+    /*!
+        Sends the call of an operation without a result (no content, or a
+        result the caller reads from the VelApiCall itself). \a callback
+        takes \c{const VelApiCall &} or nothing. Otherwise as send().
+    */
+    template<typename Functor>
+    static QNetworkReply *sendWithoutResult(VelBaseApi *api, const QString &operation,
+                                            VelHttpRequestInput &input, const QObject *context,
+                                            Functor &&callback, Options options = NoOption)
+    {
+        static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
+                      "The callback must be a function or a lambda");
+        using Prototype = void (*)(const VelApiCall &);
+        return sendWithHandler(
+                api, operation, input, context,
+                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)), options);
+    }
+
+    /*!
+        The form of send() that the templates build on: \a handler is a slot
+        object called with one argument, a \c{VelApiCall &}, exactly as the
+        callback of send() is called (at most once, in its context). The
+        dispatcher takes ownership of \a handler.
+    */
+    static QNetworkReply *sendWithHandler(VelBaseApi *api, const QString &operation,
+                                          VelHttpRequestInput &input, const QObject *context,
+                                          QtPrivate::QSlotObjectBase *handler, Options options);
+
+    /*!
+        Records on \a call, unless it already failed, that its body does not
+        convert into the operation's result: VelApiCall::Failure::UndecodableBody
+        with the reason "The response of <operation> does not convert into its
+        result".
+    */
+    static void markUnconverted(VelApiCall &call);
+};
+
+} // namespace Velmora
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Velmora::VelApiDispatcher::Options)
+
+#endif // VELAPIDISPATCHER_H

@@ -1,0 +1,69 @@
+#ifndef VELPENDINGCALLS_P_H
+#define VELPENDINGCALLS_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Velmora API. It exists for the convenience
+// of VelApiDispatcher and VelBaseApi. It may change from version to version
+// without notice.
+//
+
+#include <Velmora/velapicall.h>
+#include <Velmora/velapidispatcher.h>
+#include <Velmora/velbaseapi.h>
+
+#include <QtCore/qelapsedtimer.h>
+#include <QtCore/qhash.h>
+#include <QtCore/qobject.h>
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+QT_BEGIN_NAMESPACE
+class QNetworkReply;
+QT_END_NAMESPACE
+
+namespace Velmora {
+
+// The calls that VelApiDispatcher sent through one API object and that have
+// not finished yet. The API object's private record holds it as its last
+// field, so it goes first when the API object is destroyed, while every
+// reply and context object is still alive: each pending call is then
+// finished with Failure::ApiObjectDestroyed, queued to its context.
+class VelPendingCalls
+{
+public:
+    struct PendingCall
+    {
+        VelApiCall call; // the request side, filled when it was sent
+        VelBaseApi::VelCallerInfo caller;
+        VelApiDispatcher::Options options;
+        std::chrono::milliseconds transferTimeout{ 0 };
+        QElapsedTimer sinceActivity; // since sending, or the last data either way
+        std::array<QMetaObject::Connection, 4> connections;
+    };
+
+    VelPendingCalls() = default;
+    ~VelPendingCalls();
+    Q_DISABLE_COPY_MOVE(VelPendingCalls)
+
+    void insert(QObject *owner, QNetworkReply *reply, PendingCall call);
+    std::optional<PendingCall> take(QNetworkReply *reply);
+    void noteActivity(QNetworkReply *reply);
+
+    // Runs the handler of caller with call now, when its context lives.
+    static void deliver(const VelBaseApi::VelCallerInfo &caller, VelApiCall &call);
+    // The same from the event loop of the context's thread.
+    static void deliverQueued(const VelBaseApi::VelCallerInfo &caller, const VelApiCall &call);
+
+private:
+    QObject *m_owner = nullptr;
+    QHash<QNetworkReply *, PendingCall> m_calls;
+};
+
+} // namespace Velmora
+
+#endif // VELPENDINGCALLS_P_H

@@ -1,0 +1,597 @@
+// Calls sent through VelApiDispatcher against the local server: what each
+// callback receives for every way a call can end, that it runs exactly once
+// while its context lives and never after, and what a pending call sees
+// when the API object goes.
+
+#include <QtTest/QTest>
+
+#include <Velmora/velapicall.h>
+#include <Velmora/velapidispatcher.h>
+#include <Velmora/velbaseapi.h>
+#include <Velmora/velhttprequestinput.h>
+#include <Velmora/velserverconfiguration.h>
+
+#include "testhttpserver.h"
+
+#include <QtCore/qdir.h>
+#include <QtCore/qfile.h>
+#include <QtCore/qjsondocument.h>
+#include <QtCore/qjsonobject.h>
+#include <QtCore/qpointer.h>
+#include <QtCore/qtemporarydir.h>
+#include <QtNetwork/qnetworkreply.h>
+#include <QtNetwork/qrestaccessmanager.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Velmora::VelApiCall;
+using Velmora::VelApiDispatcher;
+using Velmora::VelBaseApi;
+using Velmora::VelHttpRequestInput;
+using Velmora::VelServerConfiguration;
+using VelmoraTest::HttpResponse;
+using VelmoraTest::TestHttpServer;
+using Failure = VelApiCall::Failure;
+
+namespace {
+
+const QString Operation = u"getThing"_s;
+
+// The conversion a generated operation would do for a result with a
+// required member "name".
+bool convertThing(VelApiCall &call, QJsonObject &thing)
+{
+    if (!call.checkMediaType({ u"application/json"_s }))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(call.responseBody(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        call.setFailure(Failure::UndecodableBody, u"not a JSON object"_s);
+        return false;
+    }
+    if (!document.object().contains("name"_L1)) {
+        call.setFailure(Failure::InvalidModel, u"the required member name is missing"_s);
+        return false;
+    }
+    thing = document.object();
+    return true;
+}
+
+// Everything one callback saw. The token lives in the callback: it expires
+// exactly when the callback is released.
+struct Received
+{
+    int calls = 0;
+    VelApiCall call;
+    QJsonObject thing;
+    std::weak_ptr<int> callbackAlive;
+};
+
+auto recordingCallback(Received &received)
+{
+    auto token = std::make_shared<int>(0);
+    received.callbackAlive = token;
+    return [&received, token](const VelApiCall &call, const QJsonObject &thing) {
+        ++received.calls;
+        received.call = call;
+        received.thing = thing;
+    };
+}
+
+HttpResponse jsonResponse(int status, const QByteArray &reason, const QByteArray &json)
+{
+    HttpResponse response = HttpResponse::withStatus(status, reason, json);
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+    return response;
+}
+
+enum class Scenario { Respond, TransferTimeout, Abort, AbortBeforeTimeout, DeleteReply, Refused };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+Q_DECLARE_METATYPE(VelmoraTest::HttpResponse)
+Q_DECLARE_METATYPE(Velmora::VelApiCall::Failure)
+
+class tst_VelApiDispatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void outcomes_data();
+    void outcomes();
+    void notSentWithoutNetworkAccessManager();
+    void callbacksMayTakeFewerArguments();
+    void receivedFiles_data();
+    void receivedFiles();
+    void requestRecordHidesCredentials();
+    void checkMediaType_data();
+    void checkMediaType();
+
+    void apiDestroyedWithPendingCalls();
+    void apiDestroyedInsideACallback();
+    void apiDestroyedReleasesCallbacksOfItsOwnCalls();
+    void contextDestroyedFirst_data();
+    void contextDestroyedFirst();
+
+private:
+    std::unique_ptr<VelBaseApi> makeApi(const QUrl &server) const;
+    QNetworkReply *sendThing(VelBaseApi &api, const QObject *context, Received &received,
+                             const QString &path = u"/thing"_s);
+
+    TestHttpServer m_server;
+};
+
+void tst_VelApiDispatcher::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
+
+void tst_VelApiDispatcher::init()
+{
+    m_server.clearRequests();
+    m_server.setResponse(jsonResponse(200, "OK", R"({"name":"Rex"})"));
+    QTest::failOnWarning();
+}
+
+void tst_VelApiDispatcher::cleanupTestCase()
+{
+    m_server.stop();
+}
+
+std::unique_ptr<VelBaseApi> tst_VelApiDispatcher::makeApi(const QUrl &server) const
+{
+    auto api = std::make_unique<VelBaseApi>();
+    api->setServersForOperation(Operation,
+                                { VelServerConfiguration(server.toString(), QString(), {}) });
+    return api;
+}
+
+QNetworkReply *tst_VelApiDispatcher::sendThing(VelBaseApi &api, const QObject *context,
+                                               Received &received, const QString &path)
+{
+    VelHttpRequestInput input(path, u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
+    return VelApiDispatcher::send<QJsonObject>(&api, Operation, input, context,
+                                               recordingCallback(received), convertThing);
+}
+
+void tst_VelApiDispatcher::outcomes_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QNetworkReply::NetworkError>("networkError");
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QByteArray>("body");
+
+    const HttpResponse rex = jsonResponse(200, "OK", R"({"name":"Rex"})");
+    const HttpResponse never = HttpResponse::neverRespond();
+    QTest::newRow("success") << Scenario::Respond << rex << Failure::None << QNetworkReply::NoError
+                             << 200 << QByteArray(R"({"name":"Rex"})");
+    QTest::newRow("not found, with its error body")
+            << Scenario::Respond << jsonResponse(404, "Not Found", R"({"message":"no such"})")
+            << Failure::HttpStatus << QNetworkReply::ContentNotFoundError << 404
+            << QByteArray(R"({"message":"no such"})");
+    QTest::newRow("server error") << Scenario::Respond
+                                  << HttpResponse::withStatus(500, "Internal Server Error", "oops")
+                                  << Failure::HttpStatus << QNetworkReply::InternalServerError
+                                  << 500 << QByteArray("oops");
+    QTest::newRow("connection dropped")
+            << Scenario::Respond << HttpResponse::dropConnection() << Failure::NetworkError
+            << QNetworkReply::RemoteHostClosedError << 0 << QByteArray();
+    QTest::newRow("connection refused")
+            << Scenario::Refused << rex << Failure::NetworkError
+            << QNetworkReply::ConnectionRefusedError << 0 << QByteArray();
+    QTest::newRow("body that is not JSON")
+            << Scenario::Respond << jsonResponse(200, "OK", "{\"name\":")
+            << Failure::UndecodableBody << QNetworkReply::NoError << 200
+            << QByteArray("{\"name\":");
+    QTest::newRow("wrong content type")
+            << Scenario::Respond << HttpResponse::ok("Rex", "text/plain")
+            << Failure::UnexpectedContentType << QNetworkReply::NoError << 200 << QByteArray("Rex");
+    QTest::newRow("missing required member")
+            << Scenario::Respond << jsonResponse(200, "OK", R"({"id":1})") << Failure::InvalidModel
+            << QNetworkReply::NoError << 200 << QByteArray(R"({"id":1})");
+    QTest::newRow("transfer timeout") << Scenario::TransferTimeout << never << Failure::Timeout
+                                      << QNetworkReply::TimeoutError << 0 << QByteArray();
+    QTest::newRow("abort by the caller")
+            << Scenario::Abort << never << Failure::Cancelled
+            << QNetworkReply::OperationCanceledError << 0 << QByteArray();
+    QTest::newRow("abort long before the transfer timeout")
+            << Scenario::AbortBeforeTimeout << never << Failure::Cancelled
+            << QNetworkReply::OperationCanceledError << 0 << QByteArray();
+    QTest::newRow("reply deleted by the caller")
+            << Scenario::DeleteReply << never << Failure::Cancelled
+            << QNetworkReply::OperationCanceledError << 0 << QByteArray();
+}
+
+void tst_VelApiDispatcher::outcomes()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(HttpResponse, response);
+    QFETCH(Failure, failure);
+    QFETCH(QNetworkReply::NetworkError, networkError);
+    QFETCH(int, httpStatus);
+    QFETCH(QByteArray, body);
+
+    QUrl server = m_server.url();
+    if (scenario == Scenario::Refused) {
+        TestHttpServer closed;
+        QVERIFY(closed.start());
+        server = closed.url();
+        closed.stop();
+    }
+    m_server.setResponse(response);
+    const std::unique_ptr<VelBaseApi> api = makeApi(server);
+    if (scenario == Scenario::TransferTimeout)
+        api->setTimeOut(300ms);
+    if (scenario == Scenario::AbortBeforeTimeout)
+        api->setTimeOut(60s);
+
+    QObject context;
+    Received received;
+    QPointer<QNetworkReply> reply = sendThing(*api, &context, received);
+    QVERIFY(reply);
+    QCOMPARE(received.calls, 0);
+
+    if (scenario == Scenario::Abort || scenario == Scenario::AbortBeforeTimeout
+        || scenario == Scenario::DeleteReply) {
+        QVERIFY(m_server.waitForRequests(1));
+        if (scenario == Scenario::DeleteReply) {
+            delete reply.data();
+            QCOMPARE(received.calls, 0); // queued, not from inside the deletion
+        } else {
+            reply->abort();
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(received.calls, 1, 10000);
+    QTRY_VERIFY(reply.isNull());
+    QTest::qWait(50);
+    QCOMPARE(received.calls, 1);
+    QVERIFY(received.callbackAlive.expired());
+
+    const VelApiCall &call = received.call;
+    QCOMPARE(call.failure(), failure);
+    QCOMPARE(call.isSuccess(), failure == Failure::None);
+    QCOMPARE(call.failureReason().isEmpty(), failure == Failure::None);
+    QCOMPARE(call.networkError(), networkError);
+    QCOMPARE(call.networkErrorString().isEmpty(), networkError == QNetworkReply::NoError);
+    QCOMPARE(call.httpStatus(), httpStatus);
+    QCOMPARE(call.responseBody(), body);
+    QCOMPARE(call.operation(), Operation);
+    QCOMPARE(call.method(), u"GET"_s);
+    QCOMPARE(call.url(), server.resolved(QUrl(u"/thing"_s)));
+    QCOMPARE(call.requestHeaders().value(QHttpHeaders::WellKnownHeader::Accept),
+             "application/json");
+    // A failed call never hands over a result that looks like one.
+    QCOMPARE(received.thing.isEmpty(), failure != Failure::None);
+    if (failure == Failure::None)
+        QCOMPARE(received.thing.value("name"_L1).toString(), u"Rex"_s);
+}
+
+void tst_VelApiDispatcher::notSentWithoutNetworkAccessManager()
+{
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    QTest::ignoreMessage(QtWarningMsg, "QRestAccessManager: QNetworkAccesManager is nullptr");
+    auto *manager = new QRestAccessManager(nullptr, api.get());
+    api->setRestAccessManager(manager);
+
+    QObject context;
+    Received received;
+    QTest::ignoreMessage(QtWarningMsg, "QRestAccessManager: QNetworkAccessManager not set");
+    QNetworkReply *reply = sendThing(*api, &context, received);
+    QCOMPARE(reply, nullptr);
+    QCOMPARE(received.calls, 0); // after the operation has returned
+    QTRY_COMPARE(received.calls, 1);
+    QTest::qWait(20);
+    QCOMPARE(received.calls, 1);
+    QCOMPARE(received.call.failure(), Failure::NetworkError);
+    QVERIFY(!received.call.failureReason().isEmpty());
+    QCOMPARE(received.call.operation(), Operation);
+    QVERIFY(received.thing.isEmpty());
+    QVERIFY(received.callbackAlive.expired());
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+void tst_VelApiDispatcher::callbacksMayTakeFewerArguments()
+{
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    int withCallOnly = 0;
+    int withNothing = 0;
+    int withoutResult = 0;
+    VelApiCall seen;
+
+    VelHttpRequestInput first(u"/thing"_s, u"GET"_s);
+    VelApiDispatcher::send<QJsonObject>(
+            api.get(), Operation, first, nullptr,
+            [&](const VelApiCall &call) {
+                ++withCallOnly;
+                seen = call;
+            },
+            convertThing);
+    VelHttpRequestInput second(u"/thing"_s, u"GET"_s);
+    VelApiDispatcher::send<QJsonObject>(
+            api.get(), Operation, second, nullptr, [&] { ++withNothing; }, convertThing);
+    VelHttpRequestInput third(u"/thing"_s, u"DELETE"_s);
+    VelApiDispatcher::sendWithoutResult(
+            api.get(), Operation, third, nullptr,
+            [&](const VelApiCall &call) { withoutResult += call.isSuccess() ? 1 : 100; });
+
+    QTRY_VERIFY(withCallOnly == 1 && withNothing == 1 && withoutResult == 1);
+    QVERIFY(seen.isSuccess());
+    QList<QByteArray> methods;
+    for (const VelmoraTest::HttpRequest &request : m_server.requests())
+        methods.append(request.method);
+    std::sort(methods.begin(), methods.end());
+    QCOMPARE(methods, (QList<QByteArray>{ "DELETE", "GET", "GET" }));
+}
+
+void tst_VelApiDispatcher::receivedFiles_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<bool>("written");
+
+    HttpResponse attachment = HttpResponse::ok("picture", "image/png");
+    attachment.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                                "attachment; filename=rex.png"));
+    QTest::newRow("success goes into the file") << attachment << true;
+    HttpResponse missing = HttpResponse::withStatus(404, "Not Found", "no picture");
+    missing.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                             "attachment; filename=rex.png"));
+    QTest::newRow("an error body stays in memory") << missing << false;
+}
+
+void tst_VelApiDispatcher::receivedFiles()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(bool, written);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    m_server.setResponse(response);
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    api->setWorkingDirectory(directory.path());
+
+    int calls = 0;
+    VelApiCall seen;
+    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
+    VelApiDispatcher::sendWithoutResult(
+            api.get(), Operation, input, nullptr,
+            [&](const VelApiCall &call) {
+                ++calls;
+                seen = call;
+            },
+            VelApiDispatcher::ReceivesFiles);
+    QTRY_COMPARE(calls, 1);
+
+    const QString path = directory.filePath(u"rex.png"_s);
+    QCOMPARE(QFile::exists(path), written);
+    QCOMPARE(seen.isSuccess(), written);
+    QCOMPARE(seen.responseBody(), response.body);
+    if (written) {
+        QCOMPARE(seen.receivedFiles().keys(), QStringList{ u"rex.png"_s });
+        const Velmora::VelHttpFileElement file = seen.receivedFiles().value(u"rex.png"_s);
+        QCOMPARE(QDir(file.filename()).absolutePath(), QDir(path).absolutePath());
+        QCOMPARE(file.loadFromLocalFile(), "picture");
+        QCOMPARE(file.mimeType(), u"image/png"_s);
+    } else {
+        QVERIFY(seen.receivedFiles().isEmpty());
+    }
+}
+
+void tst_VelApiDispatcher::requestRecordHidesCredentials()
+{
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    api->setApiKey(u"api_key"_s, u"k-123456"_s);
+    api->setBearerToken(u"tok-secret"_s);
+    api->setPassword(u"pa ss"_s);
+
+    VelHttpRequestInput input(u"/thing?api_key=k-123456&q=1"_s, u"GET"_s);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Authorization, "Bearer tok-secret"_L1);
+    input.headers().append("Proxy-Authorization"_L1, "Basic dXNlcjpwYSBzcw=="_L1);
+    input.headers().append("X-Api-Key"_L1, "k-123456"_L1);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Cookie, "api_key=k-123456"_L1);
+    input.headers().append(QHttpHeaders::WellKnownHeader::Cookie, "session=abc"_L1);
+    input.headers().append("X-Note"_L1, "plain"_L1);
+
+    int calls = 0;
+    VelApiCall seen;
+    VelApiDispatcher::sendWithoutResult(api.get(), Operation, input, nullptr,
+                                        [&](const VelApiCall &call) {
+                                            ++calls;
+                                            seen = call;
+                                        });
+    QTRY_COMPARE(calls, 1);
+
+    // The wire carries the credentials ...
+    const VelmoraTest::HttpRequest sent = m_server.lastRequest();
+    QCOMPARE(sent.header("Authorization"), "Bearer tok-secret");
+    QCOMPARE(sent.header("X-Api-Key"), "k-123456");
+    QCOMPARE(sent.query(), "api_key=k-123456&q=1");
+
+    // ... the record does not, and keeps everything else.
+    const QHttpHeaders headers = seen.requestHeaders();
+    QCOMPARE(headers.value(QHttpHeaders::WellKnownHeader::Authorization), "Bearer **********");
+    QCOMPARE(headers.value("Proxy-Authorization"_L1), "Basic ****************");
+    QCOMPARE(headers.value("X-Api-Key"_L1), "********");
+    QCOMPARE(headers.value(QHttpHeaders::WellKnownHeader::Cookie), "api_key=********; session=abc");
+    QCOMPARE(headers.value("X-Note"_L1), "plain");
+    QCOMPARE(seen.url().query(), u"api_key=********&q=1"_s);
+    QCOMPARE(seen.url().path(), u"/thing"_s);
+}
+
+void tst_VelApiDispatcher::checkMediaType_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QStringList>("accepted");
+    QTest::addColumn<bool>("matches");
+
+    const QStringList json{ u"application/json"_s };
+    QTest::newRow("exact") << QByteArray("application/json") << json << true;
+    QTest::newRow("parameters and case")
+            << QByteArray("Application/JSON; charset=utf-8") << json << true;
+    QTest::newRow("another type") << QByteArray("text/html") << json << false;
+    QTest::newRow("no Content-Type") << QByteArray() << json << false;
+    QTest::newRow("a range") << QByteArray("image/png") << QStringList{ u"image/*"_s } << true;
+    QTest::newRow("a range of another type")
+            << QByteArray("text/png") << QStringList{ u"image/*"_s } << false;
+    QTest::newRow("anything") << QByteArray() << QStringList{ u"*/*"_s } << true;
+    QTest::newRow("second of two") << QByteArray("text/plain")
+                                   << QStringList{ u"application/json"_s, u"text/plain"_s } << true;
+}
+
+void tst_VelApiDispatcher::checkMediaType()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QStringList, accepted);
+    QFETCH(bool, matches);
+
+    VelApiCall call;
+    call.setOperation(Operation);
+    QHttpHeaders headers;
+    if (!contentType.isNull())
+        headers.append(QHttpHeaders::WellKnownHeader::ContentType, contentType);
+    call.setResponseHeaders(headers);
+
+    QCOMPARE(call.checkMediaType(accepted), matches);
+    QCOMPARE(call.isSuccess(), matches);
+    QCOMPARE(call.failure(), matches ? Failure::None : Failure::UnexpectedContentType);
+    if (!matches)
+        QVERIFY(call.failureReason().contains(Operation));
+    // A call that has failed already keeps its first failure.
+    VelApiCall failed = call;
+    failed.setFailure(Failure::HttpStatus, u"HTTP status 500"_s);
+    QVERIFY(!failed.checkMediaType(accepted));
+    QCOMPARE(failed.failure(), Failure::HttpStatus);
+}
+
+void tst_VelApiDispatcher::apiDestroyedWithPendingCalls()
+{
+    constexpr int Pending = 100;
+    m_server.setResponse(HttpResponse::neverRespond());
+    std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    QObject context;
+    std::vector<Received> received(Pending);
+    std::vector<QPointer<QNetworkReply>> replies;
+    for (Received &one : received)
+        replies.emplace_back(sendThing(*api, &context, one));
+    QVERIFY(m_server.waitForRequests(1));
+
+    api.reset();
+    // None runs from inside the destructor ...
+    for (const Received &one : received)
+        QCOMPARE(one.calls, 0);
+    // ... each runs once from the event loop, and none again.
+    QTRY_VERIFY(std::all_of(received.cbegin(), received.cend(),
+                            [](const Received &one) { return one.calls == 1; }));
+    QTest::qWait(50);
+    for (const Received &one : received) {
+        QCOMPARE(one.calls, 1);
+        QCOMPARE(one.call.failure(), Failure::ApiObjectDestroyed);
+        QCOMPARE(one.call.networkError(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(one.call.operation(), Operation);
+        QVERIFY(one.thing.isEmpty());
+        QVERIFY(one.callbackAlive.expired());
+    }
+    for (const QPointer<QNetworkReply> &reply : replies)
+        QVERIFY(reply.isNull());
+}
+
+void tst_VelApiDispatcher::apiDestroyedInsideACallback()
+{
+    // The first call to finish has the API object deleted (with
+    // deleteLater(), as Qt asks of objects that own a reply emitting
+    // finished); the other is still pending and ends as destroyed.
+    std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    m_server.setHandler([](const VelmoraTest::HttpRequest &request) {
+        return request.path() == "/first" ? jsonResponse(200, "OK", R"({"name":"Rex"})")
+                                          : HttpResponse::neverRespond();
+    });
+    QObject context;
+    Received first;
+    Received second;
+    sendThing(*api, &context, second, u"/second"_s);
+    VelHttpRequestInput input(u"/first"_s, u"GET"_s);
+    VelApiDispatcher::send<QJsonObject>(
+            api.get(), Operation, input, &context,
+            [&](const VelApiCall &call) {
+                ++first.calls;
+                first.call = call;
+                api.release()->deleteLater();
+            },
+            convertThing);
+
+    QTRY_COMPARE(first.calls, 1);
+    QVERIFY(!api);
+    QVERIFY(first.call.isSuccess());
+    QTRY_COMPARE(second.calls, 1);
+    QCOMPARE(second.call.failure(), Failure::ApiObjectDestroyed);
+    QTest::qWait(20);
+    QCOMPARE(first.calls, 1);
+    QCOMPARE(second.calls, 1);
+}
+
+void tst_VelApiDispatcher::apiDestroyedReleasesCallbacksOfItsOwnCalls()
+{
+    // Without a context the API object is the context: it goes with its
+    // callbacks, which are released without running.
+    m_server.setResponse(HttpResponse::neverRespond());
+    std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    std::vector<Received> received(10);
+    for (Received &one : received)
+        sendThing(*api, nullptr, one);
+    QVERIFY(m_server.waitForRequests(1));
+    api.reset();
+    QTest::qWait(50);
+    for (const Received &one : received) {
+        QCOMPARE(one.calls, 0);
+        QVERIFY(one.callbackAlive.expired());
+    }
+}
+
+void tst_VelApiDispatcher::contextDestroyedFirst_data()
+{
+    QTest::addColumn<bool>("destroyApi");
+    QTest::newRow("before the response arrives") << false;
+    QTest::newRow("after the API object, before the queued callback") << true;
+}
+
+void tst_VelApiDispatcher::contextDestroyedFirst()
+{
+    QFETCH(bool, destroyApi);
+
+    if (destroyApi)
+        m_server.setResponse(HttpResponse::neverRespond());
+    std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    auto context = std::make_unique<QObject>();
+    std::vector<Received> received(5);
+    std::vector<QPointer<QNetworkReply>> replies;
+    for (Received &one : received)
+        replies.emplace_back(sendThing(*api, context.get(), one));
+    if (destroyApi) {
+        QVERIFY(m_server.waitForRequests(1));
+        api.reset();
+    }
+    context.reset();
+
+    for (const QPointer<QNetworkReply> &reply : replies)
+        QTRY_VERIFY(reply.isNull());
+    QTest::qWait(50);
+    for (const Received &one : received) {
+        QCOMPARE(one.calls, 0);
+        QVERIFY(one.callbackAlive.expired());
+    }
+}
+
+QTEST_MAIN(tst_VelApiDispatcher)
+#include "tst_velapidispatcher.moc"
