@@ -32,8 +32,10 @@ ensure_optional_packages() {
     done
 }
 
-# Packages needed to build the library and run its tests.
-velmora_build_packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev ca-certificates xz-utils)
+# Packages needed to build the library and run its tests. libfyaml-dev is
+# the YAML 1.2 and JSON reader of velmora-generate.
+velmora_build_packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev ca-certificates xz-utils
+    libfyaml-dev)
 velmora_optional_packages=(libbenchmark-dev python3-httpbin python3-werkzeug)
 
 # Configures and builds the tree in $1 against the Qt prefix $2; further

@@ -73,6 +73,7 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
                                                        const QByteArray *text)
 {
     DocumentSet documents(diagnostics);
+    documents.setFollowFiles(options.followFiles);
     const bool read = text ? documents.loadRootText(*text, options.document)
                            : documents.loadRoot(options.document);
     if (!read)

@@ -19,6 +19,8 @@ struct GenerationOptions
     // Empty: derived from info.title.
     QString cppNamespace;
     bool checkOnly = false;
+    // Whether references to other files are read.
+    bool followFiles = true;
 };
 
 // The stages of a run, from the document to the generated files: reading,

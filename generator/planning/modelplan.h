@@ -102,6 +102,7 @@ struct AlternativePlan
 {
     QString identifier;
     TypeRef type;
+    Constraints constraints;
     // Discriminator values that select this alternative.
     QStringList discriminatorValues;
     bool boxed = false;
@@ -123,6 +124,8 @@ struct ClassPlan
     // Object.
     std::vector<PropertyPlan> properties;
     bool closed = false; // additionalProperties: false
+    // With a discriminator: the schemas that extend this one through allOf.
+    std::vector<AlternativePlan> subtypes;
 
     // Enum.
     bool integerEnum = false;
@@ -130,6 +133,7 @@ struct ClassPlan
 
     // OneOf, AnyOf.
     std::vector<AlternativePlan> alternatives;
+    // The discriminator's property, of a union or of a base object.
     QString discriminator;
     // Every alternative is an object, so the union is a VelObject.
     bool objectBased = true;

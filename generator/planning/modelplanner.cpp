@@ -294,7 +294,7 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
         if (shape == Shape::Value) {
             facts = inlineFacts(target, nameHint);
         } else {
-            const QString name = componentNames.value(target.node, nameFor(target));
+            const QString name = componentNames.value(target.node, nameFor(target, nameHint));
             facts.type = TypeRef::modelType(classFor(target, name, shape));
             readAnnotations(target, facts);
             facts.constraints = {};
@@ -309,9 +309,14 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
     return facts;
 }
 
-QString ModelPlanner::nameFor(const NodeRef &target)
+QString ModelPlanner::nameFor(const NodeRef &target, const QString &nameHint)
 {
+    // A schema under a name-giving keyword takes that name; one at any other
+    // place is named after the place that refers to it.
+    static const QRegularExpression named(QStringLiteral("/(schemas|\\$defs|definitions)/[^/]+$"));
     QString token = lastPointerToken(target.pointer);
+    if (target.pointer != QLatin1String("#") && !named.match(target.pointer).hasMatch())
+        return nameHint;
     if (target.pointer == QLatin1String("#")) {
         token = target.node->stringMember(QStringLiteral("title"));
         if (token.isEmpty())
@@ -593,6 +598,7 @@ int ModelPlanner::classFor(const NodeRef &schema, const QString &name, Shape sha
         return index;
     const int index = int(classes.size());
     classOfNode.insert(schema.node, index);
+    schemaOfClass.insert(schema.node, schema);
     ClassPlan plan;
     plan.name
             = componentNames.contains(schema.node) ? name : classNames.claim(typeIdentifier(name));
@@ -669,8 +675,15 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         visited.insert(current.node);
         const NodeRef allOf = current.member(QStringLiteral("allOf"));
         if (!allOf.isNull() && allOf.node->isSequence()) {
-            for (size_t i = 0; i < allOf.node->items.size(); ++i)
+            for (size_t i = 0; i < allOf.node->items.size(); ++i) {
+                // The schemas this one extends, for a base's discriminator.
+                if (current.node == schema.node && isPureReference(allOf.node->items[i])) {
+                    const NodeRef base = documents.resolve(allOf.item(i));
+                    if (!base.isNull())
+                        basesOf[schema.node].append(base.node);
+                }
                 collect(allOf.item(i));
+            }
         }
         for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
             if (current.node->member(keyword) && current.node != schema.node)
@@ -699,6 +712,9 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
             plan.closed = true;
     };
     collect(schema);
+    if (const SourceNode *discriminator = schema.node->member(QStringLiteral("discriminator"));
+        discriminator && discriminator->isMapping())
+        plan.discriminator = discriminator->stringMember(QStringLiteral("propertyName"));
 
     QSet<QString> taken;
     for (const Collected &entry : collected) {
@@ -756,6 +772,7 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
         const ValueFacts facts
                 = valueFacts(site, plan.name + QStringLiteral("Option%1").arg(i + 1));
         alternative.type = facts.type;
+        alternative.constraints = facts.constraints;
         alternative.identifier
                 = claimAccessors(taken, alternativeName(facts.type, classes), alternativeAccessors);
         const bool isObject
@@ -831,6 +848,8 @@ void ModelPlanner::breakCycles()
             collectModels(property.facts.type, plan.dependencies);
         for (const AlternativePlan &alternative : plan.alternatives)
             collectModels(alternative.type, plan.dependencies);
+        for (const AlternativePlan &subtype : plan.subtypes)
+            collectModels(subtype.type, plan.dependencies);
         collectModels(plan.aliased.type, plan.dependencies);
     }
     std::vector<int> indexOf(size_t(count), -1), low(size_t(count), 0),
@@ -877,8 +896,66 @@ void ModelPlanner::breakCycles()
     }
 }
 
+// A base with a discriminator learns the schemas that extend it through
+// allOf, so that it can tell which one an instance is and read it as that.
+void ModelPlanner::linkSubtypes()
+{
+    std::vector<const SourceNode *> nodeOf(classes.size(), nullptr);
+    for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it)
+        nodeOf[size_t(it.value())] = it.key();
+    for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it) {
+        ClassPlan &base = classes[size_t(it.value())];
+        if (base.kind != ClassPlan::Kind::Object || base.discriminator.isEmpty())
+            continue;
+        const SourceNode *baseNode = it.key();
+        const NodeRef mapping = schemaOfClass.value(baseNode)
+                                        .member(QStringLiteral("discriminator"))
+                                        .member(QStringLiteral("mapping"));
+        // Which class each mapping entry names; a bare name is a schema name.
+        std::vector<std::pair<QString, const SourceNode *>> mapped;
+        if (!mapping.isNull() && mapping.node->isMapping()) {
+            for (const auto &entry : mapping.node->members) {
+                QString reference = entry.second->text;
+                if (!reference.contains(u'#') && !reference.contains(u'/'))
+                    reference = QStringLiteral("#/components/schemas/") + reference;
+                const NodeRef target = documents.resolve(
+                        documents.lookup(mapping.member(entry.first), reference));
+                if (!target.isNull())
+                    mapped.emplace_back(entry.first, target.node);
+            }
+        }
+        QSet<QString> taken;
+        for (const PropertyPlan &property : base.properties) {
+            for (const QString &pattern : propertyAccessors)
+                taken.insert(
+                        QString(pattern)
+                                .replace(QLatin1String("%1"), property.identifier)
+                                .replace(QLatin1String("%2"), capitalized(property.identifier)));
+        }
+        for (int index = 0; index < int(classes.size()); ++index) {
+            const SourceNode *node = nodeOf[size_t(index)];
+            if (!node || !basesOf.value(node).contains(baseNode))
+                continue;
+            AlternativePlan subtype;
+            subtype.type = TypeRef::modelType(index);
+            subtype.identifier
+                    = claimAccessors(taken, memberIdentifier(classes[size_t(index)].name),
+                                     { QStringLiteral("is%2"), QStringLiteral("to%2") });
+            for (const auto &[value, target] : mapped) {
+                if (target == node)
+                    subtype.discriminatorValues.append(value);
+            }
+            if (subtype.discriminatorValues.isEmpty() && componentNames.contains(node))
+                subtype.discriminatorValues.append(lastPointerToken(classes[size_t(index)].origin));
+            if (!subtype.discriminatorValues.isEmpty())
+                base.subtypes.push_back(std::move(subtype));
+        }
+    }
+}
+
 ModelPlan ModelPlanner::finish()
 {
+    linkSubtypes();
     breakCycles();
     ModelPlan plan;
     plan.cppNamespace = cppNamespace;

@@ -49,8 +49,9 @@ private:
     void planObject(const NodeRef &schema, ClassPlan &plan);
     void planEnum(const NodeRef &schema, ClassPlan &plan);
     void planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword);
-    QString nameFor(const NodeRef &target);
+    QString nameFor(const NodeRef &target, const QString &nameHint);
 
+    void linkSubtypes();
     void breakCycles();
 
     DocumentSet &documents;
@@ -62,6 +63,8 @@ private:
     QHash<const SourceNode *, int> classOfNode;
     QHash<const SourceNode *, QString> componentNames;
     QSet<const SourceNode *> inlineInProgress;
+    QHash<const SourceNode *, QList<const SourceNode *>> basesOf;
+    QHash<const SourceNode *, NodeRef> schemaOfClass;
 };
 
 // The base name of the umbrella header of a namespace (Pet::Store gives

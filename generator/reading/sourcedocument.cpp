@@ -19,11 +19,23 @@ SourcePosition positionOf(fy_event *event)
     return { mark->line + 1, mark->column + 1 };
 }
 
+// The text is read in chunks through a token iterator rather than with
+// fy_token_get_text(), whose cached copy of an unescaped scalar libfyaml
+// 0.7.12 does not always release.
 QString tokenText(fy_token *token)
 {
-    size_t length = 0;
-    const char *text = token ? fy_token_get_text(token, &length) : nullptr;
-    return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
+    if (!token)
+        return QString();
+    fy_token_iter *iterator = fy_token_iter_create(token);
+    if (!iterator)
+        return QString();
+    QByteArray text;
+    int error = 0;
+    const fy_iter_chunk *chunk = nullptr;
+    while ((chunk = fy_token_iter_chunk_next(iterator, chunk, &error)))
+        text.append(chunk->str, qsizetype(chunk->len));
+    fy_token_iter_destroy(iterator);
+    return QString::fromUtf8(text);
 }
 
 // The YAML 1.2 core schema's reading of a plain scalar.
@@ -136,7 +148,11 @@ bool TreeBuilder::handle(fy_event *event)
         SourceNode *node = document.newNode();
         node->position = position;
         node->text = text;
-        const bool plain = fy_token_scalar_style(event->scalar.value) == FYSS_PLAIN;
+        const fy_scalar_style style = fy_token_scalar_style(event->scalar.value);
+        // A quoted scalar's token starts inside the quotes; the node at them.
+        if ((style == FYSS_SINGLE_QUOTED || style == FYSS_DOUBLE_QUOTED) && position.column > 1)
+            --node->position.column;
+        const bool plain = style == FYSS_PLAIN;
         const bool tagged = event->scalar.tag != nullptr;
         node->kind = plain && !tagged ? plainScalarKind(text) : SourceNode::Kind::String;
         if (event->scalar.anchor)
@@ -190,7 +206,8 @@ void reportParserErrors(fy_diag *diag, const QString &path, Diagnostics &diagnos
         if (error->type < FYET_ERROR)
             continue;
         QString text = QString::fromUtf8(error->msg).trimmed();
-        diagnostics.error(path, { error->line + 1, error->column + 1 }, QString(),
+        // Unlike the marks of events, collected errors count from 1.
+        diagnostics.error(path, { qMax(1, error->line), qMax(1, error->column) }, QString(),
                           QStringLiteral("syntax error: %1").arg(text));
         return;
     }

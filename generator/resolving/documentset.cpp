@@ -3,6 +3,7 @@
 #include "../reading/diagnostics.h"
 
 #include <QtCore/qdir.h>
+#include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qset.h>
 #include <QtCore/qurl.h>
@@ -103,16 +104,28 @@ NodeRef DocumentSet::root() const
     return { rootDocument, rootDocument->root() };
 }
 
-const SourceDocument *DocumentSet::documentFor(const NodeRef &site, const QString &path)
+const SourceDocument *DocumentSet::documentFor(const NodeRef &site, const QString &path,
+                                               QString *why)
 {
     const QString directory = QFileInfo(site.document->path()).path();
     const QString resolved = QDir::cleanPath(QDir(directory).filePath(path));
     const QString key = fileKey(resolved);
     auto found = documents.constFind(key);
-    if (found != documents.constEnd())
+    if (found != documents.constEnd()) {
+        *why = unreadable.value(key);
         return found->get();
-    // A file that cannot be read is reported once, at the first reference.
-    std::shared_ptr<SourceDocument> document = SourceDocument::readFile(resolved, messages);
+    }
+    // A file that cannot be opened is reported by the reference that names
+    // it; one that does not parse, where it fails. Either is tried once.
+    QFile file(resolved);
+    if (!file.open(QIODevice::ReadOnly)) {
+        documents.insert(key, nullptr);
+        unreadable.insert(key, file.errorString());
+        *why = file.errorString();
+        return nullptr;
+    }
+    std::shared_ptr<SourceDocument> document
+            = SourceDocument::readText(file.readAll(), resolved, messages);
     documents.insert(key, document);
     return document.get();
 }
@@ -130,11 +143,20 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
         return {};
     }
     const SourceDocument *document = site.document;
+    if (!filePart.isEmpty() && !followFiles) {
+        error(site, QStringLiteral("$ref '%1' names another file; files are not read here")
+                            .arg(reference));
+        return {};
+    }
     if (!filePart.isEmpty()) {
-        document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()));
+        QString why;
+        document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &why);
         if (!document) {
-            error(site,
-                  QStringLiteral("$ref '%1' names a file that cannot be read").arg(reference));
+            error(site, why.isEmpty()
+                                ? QStringLiteral("$ref '%1' names a file that does not parse")
+                                          .arg(reference)
+                                : QStringLiteral("$ref '%1' names a file that cannot be read: %2")
+                                          .arg(reference, why));
             return {};
         }
     }
@@ -176,6 +198,14 @@ NodeRef DocumentSet::resolve(const NodeRef &at, bool keepSiblings)
             return {};
         }
         if (seen.contains(current.node)) {
+            // Every member of a cycle meets it; it is reported once.
+            bool known = false;
+            for (const NodeRef &step : std::as_const(chain))
+                known = known || reportedCycles.contains(step.node);
+            for (const NodeRef &step : std::as_const(chain))
+                reportedCycles.insert(step.node);
+            if (known)
+                return {};
             QStringList steps;
             for (const NodeRef &step : chain)
                 steps.append(step.pointer);

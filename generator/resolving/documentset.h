@@ -4,6 +4,7 @@
 #include "../reading/sourcedocument.h"
 
 #include <QtCore/qhash.h>
+#include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
 #include <memory>
@@ -39,6 +40,9 @@ public:
     bool loadRoot(const QString &path);
     bool loadRootText(const QByteArray &text, const QString &path);
     NodeRef root() const;
+    // With false, a reference to another file is reported instead of read
+    // (for fuzzing, where the input must not reach the file system).
+    void setFollowFiles(bool follow) { followFiles = follow; }
 
     // The node a schema, parameter or other object stands for: the node
     // itself, or the end of its chain of references. A reference that
@@ -54,11 +58,14 @@ public:
     Diagnostics &diagnostics() { return messages; }
 
 private:
-    const SourceDocument *documentFor(const NodeRef &site, const QString &path);
+    const SourceDocument *documentFor(const NodeRef &site, const QString &path, QString *why);
 
     Diagnostics &messages;
     const SourceDocument *rootDocument = nullptr;
+    bool followFiles = true;
     QHash<QString, std::shared_ptr<SourceDocument>> documents;
+    QHash<QString, QString> unreadable;
+    QSet<const SourceNode *> reportedCycles;
 };
 
 // True when a mapping is a reference with nothing else that counts: a

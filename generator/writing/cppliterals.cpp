@@ -54,7 +54,10 @@ QString escapedCommentText(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (c == u'*' && next == u'/') {
+        if (c == u'?' && next == u'?') {
+            // ??/ at a line end would splice lines where trigraphs are read.
+            out += QStringLiteral("? ");
+        } else if (c == u'*' && next == u'/') {
             out += QStringLiteral("*&zwj;");
         } else if (c == u'/' && next == u'*') {
             out += QStringLiteral("/&zwj;");

@@ -359,6 +359,16 @@ QString ModelWriter::objectHeader(int index) const
         }
         out += nl;
     }
+    for (const AlternativePlan &subtype : c.subtypes) {
+        const QString type = cppType(subtype.type);
+        const QString cap = capitalized(subtype.identifier);
+        out += QStringLiteral("    /*! True when the member \"%1\" names %2, a schema that extends "
+                              "this one. */\n"
+                              "    bool is%3() const;\n"
+                              "    /*! This object read as a %2. */\n"
+                              "    %2 to%3() const;\n\n")
+                       .arg(c.discriminator, type, cap);
+    }
     out += QStringLiteral(
             "    /*!\n"
             "        Members of the JSON object that the schema does not describe, kept as\n"
@@ -446,6 +456,22 @@ QString ModelWriter::objectSource(int index) const
                                   "m_rejectedMembers_.remove(%4);\n}\n\n")
                            .arg(n, cap, m, key);
         }
+    }
+    for (const AlternativePlan &subtype : c.subtypes) {
+        const QString type = cppType(subtype.type);
+        const QString cap = capitalized(subtype.identifier);
+        QStringList tests;
+        for (const QString &value : subtype.discriminatorValues)
+            tests.append(QStringLiteral("tag == QJsonValue(%1)").arg(stringLiteral(value)));
+        out += QStringLiteral("bool %1::is%2() const\n{\n    const QJsonValue tag = "
+                              "asJsonObject().value(%3);\n"
+                              "    return %4;\n}\n\n")
+                       .arg(n, cap, stringLiteral(c.discriminator),
+                            tests.join(QLatin1String(" || ")));
+        out += QStringLiteral("%1 %2::to%3() const\n{\n    %1 value;\n    "
+                              "value.fromJsonObject(asJsonObject());\n"
+                              "    return value;\n}\n\n")
+                       .arg(type, n, cap);
     }
     out += QStringLiteral(
                    "QJsonObject %1::otherMembers() const\n{\n    return m_otherMembers_;\n}\n\n")
@@ -731,9 +757,13 @@ QString ModelWriter::unionHeader(int index) const
                           "    bool isValid() const override;\n\n"
                           "private:\n"
                           "    QJsonValue toJsonValue_(bool forRequest) const;\n"
-                          "    void fromJsonValue_(const QJsonValue &json);\n\n")
+                          "    void fromJsonValue_(const QJsonValue &json);\n")
                    .arg(oneOf ? QStringLiteral(" an alternative")
                               : QStringLiteral(" at least one alternative"));
+    for (const AlternativePlan &a : c.alternatives)
+        out += QStringLiteral("    static bool check_%1_(const %2 &value);\n")
+                       .arg(a.identifier, cppType(a.type));
+    out += nl;
     if (oneOf)
         out += QStringLiteral("    Kind m_kind_ = Kind::None;\n");
     for (const AlternativePlan &a : c.alternatives)
@@ -841,11 +871,17 @@ QString ModelWriter::unionSource(int index) const
                    .arg(n);
     for (const AlternativePlan &a : c.alternatives)
         out += QStringLiteral("    if (m_%1.hasValue()) {\n        if "
-                              "(!ModelSupport::isValidValue(m_%1.value()))\n            return "
+                              "(!check_%1_(m_%1.value()))\n            return "
                               "false;\n        held = true;\n    }\n")
                        .arg(a.identifier);
     out += QStringLiteral("    return held;\n}\n\n");
 
+    for (const AlternativePlan &a : c.alternatives) {
+        out += QStringLiteral("bool %1::check_%2_(const %3 &value)\n{\n")
+                       .arg(n, a.identifier, cppType(a.type));
+        out += checks(QStringLiteral("value"), a.type, a.constraints, QStringLiteral("    "), 0);
+        out += QStringLiteral("    return ModelSupport::isValidValue(value);\n}\n\n");
+    }
     out += QStringLiteral("QJsonValue %1::toJsonValue_(bool forRequest) const\n{\n    if "
                           "(!m_unmatched_.isUndefined())\n        return m_unmatched_;\n")
                    .arg(n);
@@ -905,7 +941,7 @@ QString ModelWriter::unionSource(int index) const
         for (size_t i = 0; i < c.alternatives.size(); ++i) {
             const AlternativePlan &a = c.alternatives[i];
             out += QStringLiteral("    if (%1 value {}; ModelSupport::decode(value, json) && "
-                                  "ModelSupport::isValidValue(value)) {\n"
+                                  "check_%2_(value)) {\n"
                                   "        m_%2.set(value);\n        m_kind_ = Kind::%3;\n        "
                                   "return;\n    }\n")
                            .arg(cppType(a.type), a.identifier, kindNames.at(qsizetype(i)));
@@ -915,7 +951,7 @@ QString ModelWriter::unionSource(int index) const
         out += QStringLiteral("    bool held = false;\n");
         for (const AlternativePlan &a : c.alternatives)
             out += QStringLiteral("    if (%1 value {}; ModelSupport::decode(value, json) && "
-                                  "ModelSupport::isValidValue(value)) {\n"
+                                  "check_%2_(value)) {\n"
                                   "        m_%2.set(value);\n        held = true;\n    }\n")
                            .arg(cppType(a.type), a.identifier);
         out += QStringLiteral("    if (!held)\n        m_unmatched_ = json;\n}\n\n");

@@ -45,6 +45,7 @@ bool OutputDirectory::write(const QMap<QString, QByteArray> &files)
         error = QStringLiteral("cannot create the output folder %1").arg(path);
         return false;
     }
+    const QStringList previous = previousFiles(directory);
     QMap<QString, QByteArray> all = files;
     QByteArray manifest;
     for (auto it = files.cbegin(); it != files.cend(); ++it)
@@ -87,7 +88,7 @@ bool OutputDirectory::write(const QMap<QString, QByteArray> &files)
             return false;
         }
     }
-    for (const QString &name : previousFiles(directory)) {
+    for (const QString &name : previous) {
         if (!all.contains(name))
             QFile::remove(directory.filePath(name));
     }

@@ -20,6 +20,13 @@ foreach(header velbaseapi.h velserverconfiguration.h velservervariable.h velconv
         message(FATAL_ERROR "Installed tree lacks include/Velmora/${header}")
     endif()
 endforeach()
+# The generator is installed beside the library and runs from there.
+if(NOT EXISTS ${STAGE_DIR}/bin/velmora-generate)
+    message(FATAL_ERROR "Installed tree lacks bin/velmora-generate")
+endif()
+run_step(${STAGE_DIR}/bin/velmora-generate --version)
+message(STATUS "Installed generator: ${step_output}")
+
 file(GLOB private_headers ${STAGE_DIR}/include/Velmora/*_p.h)
 if(private_headers)
     message(FATAL_ERROR "Private headers were installed: ${private_headers}")
@@ -32,6 +39,8 @@ run_step(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${WORK_DIR}/cmake
 run_step(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake)
 run_step(${WORK_DIR}/cmake/velmora_consumer)
 message(STATUS "CMake consumer: ${step_output}")
+run_step(${WORK_DIR}/cmake/velmora_consumer_models)
+message(STATUS "CMake consumer of generated models: ${step_output}")
 
 # pkg-config.
 find_program(PKG_CONFIG pkg-config)

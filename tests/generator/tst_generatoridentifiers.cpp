@@ -1,0 +1,141 @@
+#include <QtTest/QTest>
+
+#include <planning/identifiers.h>
+#include <writing/cppliterals.h>
+
+#include <QtCore/qregularexpression.h>
+
+using namespace Qt::StringLiterals;
+using namespace Velmora::Generator;
+
+// The naming rules: every name a description can hold becomes a valid,
+// stable C++ identifier, and text that goes into comments or literals cannot
+// end them.
+class tst_GeneratorIdentifiers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void identifiers_data();
+    void identifiers();
+    void collisions();
+    void commentsCannotBeLeft_data();
+    void commentsCannotBeLeft();
+    void stringLiterals_data();
+    void stringLiterals();
+};
+
+void tst_GeneratorIdentifiers::identifiers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("enumerator");
+
+    QTest::newRow("plain") << u"pet"_s << u"Pet"_s << u"pet"_s << u"Pet"_s;
+    QTest::newRow("camel case kept")
+            << u"petOwner"_s << u"PetOwner"_s << u"petOwner"_s << u"PetOwner"_s;
+    QTest::newRow("dash") << u"foo-bar"_s << u"FooBar"_s << u"fooBar"_s << u"FooBar"_s;
+    QTest::newRow("underscore") << u"foo_bar"_s << u"FooBar"_s << u"fooBar"_s << u"FooBar"_s;
+    QTest::newRow("dot and space") << u"a.b c"_s << u"ABC"_s << u"aBC"_s << u"ABC"_s;
+    QTest::newRow("dollar") << u"$ref"_s << u"Ref"_s << u"ref"_s << u"Ref"_s;
+    QTest::newRow("at sign") << u"@type"_s << u"Type"_s << u"type"_s << u"Type"_s;
+    QTest::newRow("leading digit")
+            << u"2fa"_s << u"Schema2fa"_s << u"property2fa"_s << u"Value2fa"_s;
+    QTest::newRow("all upper word") << u"URL"_s << u"URL"_s << u"url"_s << u"URL"_s;
+    QTest::newRow("C++ keyword") << u"class"_s << u"Class"_s << u"class_"_s << u"Class"_s;
+    QTest::newRow("Qt keyword macro")
+            << u"signals"_s << u"Signals"_s << u"signals_"_s << u"Signals"_s;
+    QTest::newRow("system macro") << u"linux"_s << u"Linux"_s << u"linux_"_s << u"Linux"_s;
+    QTest::newRow("macro as enumerator") << u"EOF"_s << u"EOF_"_s << u"eof"_s << u"EOF_"_s;
+    QTest::newRow("Qt type name") << u"qint64"_s << u"Qint64"_s << u"qint64_"_s << u"Qint64"_s;
+    QTest::newRow("model operation")
+            << u"isValid"_s << u"IsValid"_s << u"isValid_"_s << u"IsValid"_s;
+    QTest::newRow("non-ASCII") << u"größe"_s << u"GrU00F6U00DFE"_s << u"grU00F6U00DFE"_s
+                               << u"GrU00F6U00DFE"_s;
+    QTest::newRow("beyond the BMP")
+            << u"cat🐈"_s << u"CatU1F408"_s << u"catU1F408"_s << u"CatU1F408"_s;
+    QTest::newRow("nothing usable") << u"-/-"_s << u"Schema"_s << u"property"_s << u"Value"_s;
+    QTest::newRow("empty") << QString() << u"Schema"_s << u"property"_s << u"Value"_s;
+}
+
+void tst_GeneratorIdentifiers::identifiers()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QString, member);
+    QFETCH(QString, enumerator);
+
+    QCOMPARE(typeIdentifier(name), type);
+    QCOMPARE(memberIdentifier(name), member);
+    QCOMPARE(enumeratorIdentifier(name), enumerator);
+    static const QRegularExpression valid(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    QVERIFY(valid.match(memberIdentifier(name)).hasMatch());
+}
+
+void tst_GeneratorIdentifiers::collisions()
+{
+    UniqueNames names;
+    QCOMPARE(names.claim(u"FooBar"_s), u"FooBar"_s);
+    QCOMPARE(names.claim(u"FooBar"_s), u"FooBar2"_s);
+    QCOMPARE(names.claim(u"FooBar"_s), u"FooBar3"_s);
+
+    UniqueNames files(Qt::CaseInsensitive);
+    QCOMPARE(files.claim(u"pet"_s), u"pet"_s);
+    QCOMPARE(files.claim(u"PET"_s), u"PET2"_s);
+}
+
+void tst_GeneratorIdentifiers::commentsCannotBeLeft_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("comment end") << u"before */ int x; /* after"_s;
+    QTest::newRow("nested start") << u"a /* b"_s;
+    QTest::newRow("backslash at line end") << u"line \\\nnext"_s;
+    QTest::newRow("doxygen commands") << u"@brief \\internal \\endcode"_s;
+    QTest::newRow("html") << u"<script>&amp;</script>"_s;
+    QTest::newRow("control characters") << u"a\u0001b\u001bc\u2028d"_s;
+    QTest::newRow("carriage returns") << u"a\r\nb\rc"_s;
+    QTest::newRow("very long word") << QString(500, u'x');
+}
+
+void tst_GeneratorIdentifiers::commentsCannotBeLeft()
+{
+    QFETCH(QString, text);
+
+    const QString comment = docComment(text, u"    "_s);
+    QVERIFY(comment.startsWith(u"    /*!\n"_s));
+    QVERIFY(comment.endsWith(u"    */\n"_s));
+    const QString body = comment.mid(8, comment.size() - 8 - 7);
+    QVERIFY2(!body.contains(u"*/"_s), qPrintable(body));
+    QVERIFY2(!body.contains(u"/*"_s), qPrintable(body));
+    for (QChar c : body)
+        QVERIFY2(c == u'\n' || c.category() != QChar::Other_Control, qPrintable(body));
+    // Every backslash and @ is escaped, so no Doxygen command comes from text.
+    static const QRegularExpression command(u"(^|[^\\\\])[\\\\@][a-z]"_s);
+    QVERIFY2(!command.match(body).hasMatch(), qPrintable(body));
+}
+
+void tst_GeneratorIdentifiers::stringLiterals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("literal");
+
+    QTest::newRow("plain") << u"name"_s << u"QStringLiteral(\"name\")"_s;
+    QTest::newRow("quote and backslash") << u"a\"b\\c"_s << u"QStringLiteral(\"a\\\"b\\\\c\")"_s;
+    QTest::newRow("trigraph") << u"?\?/"_s << u"QStringLiteral(\"\\?\\?/\")"_s;
+    QTest::newRow("new line") << u"a\nb"_s << u"QStringLiteral(\"a\\u000ab\")"_s;
+    QTest::newRow("non-ASCII") << u"é"_s << u"QStringLiteral(\"\\u00e9\")"_s;
+    QTest::newRow("beyond the BMP") << u"🐈"_s << u"QStringLiteral(\"\\U0001f408\")"_s;
+}
+
+void tst_GeneratorIdentifiers::stringLiterals()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, literal);
+
+    QCOMPARE(stringLiteral(text), literal);
+}
+
+QTEST_APPLESS_MAIN(tst_GeneratorIdentifiers)
+#include "tst_generatoridentifiers.moc"

@@ -1,0 +1,351 @@
+#include <QtTest/QTest>
+
+#include <filecontent.h>
+
+#include <QtCore/qdir.h>
+#include <QtCore/qfileinfo.h>
+#include <QtCore/qprocess.h>
+#include <QtCore/qtemporarydir.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QStringList errorLines;
+    QString output;
+};
+
+// Runs the velmora-generate of this build in directory and waits for it.
+Run generate(const QStringList &arguments, const QString &directory)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral(VELMORA_GENERATE_PATH), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    run.errorLines = errors.split(u'\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+QString documentsDir()
+{
+    return QStringLiteral(VELMORA_TEST_DOCUMENTS);
+}
+
+// Name, content and modification time of every file in a folder.
+struct Snapshot
+{
+    QMap<QString, QByteArray> contents;
+    QMap<QString, QDateTime> times;
+};
+
+Snapshot snapshot(const QString &path)
+{
+    Snapshot result;
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        result.contents.insert(entry.fileName(), VelmoraTest::readFile(entry.filePath()));
+        result.times.insert(entry.fileName(), entry.lastModified());
+    }
+    return result;
+}
+
+const QByteArray header = "openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths: {}\n";
+
+} // namespace
+
+// The command line of velmora-generate: diagnostics of bad documents, exit
+// statuses, --check, and how it writes its output folder.
+class tst_VelmoraGenerate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badDocuments_data();
+    void badDocuments();
+    void usage_data();
+    void usage();
+    void helpAndVersion();
+    void checkWritesNothing();
+    void rewritesOnlyWhatChanged();
+    void failedRunLeavesOutputAlone();
+};
+
+void tst_VelmoraGenerate::badDocuments_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("diagnostics");
+
+    QTest::newRow("Swagger 2.0")
+            << u"swagger.yaml"_s
+            << QByteArray("swagger: \"2.0\"\ninfo: {title: x, version: \"1\"}\npaths: {}\n") << 1
+            << QStringList{ u"swagger.yaml:1:10: error: this is a Swagger 2.0 document; only "
+                            "OpenAPI 3.0, 3.1 and 3.2 descriptions are read (convert it to "
+                            "OpenAPI 3 first) (at #/swagger)"_s };
+    QTest::newRow("no openapi field")
+            << u"none.yaml"_s << QByteArray("info: {title: x, version: \"1\"}\n") << 1
+            << QStringList{ u"none.yaml:1:1: error: the document has no 'openapi' field; it is "
+                            "not an OpenAPI 3 description (at #)"_s };
+    QTest::newRow("unsupported version")
+            << u"v4.yaml"_s << QByteArray("openapi: 4.0.0\ninfo: {title: x, version: \"1\"}\n") << 1
+            << QStringList{ u"v4.yaml:1:10: error: unsupported OpenAPI version '4.0.0'; this "
+                            "generator reads 3.0, 3.1 and 3.2 (at #/openapi)"_s };
+    QTest::newRow("YAML syntax error")
+            << u"syntax.yaml"_s << QByteArray("openapi: 3.0.4\ninfo: {title: x\n  version: 1\n")
+            << 1
+            << QStringList{ u"syntax.yaml:3:10: error: syntax error: missing comma in flow "
+                            "mapping"_s };
+    QTest::newRow("JSON syntax error")
+            << u"syntax.json"_s << QByteArray("{\"openapi\": \"3.1.0\",\n \"info\": {},}\n") << 1
+            << QStringList{ u"syntax.json:2:12: error: syntax error: JSON disallows trailing "
+                            "comma before closing brace"_s };
+    QTest::newRow("empty file") << u"empty.yaml"_s << QByteArray() << 1
+                                << QStringList{ u"empty.yaml:1:1: error: the file is empty"_s };
+    QTest::newRow("not a mapping")
+            << u"list.yaml"_s << QByteArray("- 1\n- 2\n") << 1
+            << QStringList{ u"list.yaml:1:1: error: an OpenAPI description must be a mapping "
+                            "(a JSON object) at its top level (at #)"_s };
+    QTest::newRow("duplicate key") << u"dup.yaml"_s << header + "paths: {}\n"
+                                   << 1
+                                   << QStringList{ u"dup.yaml:4:1: error: duplicate key "
+                                                   "'paths'"_s };
+    QTest::newRow("alias inside its own node")
+            << u"alias.yaml"_s << header + "a: &x {b: *x}\n"
+            << 1 << QStringList{ u"alias.yaml:4:12: error: alias *x refers to no complete node"_s };
+    QTest::newRow("reference to nothing")
+            << u"missing.yaml"_s
+            << header
+                       + "components:\n  schemas:\n    Pet:\n      type: object\n      "
+                         "properties:\n"
+                         "        owner: {$ref: '#/components/schemas/Missing'}\n"
+            << 1
+            << QStringList{
+                   u"missing.yaml:9:16: error: $ref '#/components/schemas/Missing' "
+                   "resolves to nothing (at #/components/schemas/Pet/properties/owner)"_s
+               };
+    QTest::newRow("cycle of aliases")
+            << u"cycle.yaml"_s
+            << header
+                       + "components:\n  schemas:\n    A: {$ref: '#/components/schemas/B'}\n"
+                         "    B: {$ref: '#/components/schemas/A'}\n"
+            << 1
+            << QStringList{ u"cycle.yaml:6:8: error: reference cycle: #/components/schemas/A -> "
+                            "#/components/schemas/B -> #/components/schemas/A refer only to "
+                            "each other (at #/components/schemas/A)"_s };
+    QTest::newRow("references that cannot be followed")
+            << u"refs.yaml"_s
+            << header
+                       + "components:\n  schemas:\n    A:\n      type: object\n      properties:\n"
+                         "        f: {$ref: 'nofile.yaml#/X'}\n"
+                         "        g: {$ref: 'http://example.com/x.yaml'}\n"
+                         "        h: {$ref: '#foo'}\n"
+                         "        i: {$ref: 42}\n"
+            << 1
+            << QStringList{
+                   u"refs.yaml:9:12: error: $ref 'nofile.yaml#/X' names a file that cannot be "
+                   "read: No such file or directory (at #/components/schemas/A/properties/f)"_s,
+                   u"refs.yaml:10:12: error: $ref 'http://example.com/x.yaml' names a remote "
+                   "document; only references within the document and to local files are "
+                   "resolved (at #/components/schemas/A/properties/g)"_s,
+                   u"refs.yaml:11:12: error: $ref '#foo' has a fragment that is not a JSON "
+                   "pointer (at #/components/schemas/A/properties/h)"_s,
+                   u"refs.yaml:12:19: error: $ref must be a string (at "
+                   "#/components/schemas/A/properties/i/$ref)"_s,
+               };
+    QTest::newRow("broken reference outside the schemas")
+            << u"paths.yaml"_s
+            << QByteArray("openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths:\n  /pets:\n"
+                          "    get:\n      responses:\n        \"200\":\n"
+                          "          $ref: '#/components/responses/Nope'\n")
+            << 1
+            << QStringList{ u"paths.yaml:8:11: error: $ref '#/components/responses/Nope' "
+                            "resolves to nothing (at #/paths/~1pets/get/responses/200)"_s };
+    QTest::newRow("discriminator value outside the alternatives")
+            << u"disc.yaml"_s
+            << header
+                       + "components:\n  schemas:\n    S:\n"
+                         "      oneOf: [{$ref: '#/components/schemas/T'}]\n"
+                         "      discriminator: {propertyName: k, mapping: {z: "
+                         "'#/components/schemas/U'}}\n"
+                         "    T: {type: object, properties: {k: {type: string}}}\n"
+                         "    U: {type: object, properties: {k: {type: string}}}\n"
+            << 1
+            << QStringList{ u"disc.yaml:8:53: error: discriminator value 'z' maps to a schema "
+                            "that is not one of the oneOf alternatives (at "
+                            "#/components/schemas/S/discriminator/mapping/z)"_s };
+    QTest::newRow("fallbacks are warnings")
+            << u"warn.yaml"_s
+            << QByteArray("openapi: 3.1.0\ninfo: {title: x, version: \"1\"}\ncomponents:\n"
+                          "  schemas:\n    A:\n      type: object\n      properties:\n"
+                          "        x: {type: [string, integer]}\n"
+                          "        y: {type: string, pattern: '(['}\n")
+            << 0
+            << QStringList{ u"warn.yaml:8:12: warning: a value of several types (string, "
+                            "integer) is held as a free-form QJsonValue (at "
+                            "#/components/schemas/A/properties/x)"_s,
+                            u"warn.yaml:9:36: warning: pattern is not a valid regular "
+                            "expression; it is not checked (at "
+                            "#/components/schemas/A/properties/y/pattern)"_s };
+    QTest::newRow("parts a client does not use are ignored")
+            << u"ignored.yaml"_s
+            << header
+                       + "webhooks:\n  hook: {$ref: '#/nowhere'}\n"
+                         "components:\n  examples:\n    e: {value: {$ref: '#/nowhere'}}\n"
+                         "  schemas:\n    A: {type: string, example: {$ref: '#/nowhere'}}\n"
+            << 0 << QStringList();
+}
+
+void tst_VelmoraGenerate::badDocuments()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, document);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, diagnostics);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(fileName), document));
+
+    const Run check = generate({ u"--check"_s, fileName }, directory.path());
+    QCOMPARE(check.errorLines, diagnostics);
+    QCOMPARE(check.exitCode, exitCode);
+
+    // Generating reports the same and, on errors, creates nothing.
+    const Run full = generate({ u"--output"_s, u"out"_s, fileName }, directory.path());
+    QCOMPARE(full.errorLines, diagnostics);
+    QCOMPARE(full.exitCode, exitCode);
+    QCOMPARE(QFileInfo::exists(directory.filePath(u"out"_s)), exitCode == 0);
+}
+
+void tst_VelmoraGenerate::usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("no document") << QStringList() << u"velmora-generate: no document given"_s;
+    QTest::newRow("two documents") << QStringList{ u"a.yaml"_s, u"b.yaml"_s }
+                                   << u"velmora-generate: exactly one document is read at a time"_s;
+    QTest::newRow("unknown option") << QStringList{ u"--frobnicate"_s, u"a.yaml"_s }
+                                    << u"velmora-generate: Unknown option 'frobnicate'."_s;
+    QTest::newRow("option without its value")
+            << QStringList{ u"a.yaml"_s, u"--output"_s }
+            << u"velmora-generate: Missing value after '--output'."_s;
+    QTest::newRow("namespace that is no identifier")
+            << QStringList{ u"--namespace"_s, u"my-api"_s, u"a.yaml"_s }
+            << u"velmora-generate: 'my-api' is not a usable C++ namespace name"_s;
+    QTest::newRow("namespace that is a keyword")
+            << QStringList{ u"--namespace"_s, u"Api::class"_s, u"a.yaml"_s }
+            << u"velmora-generate: 'Api::class' is not a usable C++ namespace name"_s;
+}
+
+void tst_VelmoraGenerate::usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+
+    QTemporaryDir directory;
+    const Run run = generate(arguments, directory.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(!run.errorLines.isEmpty());
+    QCOMPARE(run.errorLines.first(), firstLine);
+    QVERIFY(QDir(directory.path()).isEmpty());
+}
+
+void tst_VelmoraGenerate::helpAndVersion()
+{
+    const Run help = generate({ u"--help"_s }, QDir::tempPath());
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.output.contains(u"--check"_s));
+    QVERIFY(help.output.contains(u"--namespace <name>"_s));
+    QVERIFY(help.output.contains(u"--output <dir>"_s));
+
+    const Run version = generate({ u"--version"_s }, QDir::tempPath());
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(version.output.startsWith(u"velmora-generate 0."_s));
+}
+
+void tst_VelmoraGenerate::checkWritesNothing()
+{
+    QTemporaryDir directory;
+    const Run run = generate({ u"--check"_s, u"--output"_s, directory.filePath(u"out"_s),
+                               documentsDir() + u"/refs-main.yaml"_s },
+                             directory.path());
+    QCOMPARE(run.errorLines, QStringList());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QDir(directory.path()).isEmpty());
+}
+
+void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
+{
+    QTemporaryDir directory;
+    const QByteArray original = VelmoraTest::readFile(documentsDir() + u"/objects.yaml"_s);
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), original));
+    const QStringList arguments{ u"--output"_s, u"out"_s, u"api.yaml"_s };
+    QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
+    const QString out = directory.filePath(u"out"_s);
+    const Snapshot first = snapshot(out);
+    QVERIFY(first.contents.contains(u"pet.h"_s));
+    QVERIFY(first.contents.contains(u"strict.h"_s));
+    QVERIFY(first.contents.contains(u"objectmodels.h"_s));
+    QVERIFY(first.contents.contains(u"modelsupport.h"_s));
+    QVERIFY(first.contents.contains(u"models_1.cpp"_s));
+
+    // Timestamps have a resolution; a rewrite must be able to show.
+    QTest::qWait(1100);
+    QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
+    const Snapshot same = snapshot(out);
+    QCOMPARE(same.times, first.times);
+
+    // A changed schema rewrites its header and the source, nothing else; a
+    // schema that went away takes its header with it.
+    QByteArray changed = original;
+    changed.replace("    Strict:\n      type: object\n      additionalProperties: false\n"
+                    "      properties:\n        a: {type: string}\n",
+                    "");
+    changed.replace("A pet with members", "A changed pet with members");
+    QVERIFY(changed != original);
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), changed));
+    QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
+    const Snapshot after = snapshot(out);
+    QVERIFY(!after.contents.contains(u"strict.h"_s));
+    QVERIFY(after.contents.value(u"pet.h"_s).contains("A changed pet"));
+    QVERIFY(after.times.value(u"pet.h"_s) > first.times.value(u"pet.h"_s));
+    QCOMPARE(after.times.value(u"petowner.h"_s), first.times.value(u"petowner.h"_s));
+    QCOMPARE(after.times.value(u"modelsupport.h"_s), first.times.value(u"modelsupport.h"_s));
+    const QStringList leftovers = QDir(out).entryList({ u"*.velmora-new"_s }, QDir::Files);
+    QCOMPARE(leftovers, QStringList());
+}
+
+void tst_VelmoraGenerate::failedRunLeavesOutputAlone()
+{
+    QTemporaryDir directory;
+    const QByteArray original = VelmoraTest::readFile(documentsDir() + u"/objects.yaml"_s);
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), original));
+    const QStringList arguments{ u"--output"_s, u"out"_s, u"api.yaml"_s };
+    QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
+    const Snapshot before = snapshot(directory.filePath(u"out"_s));
+
+    QByteArray broken = original;
+    broken.replace("A pet with members", "A changed pet with members");
+    broken += "    Broken: {$ref: '#/components/schemas/Nowhere'}\n";
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), broken));
+    const Run run = generate(arguments, directory.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errorLines.size(), 1);
+
+    const Snapshot after = snapshot(directory.filePath(u"out"_s));
+    QCOMPARE(after.contents, before.contents);
+    QCOMPARE(after.times, before.times);
+}
+
+QTEST_GUILESS_MAIN(tst_VelmoraGenerate)
+#include "tst_velmoragenerate.moc"
