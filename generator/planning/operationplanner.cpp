@@ -11,9 +11,9 @@ namespace Velmora::Generator {
 namespace {
 
 const QStringList httpMethods = {
-    QStringLiteral("get"),   QStringLiteral("put"),     QStringLiteral("post"),
+    QStringLiteral("get"),    QStringLiteral("put"),     QStringLiteral("post"),
     QStringLiteral("delete"), QStringLiteral("options"), QStringLiteral("head"),
-    QStringLiteral("patch"), QStringLiteral("trace"),   QStringLiteral("query"),
+    QStringLiteral("patch"),  QStringLiteral("trace"),   QStringLiteral("query"),
 };
 
 QString text(const NodeRef &at, const char *key)
@@ -83,7 +83,8 @@ QString pathWords(const QString &path)
     const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
     for (const QString &segment : segments) {
         if (segment.startsWith(u'{') && segment.endsWith(u'}'))
-            name += QStringLiteral("By") + capitalized(typeIdentifier(segment.mid(1, segment.size() - 2)));
+            name += QStringLiteral("By")
+                    + capitalized(typeIdentifier(segment.mid(1, segment.size() - 2)));
         else
             name += capitalized(typeIdentifier(segment));
     }
@@ -102,44 +103,91 @@ bool isApiMemberName(const QString &identifier)
 {
     static const QSet<QString> names = {
         // VelBaseApi
-        QStringLiteral("setServersForOperation"), QStringLiteral("setBaseServerUrl"),
-        QStringLiteral("execute"), QStringLiteral("setCallerInfo"),
-        QStringLiteral("takeCallerInfo"), QStringLiteral("operations"),
-        QStringLiteral("serverConfigurations"), QStringLiteral("setServerVariable"),
-        QStringLiteral("setServer"), QStringLiteral("activeServer"), QStringLiteral("setApiKey"),
-        QStringLiteral("apiKey"), QStringLiteral("setBearerToken"), QStringLiteral("bearerToken"),
-        QStringLiteral("setUsername"), QStringLiteral("username"), QStringLiteral("setPassword"),
-        QStringLiteral("password"), QStringLiteral("setTimeOut"),
-        QStringLiteral("setSslConfiguration"), QStringLiteral("sslConfiguration"),
-        QStringLiteral("setWorkingDirectory"), QStringLiteral("workingDirectory"),
-        QStringLiteral("setRestAccessManager"), QStringLiteral("restAccessManager"),
-        QStringLiteral("setNetworkRequestFactory"), QStringLiteral("networkRequestFactory"),
-        QStringLiteral("setHeader"), QStringLiteral("setRequestCompressionEnabled"),
-        QStringLiteral("requestCompressionEnabled"), QStringLiteral("setResponseCompressionEnabled"),
-        QStringLiteral("responseCompressionEnabled"), QStringLiteral("errorString"),
-        QStringLiteral("setServerVariableForAll"), QStringLiteral("staticMetaObject"),
+        QStringLiteral("setServersForOperation"),
+        QStringLiteral("setBaseServerUrl"),
+        QStringLiteral("execute"),
+        QStringLiteral("setCallerInfo"),
+        QStringLiteral("takeCallerInfo"),
+        QStringLiteral("operations"),
+        QStringLiteral("serverConfigurations"),
+        QStringLiteral("setServerVariable"),
+        QStringLiteral("setServer"),
+        QStringLiteral("activeServer"),
+        QStringLiteral("setApiKey"),
+        QStringLiteral("apiKey"),
+        QStringLiteral("setBearerToken"),
+        QStringLiteral("bearerToken"),
+        QStringLiteral("setUsername"),
+        QStringLiteral("username"),
+        QStringLiteral("setPassword"),
+        QStringLiteral("password"),
+        QStringLiteral("setTimeOut"),
+        QStringLiteral("setSslConfiguration"),
+        QStringLiteral("sslConfiguration"),
+        QStringLiteral("setWorkingDirectory"),
+        QStringLiteral("workingDirectory"),
+        QStringLiteral("setRestAccessManager"),
+        QStringLiteral("restAccessManager"),
+        QStringLiteral("setNetworkRequestFactory"),
+        QStringLiteral("networkRequestFactory"),
+        QStringLiteral("setHeader"),
+        QStringLiteral("setRequestCompressionEnabled"),
+        QStringLiteral("requestCompressionEnabled"),
+        QStringLiteral("setResponseCompressionEnabled"),
+        QStringLiteral("responseCompressionEnabled"),
+        QStringLiteral("errorString"),
+        QStringLiteral("setServerVariableForAll"),
+        QStringLiteral("staticMetaObject"),
         // QObject
-        QStringLiteral("metaObject"), QStringLiteral("qt_metacast"), QStringLiteral("qt_metacall"),
-        QStringLiteral("tr"), QStringLiteral("event"), QStringLiteral("eventFilter"),
-        QStringLiteral("objectName"), QStringLiteral("setObjectName"),
-        QStringLiteral("bindableObjectName"), QStringLiteral("isWidgetType"),
-        QStringLiteral("isWindowType"), QStringLiteral("isQuickItemType"),
-        QStringLiteral("signalsBlocked"), QStringLiteral("blockSignals"), QStringLiteral("thread"),
-        QStringLiteral("moveToThread"), QStringLiteral("startTimer"), QStringLiteral("killTimer"),
-        QStringLiteral("findChild"), QStringLiteral("findChildren"), QStringLiteral("children"),
-        QStringLiteral("setParent"), QStringLiteral("installEventFilter"),
-        QStringLiteral("removeEventFilter"), QStringLiteral("connect"),
-        QStringLiteral("disconnect"), QStringLiteral("dumpObjectTree"),
-        QStringLiteral("dumpObjectInfo"), QStringLiteral("setProperty"),
-        QStringLiteral("property"), QStringLiteral("dynamicPropertyNames"),
-        QStringLiteral("bindingStorage"), QStringLiteral("destroyed"),
-        QStringLiteral("objectNameChanged"), QStringLiteral("parent"),
-        QStringLiteral("inherits"), QStringLiteral("deleteLater"), QStringLiteral("sender"),
-        QStringLiteral("senderSignalIndex"), QStringLiteral("receivers"),
-        QStringLiteral("isSignalConnected"), QStringLiteral("timerEvent"),
-        QStringLiteral("childEvent"), QStringLiteral("customEvent"),
-        QStringLiteral("connectNotify"), QStringLiteral("disconnectNotify"),
-        QStringLiteral("d_ptr"), QStringLiteral("d"), QStringLiteral("makeCallback"),
+        QStringLiteral("metaObject"),
+        QStringLiteral("qt_metacast"),
+        QStringLiteral("qt_metacall"),
+        QStringLiteral("tr"),
+        QStringLiteral("event"),
+        QStringLiteral("eventFilter"),
+        QStringLiteral("objectName"),
+        QStringLiteral("setObjectName"),
+        QStringLiteral("bindableObjectName"),
+        QStringLiteral("isWidgetType"),
+        QStringLiteral("isWindowType"),
+        QStringLiteral("isQuickItemType"),
+        QStringLiteral("signalsBlocked"),
+        QStringLiteral("blockSignals"),
+        QStringLiteral("thread"),
+        QStringLiteral("moveToThread"),
+        QStringLiteral("startTimer"),
+        QStringLiteral("killTimer"),
+        QStringLiteral("findChild"),
+        QStringLiteral("findChildren"),
+        QStringLiteral("children"),
+        QStringLiteral("setParent"),
+        QStringLiteral("installEventFilter"),
+        QStringLiteral("removeEventFilter"),
+        QStringLiteral("connect"),
+        QStringLiteral("disconnect"),
+        QStringLiteral("dumpObjectTree"),
+        QStringLiteral("dumpObjectInfo"),
+        QStringLiteral("setProperty"),
+        QStringLiteral("property"),
+        QStringLiteral("dynamicPropertyNames"),
+        QStringLiteral("bindingStorage"),
+        QStringLiteral("destroyed"),
+        QStringLiteral("objectNameChanged"),
+        QStringLiteral("parent"),
+        QStringLiteral("inherits"),
+        QStringLiteral("deleteLater"),
+        QStringLiteral("sender"),
+        QStringLiteral("senderSignalIndex"),
+        QStringLiteral("receivers"),
+        QStringLiteral("isSignalConnected"),
+        QStringLiteral("timerEvent"),
+        QStringLiteral("childEvent"),
+        QStringLiteral("customEvent"),
+        QStringLiteral("connectNotify"),
+        QStringLiteral("disconnectNotify"),
+        QStringLiteral("d_ptr"),
+        QStringLiteral("d"),
+        QStringLiteral("makeCallback"),
     };
     return names.contains(identifier);
 }
@@ -233,11 +281,10 @@ void OperationPlanner::planParameters(const NodeRef &item, const NodeRef &operat
             std::optional<ParameterPlan> parameter = planParameter(list.item(i), hint);
             if (!parameter)
                 continue;
-            const auto same = std::find_if(parameters.begin(), parameters.end(),
-                                           [&](const ParameterPlan &p) {
-                                               return p.name == parameter->name
-                                                      && p.location == parameter->location;
-                                           });
+            const auto same = std::find_if(
+                    parameters.begin(), parameters.end(), [&](const ParameterPlan &p) {
+                        return p.name == parameter->name && p.location == parameter->location;
+                    });
             if (same != parameters.end())
                 *same = std::move(*parameter);
             else
@@ -451,11 +498,12 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
     const QString hint = capitalized(plan.identifier);
     bool chosen = false;
     for (const QString &status : statuses) {
-        const bool success = isSuccessStatus(status)
-                             || (!hasSuccess && status == QLatin1String("default"));
-        const QString typeHint = hint
-                + (success ? QStringLiteral("Response")
-                           : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
+        const bool success
+                = isSuccessStatus(status) || (!hasSuccess && status == QLatin1String("default"));
+        const QString typeHint
+                = hint
+                  + (success ? QStringLiteral("Response")
+                             : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
         ResponsePlan response = planResponse(status, responses.member(status), typeHint);
         if (!success) {
             if (response.kind == ResponsePlan::Kind::Json)
@@ -568,7 +616,9 @@ ServerPlan OperationPlanner::planServer(const NodeRef &server)
             names.reserve(v.name);
             v.defaultValue = text(variable, "default");
             v.description = text(variable, "description");
-            if (const SourceNode *values = variable.node && variable.node->isMapping() ? variable.node->member(QStringLiteral("enum")) : nullptr;
+            if (const SourceNode *values = variable.node && variable.node->isMapping()
+                                                   ? variable.node->member(QStringLiteral("enum"))
+                                                   : nullptr;
                 values && values->isSequence()) {
                 for (const SourceNode *value : values->items)
                     v.enumValues.append(value->text);

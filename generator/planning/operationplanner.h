@@ -56,8 +56,7 @@ private:
     std::optional<ParameterPlan> planParameter(const NodeRef &parameter, const QString &hint);
     void planBody(const NodeRef &operation, OperationPlan &plan);
     void planResponses(const NodeRef &operation, OperationPlan &plan);
-    ResponsePlan planResponse(const QString &status, const NodeRef &response,
-                              const QString &hint);
+    ResponsePlan planResponse(const QString &status, const NodeRef &response, const QString &hint);
     void planSecurity(const NodeRef &operation, OperationPlan &plan);
     int schemeIndex(const QString &name, const NodeRef &site);
     int planServers(const NodeRef &item, const NodeRef &operation);

@@ -106,14 +106,16 @@ std::vector<const ParameterPlan *> requiredParameters(const OperationPlan &opera
     return list;
 }
 
-QString schemeVariable(int index)
+// Names in the anonymous namespace of a class's source carry the class
+// name: the sources of several classes may share one translation unit.
+QString schemeVariable(const QString &className, int index)
 {
-    return QStringLiteral("scheme%1").arg(index + 1);
+    return QStringLiteral("%1Scheme%2").arg(memberIdentifier(className)).arg(index + 1);
 }
 
-QString serverListFunction(int index)
+QString serverListFunction(const QString &className, int index)
 {
-    return QStringLiteral("serverList%1").arg(index + 1);
+    return QStringLiteral("%1Servers%2").arg(memberIdentifier(className)).arg(index + 1);
 }
 
 } // namespace
@@ -192,7 +194,8 @@ QString ApiWriter::cppType(const TypeRef &type) const
 
 QString ApiWriter::parameterType(const TypeRef &type) const
 {
-    return passedByValue(type.kind) ? cppType(type) : QStringLiteral("const %1 &").arg(cppType(type));
+    return passedByValue(type.kind) ? cppType(type)
+                                    : QStringLiteral("const %1 &").arg(cppType(type));
 }
 
 QString ApiWriter::resultType(const OperationPlan &operation) const
@@ -244,7 +247,8 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
     for (const ParameterPlan &p : operation.parameters) {
         if (p.required)
             continue;
-        QString prose = QStringLiteral("The %1 parameter %2.").arg(locationName(p.location), p.name);
+        QString prose
+                = QStringLiteral("The %1 parameter %2.").arg(locationName(p.location), p.name);
         if (!p.description.isEmpty())
             prose += u' ' + p.description;
         QStringList commands;
@@ -252,22 +256,25 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
             commands.append(QStringLiteral("\\deprecated The description marks this parameter "
                                            "deprecated."));
         out += apiComment(prose, QStringLiteral("        "), commands);
-        out += QStringLiteral("        std::optional<%1> %2;\n").arg(cppType(p.facts.type), p.identifier);
+        out += QStringLiteral("        std::optional<%1> %2;\n")
+                       .arg(cppType(p.facts.type), p.identifier);
     }
     const BodyPlan &body = operation.body;
     if (body.kind != BodyPlan::Kind::None && !body.required) {
-        out += apiComment(body.description.isEmpty()
-                                  ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
-                                  : body.description,
-                          QStringLiteral("        "), {});
+        out += apiComment(
+                body.description.isEmpty()
+                        ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
+                        : body.description,
+                QStringLiteral("        "), {});
         out += QStringLiteral("        std::optional<%1> %2;\n")
                        .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
-        out += apiComment(QStringLiteral("The media type the body is sent as: %1 (when empty), or "
-                                         "one of %2.")
-                                  .arg(body.mediaType, body.alternativeMediaTypes.join(QStringLiteral(", "))),
-                          QStringLiteral("        "), {});
+        out += apiComment(
+                QStringLiteral("The media type the body is sent as: %1 (when empty), or "
+                               "one of %2.")
+                        .arg(body.mediaType, body.alternativeMediaTypes.join(QStringLiteral(", "))),
+                QStringLiteral("        "), {});
         out += QStringLiteral("        QString contentType;\n");
     }
     out += QStringLiteral("    };\n\n");
@@ -298,7 +305,8 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     }
     const bool optional = hasOptionalPart(operation);
     if (optional) {
-        arguments.append(QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+        arguments.append(
+                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
         commands.append(QStringLiteral("\\a parameters: the optional parameters; an overload "
                                        "without them sends none."));
     }
@@ -322,9 +330,9 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.method + u' '
              + operation.path;
 
-    const QString makeCallback = result.isEmpty()
-            ? QStringLiteral("ApiSupport::makeCallbackWithoutResult")
-            : QStringLiteral("ApiSupport::makeCallback<%1>").arg(result);
+    const QString makeCallback
+            = result.isEmpty() ? QStringLiteral("ApiSupport::makeCallbackWithoutResult")
+                               : QStringLiteral("ApiSupport::makeCallback<%1>").arg(result);
     QStringList implArguments = forwarded;
     if (optional)
         implArguments.append(QStringLiteral("parameters"));
@@ -346,7 +354,8 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
         QStringList passed = forwarded;
         passed << QStringLiteral("%1()").arg(parametersStructName(operation))
                << QStringLiteral("context") << QStringLiteral("std::forward<Functor>(callback)");
-        out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n").arg(operation.identifier);
+        out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
+                       .arg(operation.identifier);
         out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
                               "        return %1(%3);\n    }\n")
                        .arg(operation.identifier, shortArguments.join(QStringLiteral(", ")),
@@ -382,7 +391,8 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
                                    "converts.")
                             .arg(operation.identifier, statuses.join(QStringLiteral(", "))),
                     QStringLiteral("    "), {});
-            out += QStringLiteral("    static std::optional<%1> %2(const Velmora::VelApiCall &call);\n\n")
+            out += QStringLiteral(
+                           "    static std::optional<%1> %2(const Velmora::VelApiCall &call);\n\n")
                            .arg(type, name);
         } else {
             out += QStringLiteral("std::optional<%1> %2::%3(const Velmora::VelApiCall &call)\n{\n"
@@ -425,8 +435,8 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
 
     QString prose = api.tag.isEmpty()
-            ? QStringLiteral("The operations of the description that have no tag.")
-            : QStringLiteral("The operations of tag %1.").arg(api.tag);
+                            ? QStringLiteral("The operations of the description that have no tag.")
+                            : QStringLiteral("The operations of tag %1.").arg(api.tag);
     if (!api.description.isEmpty())
         prose += QStringLiteral("\n\n") + api.description;
     prose += QStringLiteral(
@@ -476,12 +486,13 @@ QString ApiWriter::header(const ApiClassPlan &api) const
         for (const ParameterPlan *p : requiredParameters(operation))
             arguments.append(parameterType(p->facts.type) + u' ' + p->identifier);
         if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
-            arguments.append(QStringLiteral("const %1 &%2")
-                                     .arg(bodyType(this, operation.body,
-                                                   cppType(operation.body.facts.type)),
-                                          operation.body.identifier));
+            arguments.append(
+                    QStringLiteral("const %1 &%2")
+                            .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
+                                 operation.body.identifier));
         if (hasOptionalPart(operation))
-            arguments.append(QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+            arguments.append(
+                    QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
         arguments << QStringLiteral("const QObject *context")
                   << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
         out += QStringLiteral("    QNetworkReply *%1Impl(%2);\n")
@@ -491,10 +502,10 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     return out;
 }
 
-QString ApiWriter::serverListCode(int index) const
+QString ApiWriter::serverListCode(const QString &className, int index) const
 {
     QString out = QStringLiteral("QList<Velmora::VelServerConfiguration> %1()\n{\n    return {\n")
-                          .arg(serverListFunction(index));
+                          .arg(serverListFunction(className, index));
     for (const ServerPlan &server : plan.serverLists[size_t(index)]) {
         out += QStringLiteral("        Velmora::VelServerConfiguration(\n                %1, %2,\n"
                               "                {\n")
@@ -510,7 +521,7 @@ QString ApiWriter::serverListCode(int index) const
     return out + QStringLiteral("    };\n}\n\n");
 }
 
-QString ApiWriter::parameterCode(const OperationPlan &operation) const
+QString ApiWriter::parameterCode(const QString &className, const OperationPlan &operation) const
 {
     QString out;
     // The path, literal pieces and parameters in turn.
@@ -527,24 +538,26 @@ QString ApiWriter::parameterCode(const OperationPlan &operation) const
         if (open > at)
             pieces.append(stringLiteral(path.mid(at, open - at)));
         const QString name = path.mid(open + 1, close - open - 1);
-        const auto parameter = std::find_if(operation.parameters.begin(), operation.parameters.end(),
-                                            [&](const ParameterPlan &p) {
-                                                return p.location == ParameterPlan::Location::Path
-                                                       && p.name == name;
-                                            });
+        const auto parameter = std::find_if(
+                operation.parameters.begin(), operation.parameters.end(),
+                [&](const ParameterPlan &p) {
+                    return p.location == ParameterPlan::Location::Path && p.name == name;
+                });
         if (parameter == operation.parameters.end()) {
             pieces.append(stringLiteral(path.mid(open, close - open + 1)));
         } else {
             pieces.append(QStringLiteral("ApiSupport::pathParameter(ModelSupport::encode(%1), %2, "
                                          "%3, %4)")
                                   .arg(parameter->identifier, byteStyle(parameter->style),
-                                       stringLiteral(parameter->name), boolText(parameter->explode)));
+                                       stringLiteral(parameter->name),
+                                       boolText(parameter->explode)));
         }
         at = close + 1;
     }
     if (pieces.isEmpty())
         pieces.append(QStringLiteral("QString()"));
-    out += QStringLiteral("    const QString path = %1;\n").arg(pieces.join(QStringLiteral("\n            + ")));
+    out += QStringLiteral("    const QString path = %1;\n")
+                   .arg(pieces.join(QStringLiteral("\n            + ")));
     out += QStringLiteral("    QString query;\n    QHttpHeaders headers;\n");
     if (!operation.success.mediaTypes.isEmpty())
         out += QStringLiteral("    headers.append(QHttpHeaders::WellKnownHeader::Accept, %1);\n")
@@ -552,19 +565,23 @@ QString ApiWriter::parameterCode(const OperationPlan &operation) const
     for (const ParameterPlan &p : operation.parameters) {
         if (p.location == ParameterPlan::Location::Path)
             continue;
-        const QString value = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
+        const QString value
+                = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
         QString json = QStringLiteral("ModelSupport::encode(%1)").arg(value);
         if (!p.contentMediaType.isEmpty())
-            json = QStringLiteral("QJsonValue(QString::fromUtf8(ApiSupport::jsonText(%1)))").arg(json);
+            json = QStringLiteral("QJsonValue(QString::fromUtf8(ApiSupport::jsonText(%1)))")
+                           .arg(json);
         QString statement;
         switch (p.location) {
         case ParameterPlan::Location::Query:
-            statement = QStringLiteral("ApiSupport::appendParameter(query, true, %1, %2, %3, %4, %5);\n")
-                                .arg(json,
-                                     byteStyle(p.contentMediaType.isEmpty() ? p.style
-                                                                            : QStringLiteral("form")),
-                                     stringLiteral(p.name), boolText(p.explode),
-                                     boolText(p.allowReserved));
+            statement
+                    = QStringLiteral(
+                              "ApiSupport::appendParameter(query, true, %1, %2, %3, %4, %5);\n")
+                              .arg(json,
+                                   byteStyle(p.contentMediaType.isEmpty() ? p.style
+                                                                          : QStringLiteral("form")),
+                                   stringLiteral(p.name), boolText(p.explode),
+                                   boolText(p.allowReserved));
             break;
         case ParameterPlan::Location::Header:
             statement = QStringLiteral("ApiSupport::addHeaderParameter(headers, %1, %2, %3);\n")
@@ -580,14 +597,15 @@ QString ApiWriter::parameterCode(const OperationPlan &operation) const
         if (p.required)
             out += QStringLiteral("    ") + statement;
         else
-            out += QStringLiteral("    if (parameters.%1)\n        %2").arg(p.identifier, statement);
+            out += QStringLiteral("    if (parameters.%1)\n        %2")
+                           .arg(p.identifier, statement);
     }
     if (!operation.security.empty()) {
         QStringList alternatives;
         for (const QList<int> &alternative : operation.security) {
             QStringList schemes;
             for (int index : alternative)
-                schemes.append(u'&' + schemeVariable(index));
+                schemes.append(u'&' + schemeVariable(className, index));
             alternatives.append(u'{' + schemes.join(QStringLiteral(", ")) + u'}');
         }
         out += QStringLiteral("    ApiSupport::applySecurity(*this, { %1 }, query, headers);\n")
@@ -624,8 +642,9 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
                                      stringLiteral(encoding.contentType));
         } else if (multipart && type.kind == TypeRef::Kind::Array
                    && type.element->kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral("for (const Velmora::VelHttpFileElement &file : %2)\n"
-                                       "            ApiSupport::addMultipartFile(input, %1, file, %3);\n")
+            statement = QStringLiteral(
+                                "for (const Velmora::VelHttpFileElement &file : %2)\n"
+                                "            ApiSupport::addMultipartFile(input, %1, file, %3);\n")
                                 .arg(stringLiteral(property.jsonName), getter,
                                      stringLiteral(encoding.contentType));
         } else if (multipart) {
@@ -655,8 +674,9 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
                                         : QStringLiteral("(*parameters.%1)").arg(body.identifier);
     QString contentType = stringLiteral(body.mediaType);
     if (!body.alternativeMediaTypes.isEmpty())
-        contentType = QStringLiteral("parameters.contentType.isEmpty() ? %1 : parameters.contentType")
-                              .arg(contentType);
+        contentType
+                = QStringLiteral("parameters.contentType.isEmpty() ? %1 : parameters.contentType")
+                          .arg(contentType);
     QString out;
     QString indent = QStringLiteral("    ");
     if (!body.required) {
@@ -719,23 +739,26 @@ QString ApiWriter::decodeCode(const OperationPlan &operation) const
     switch (success.kind) {
     case ResponsePlan::Kind::Json: {
         const QString type = cppType(success.facts.type);
-        return QStringLiteral("[](Velmora::VelApiCall &call, %1 &result) {\n"
-                              "                return ApiSupport::decodeJson(call, result, %2, %3, %4);\n"
-                              "            }")
+        return QStringLiteral(
+                       "[](Velmora::VelApiCall &call, %1 &result) {\n"
+                       "                return ApiSupport::decodeJson(call, result, %2, %3, %4);\n"
+                       "            }")
                 .arg(type, stringList(success.mediaTypes), empty,
                      stringLiteral(type.startsWith(QLatin1String("::"))
                                            ? type.section(QLatin1String("::"), -1)
                                            : type));
     }
     case ResponsePlan::Kind::Text:
-        return QStringLiteral("[](Velmora::VelApiCall &call, QString &result) {\n"
-                              "                return ApiSupport::decodeText(call, result, %1, %2);\n"
-                              "            }")
+        return QStringLiteral(
+                       "[](Velmora::VelApiCall &call, QString &result) {\n"
+                       "                return ApiSupport::decodeText(call, result, %1, %2);\n"
+                       "            }")
                 .arg(stringList(success.mediaTypes), empty);
     case ResponsePlan::Kind::Binary:
-        return QStringLiteral("[](Velmora::VelApiCall &call, Velmora::VelHttpFileElement &result) {\n"
-                              "                return ApiSupport::decodeFile(call, result, %1);\n"
-                              "            }")
+        return QStringLiteral(
+                       "[](Velmora::VelApiCall &call, Velmora::VelHttpFileElement &result) {\n"
+                       "                return ApiSupport::decodeFile(call, result, %1);\n"
+                       "            }")
                 .arg(empty);
     case ResponsePlan::Kind::None:
         break;
@@ -743,38 +766,43 @@ QString ApiWriter::decodeCode(const OperationPlan &operation) const
     return QString();
 }
 
-QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationPlan &operation) const
+QString ApiWriter::operationDefinition(const ApiClassPlan &api,
+                                       const OperationPlan &operation) const
 {
     QStringList arguments;
     for (const ParameterPlan *p : requiredParameters(operation))
         arguments.append(parameterType(p->facts.type) + u' ' + p->identifier);
     if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
-        arguments.append(QStringLiteral("const %1 &%2")
-                                 .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
-                                      operation.body.identifier));
+        arguments.append(
+                QStringLiteral("const %1 &%2")
+                        .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
+                             operation.body.identifier));
     if (hasOptionalPart(operation))
-        arguments.append(QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+        arguments.append(
+                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
     arguments << QStringLiteral("const QObject *context")
               << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
-    QString out = QStringLiteral("// %1 %2 (%3)\n").arg(operation.method, escapedCommentText(operation.path),
-                                                     escapedCommentText(operation.origin));
+    QString out = QStringLiteral("// %1 %2 (%3)\n")
+                          .arg(operation.method, escapedCommentText(operation.path),
+                               escapedCommentText(operation.origin));
     out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
                    .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
-    out += parameterCode(operation);
+    out += parameterCode(api.name, operation);
     out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
                    .arg(stringLiteral(operation.method));
     out += bodyCode(operation);
     const QString key = stringLiteral(operation.key);
     const QString result = resultType(operation);
     if (result.isEmpty()) {
-        out += QStringLiteral("    return Velmora::VelApiDispatcher::sendWithHandler(this, %1, input, "
-                              "context, callback,\n"
-                              "            Velmora::VelApiDispatcher::NoOption);\n")
+        out += QStringLiteral(
+                       "    return Velmora::VelApiDispatcher::sendWithHandler(this, %1, input, "
+                       "context, callback,\n"
+                       "            Velmora::VelApiDispatcher::NoOption);\n")
                        .arg(key);
     } else {
         const QString options = operation.success.kind == ResponsePlan::Kind::Binary
-                ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
-                : QStringLiteral("Velmora::VelApiDispatcher::NoOption");
+                                        ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
+                                        : QStringLiteral("Velmora::VelApiDispatcher::NoOption");
         out += QStringLiteral("    return Velmora::VelApiDispatcher::sendWithCallbackObject<%1>(\n"
                               "            this, %2, input, context, callback,\n            %3,\n"
                               "            %4);\n")
@@ -806,26 +834,28 @@ QString ApiWriter::source(const ApiClassPlan &api) const
     QList<int> sortedLists(lists.cbegin(), lists.cend());
     std::sort(sortedLists.begin(), sortedLists.end());
     for (int index : std::as_const(sortedLists))
-        out += serverListCode(index);
+        out += serverListCode(api.name, index);
     QList<int> sortedSchemes(schemes.cbegin(), schemes.cend());
     std::sort(sortedSchemes.begin(), sortedSchemes.end());
     for (int index : std::as_const(sortedSchemes)) {
         const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
-        static const char *const kinds[] = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic",
-                                             "Bearer" };
+        static const char *const kinds[]
+                = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
         out += QStringLiteral("// Security scheme %1.\nconst ApiSupport::Scheme %2{ "
                               "ApiSupport::Scheme::Kind::%3, %4, %5 };\n")
-                       .arg(escapedCommentText(scheme.name), schemeVariable(index),
+                       .arg(escapedCommentText(scheme.name), schemeVariable(api.name, index),
                             QLatin1String(kinds[int(scheme.kind)]), stringLiteral(scheme.name),
                             stringLiteral(scheme.parameterName));
     }
     if (!sortedSchemes.isEmpty())
         out += nl;
     out += QStringLiteral("} // namespace\n\n");
-    out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n").arg(api.name);
+    out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
+                   .arg(api.name);
     for (const OperationPlan &operation : api.operations) {
         out += QStringLiteral("    setServersForOperation(%1, %2());\n")
-                       .arg(stringLiteral(operation.key), serverListFunction(operation.servers));
+                       .arg(stringLiteral(operation.key),
+                            serverListFunction(api.name, operation.servers));
     }
     out += QStringLiteral("}\n\n");
     for (const OperationPlan &operation : api.operations) {
@@ -842,6 +872,16 @@ QString ApiWriter::supportHeader() const
     text.replace(QLatin1String("@GUARD@"), namespaceGuard + QStringLiteral("_APISUPPORT_H"));
     text.replace(QLatin1String("@NAMESPACE@"), models.cppNamespace);
     return text;
+}
+
+void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,
+                 const QString &sourceName)
+{
+    const ApiWriter writer(models, plan, sourceName);
+    const QString umbrella = umbrellaFileName(models.cppNamespace);
+    if (files.contains(umbrella))
+        files[umbrella] = writer.addToUmbrella(files.value(umbrella));
+    files.insert(writer.files());
 }
 
 } // namespace Velmora::Generator

@@ -35,11 +35,11 @@ private:
     QString operationDefinition(const ApiClassPlan &api, const OperationPlan &operation) const;
     QString errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
                            bool declaration) const;
-    QString parameterCode(const OperationPlan &operation) const;
+    QString parameterCode(const QString &className, const OperationPlan &operation) const;
     QString bodyCode(const OperationPlan &operation) const;
     QString fieldCode(const OperationPlan &operation, const QString &body) const;
     QString decodeCode(const OperationPlan &operation) const;
-    QString serverListCode(int index) const;
+    QString serverListCode(const QString &className, int index) const;
     QString supportHeader() const;
 
     const ModelPlan &models;
@@ -49,6 +49,11 @@ private:
 };
 
 inline constexpr const char apiSupportFileName[] = "apisupport.h";
+
+// Adds the files of the API classes to the files of the models, the API
+// headers to the umbrella header.
+void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,
+                 const QString &sourceName);
 
 } // namespace Velmora::Generator
 
