@@ -2,6 +2,7 @@
 
 #include "modelplanner.h"
 
+#include <QtCore/qfileinfo.h>
 #include <QtCore/qregularexpression.h>
 
 #include <algorithm>
@@ -246,7 +247,8 @@ void OperationPlanner::planOperation(const QString &path, const QString &method,
     OperationPlan &plan = pending.plan;
     plan.method = method.toUpper();
     plan.path = path;
-    plan.origin = operation.document->path() + operation.pointer;
+    // The file name only: generated code does not depend on where it was made.
+    plan.origin = QFileInfo(operation.document->path()).fileName() + operation.pointer;
     plan.summary = text(operation, "summary");
     plan.description = text(operation, "description");
     plan.deprecated = operation.node->isTrue(QStringLiteral("deprecated"));

@@ -194,7 +194,8 @@ QString ApiWriter::cppType(const TypeRef &type) const
 
 QString ApiWriter::parameterType(const TypeRef &type) const
 {
-    return passedByValue(type.kind) ? cppType(type)
+    // Ends where the argument name follows: "qint64 " or "const QString &".
+    return passedByValue(type.kind) ? cppType(type) + u' '
                                     : QStringLiteral("const %1 &").arg(cppType(type));
 }
 
@@ -286,7 +287,7 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     QStringList arguments, forwarded;
     QStringList commands;
     for (const ParameterPlan *p : requiredParameters(operation)) {
-        arguments.append(parameterType(p->facts.type) + u' ' + p->identifier);
+        arguments.append(parameterType(p->facts.type) + p->identifier);
         forwarded.append(p->identifier);
         QString line = QStringLiteral("\\a %1: the %2 parameter %3.")
                                .arg(p->identifier, locationName(p->location),
@@ -484,7 +485,7 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     for (const OperationPlan &operation : api.operations) {
         QStringList arguments;
         for (const ParameterPlan *p : requiredParameters(operation))
-            arguments.append(parameterType(p->facts.type) + u' ' + p->identifier);
+            arguments.append(parameterType(p->facts.type) + p->identifier);
         if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
             arguments.append(
                     QStringLiteral("const %1 &%2")
@@ -771,7 +772,7 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api,
 {
     QStringList arguments;
     for (const ParameterPlan *p : requiredParameters(operation))
-        arguments.append(parameterType(p->facts.type) + u' ' + p->identifier);
+        arguments.append(parameterType(p->facts.type) + p->identifier);
     if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
         arguments.append(
                 QStringLiteral("const %1 &%2")
