@@ -1,4 +1,5 @@
-// A client of models that the installed velmora-generate wrote at build time.
+// A client that the installed velmora-generate wrote at build time, through
+// velmora_add_openapi_client: its models and its API class.
 #include <consumer.h>
 
 #include <Velmora/velconversion.h>
@@ -16,5 +17,16 @@ int main()
         return 1;
     }
     std::printf("generated model: %s\n", qPrintable(json));
+
+    Consumer::PetsApi api;
+    const QList<Velmora::VelServerConfiguration> servers
+            = api.serverConfigurations(QStringLiteral("getPet"));
+    if (servers.size() != 1
+        || servers.first().url() != QUrl(QStringLiteral("http://localhost/v1"))) {
+        std::fprintf(stderr, "failed: the generated API class has no server for getPet\n");
+        return 1;
+    }
+    std::printf("generated API class: getPet on %s\n",
+                qPrintable(servers.first().url().toString()));
     return 0;
 }
