@@ -149,8 +149,16 @@ QString umbrellaBaseName(const QString &cppNamespace)
     return name;
 }
 
-QJsonValue toJsonValue(const SourceNode *node)
+namespace {
+
+// YAML aliases can make a small file stand for an enormous value; a value
+// beyond this many nodes is cut off (its remaining parts become null).
+constexpr int jsonNodeBudget = 100000;
+
+QJsonValue toJsonValue(const SourceNode *node, int &budget)
 {
+    if (--budget < 0)
+        return QJsonValue(QJsonValue::Null);
     switch (node->kind) {
     case SourceNode::Kind::Null:
         return QJsonValue(QJsonValue::Null);
@@ -168,17 +176,25 @@ QJsonValue toJsonValue(const SourceNode *node)
     case SourceNode::Kind::Sequence: {
         QJsonArray array;
         for (const SourceNode *item : node->items)
-            array.append(toJsonValue(item));
+            array.append(toJsonValue(item, budget));
         return array;
     }
     case SourceNode::Kind::Mapping: {
         QJsonObject object;
         for (const auto &[key, value] : node->members)
-            object.insert(key, toJsonValue(value));
+            object.insert(key, toJsonValue(value, budget));
         return object;
     }
     }
     return QJsonValue();
+}
+
+} // namespace
+
+QJsonValue toJsonValue(const SourceNode *node)
+{
+    int budget = jsonNodeBudget;
+    return toJsonValue(node, budget);
 }
 
 ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
@@ -493,10 +509,22 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
         documents.error(schema, QStringLiteral("a schema must be a mapping or a boolean"));
         return facts;
     }
+    // A schema reached again (an alias used in many places) has the facts it
+    // had the first time; its inline classes exist by then.
+    if (auto known = inlineCache.constFind(node); known != inlineCache.constEnd())
+        return *known;
     if (inlineInProgress.contains(node)) {
         documents.warning(schema, QStringLiteral("a schema that contains itself without an "
                                                  "object in between cannot be a C++ type; it is "
                                                  "held as a free-form QJsonValue"));
+        return facts;
+    }
+    // Schemas nested through references without a class in between would
+    // otherwise recurse as deep as the document is long.
+    if (inlineInProgress.size() > 256) {
+        documents.warning(schema, QStringLiteral("schemas nest more than 256 levels deep without "
+                                                 "a class in between; the value is held as a "
+                                                 "free-form QJsonValue"));
         return facts;
     }
     inlineInProgress.insert(node);
@@ -589,6 +617,7 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
         facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
     }
     inlineInProgress.remove(node);
+    inlineCache.insert(node, facts);
     return facts;
 }
 

@@ -63,6 +63,7 @@ private:
     QHash<const SourceNode *, int> classOfNode;
     QHash<const SourceNode *, QString> componentNames;
     QSet<const SourceNode *> inlineInProgress;
+    QHash<const SourceNode *, ValueFacts> inlineCache;
     QHash<const SourceNode *, QList<const SourceNode *>> basesOf;
     QHash<const SourceNode *, NodeRef> schemaOfClass;
 };

@@ -7,6 +7,8 @@
 
 #include <libfyaml.h>
 
+#include <optional>
+
 namespace Velmora::Generator {
 
 namespace {
@@ -180,7 +182,7 @@ bool TreeBuilder::handle(fy_event *event)
         const bool mapping = event->type == FYET_MAPPING_START;
         node->kind = mapping ? SourceNode::Kind::Mapping : SourceNode::Kind::Sequence;
         fy_token *anchor = mapping ? event->mapping_start.anchor : event->sequence_start.anchor;
-        stack.push_back({ node, anchor ? tokenText(anchor) : QString() });
+        stack.push_back({ node, anchor ? tokenText(anchor) : QString(), false, QString() });
         return true;
     }
     case FYET_MAPPING_END:
@@ -196,6 +198,55 @@ bool TreeBuilder::handle(fy_event *event)
     default:
         return true;
     }
+}
+
+// The position of the first byte that is not part of well-formed UTF-8, or
+// nothing. YAML and JSON documents are Unicode text, and libfyaml 0.7.12
+// can loop forever on malformed UTF-8 inside a directive, so text is checked
+// before it is parsed.
+std::optional<SourcePosition> malformedUtf8(const QByteArray &text)
+{
+    SourcePosition position;
+    const auto *bytes = reinterpret_cast<const uchar *>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const uchar lead = bytes[i];
+        int length = 1;
+        char32_t minimum = 0;
+        char32_t value = lead;
+        if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            minimum = 0x10000;
+            value = lead & 0x07;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            minimum = 0x800;
+            value = lead & 0x0f;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+            minimum = 0x80;
+            value = lead & 0x1f;
+        } else if (lead >= 0x80) {
+            return position;
+        }
+        if (i + length > size)
+            return position;
+        for (int k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return position;
+            value = (value << 6) | (bytes[i + k] & 0x3f);
+        }
+        if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return position;
+        if (lead == '\n') {
+            ++position.line;
+            position.column = 1;
+        } else {
+            ++position.column;
+        }
+        i += length;
+    }
+    return std::nullopt;
 }
 
 // libfyaml keeps its own messages; the first error is ours to report.
@@ -234,6 +285,10 @@ std::unique_ptr<SourceDocument> SourceDocument::readText(const QByteArray &text,
 {
     auto document = std::make_unique<SourceDocument>();
     document->filePath = path;
+    if (const std::optional<SourcePosition> bad = malformedUtf8(text)) {
+        diagnostics.error(path, *bad, QString(), QStringLiteral("the file is not UTF-8 text"));
+        return nullptr;
+    }
 
     fy_diag_cfg diagConfig;
     fy_diag_cfg_default(&diagConfig);

@@ -108,6 +108,9 @@ void tst_VelmoraGenerate::badDocuments_data()
             << u"syntax.json"_s << QByteArray("{\"openapi\": \"3.1.0\",\n \"info\": {},}\n") << 1
             << QStringList{ u"syntax.json:2:12: error: syntax error: JSON disallows trailing "
                             "comma before closing brace"_s };
+    QTest::newRow("malformed UTF-8")
+            << u"bytes.yaml"_s << QByteArray("openapi: 3.0.4\n%s\x85 directive\n") << 1
+            << QStringList{ u"bytes.yaml:2:3: error: the file is not UTF-8 text"_s };
     QTest::newRow("empty file") << u"empty.yaml"_s << QByteArray() << 1
                                 << QStringList{ u"empty.yaml:1:1: error: the file is empty"_s };
     QTest::newRow("not a mapping")
