@@ -3,11 +3,11 @@
 // VelApiDispatcher::send, the VelApiCall record, parseResponse and the JSON
 // conversion) beside the raw QRestAccessManager with a callback that reads
 // the same JSON. Both talk to the same local server in the same event loop,
-// with 1 and with 8 calls in flight. After the runs a summary prints the
-// median calls per second of both and their ratio (helper / raw).
+// with 1 and with 8 calls in flight, in paired batches. After the runs a
+// summary prints the median calls per second and CPU time per call of both
+// and their ratios (helper / raw).
 //
-//   bench_velapidispatcher --benchmark_repetitions=5 \
-//       --benchmark_enable_random_interleaving=true
+//   bench_velapidispatcher --benchmark_repetitions=15
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "testhttpserver.h"
 
 #include <QtCore/qcoreapplication.h>
+#include <QtCore/qelapsedtimer.h>
 #include <QtCore/qeventloop.h>
 #include <QtCore/qjsondocument.h>
 #include <QtCore/qjsonobject.h>
@@ -29,6 +30,7 @@
 #include <QtNetwork/qrestreply.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -77,6 +79,15 @@ Bench *benchInstance = nullptr;
 Bench &bench()
 {
     return *benchInstance;
+}
+
+// The CPU time of the whole process, the network stack's threads included:
+// steadier than wall-clock rates on a busy machine.
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 bool convertThing(VelApiCall &call, QJsonObject &thing)
@@ -140,25 +151,62 @@ void sendRaw(std::function<void(bool)> done)
     });
 }
 
-void measure(benchmark::State &state, void (*send)(std::function<void(bool)>))
+// The time and CPU time a batch of calls took.
+struct Cost
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+bool runBatch(int window, void (*send)(std::function<void(bool)>), Cost &cost)
+{
+    QElapsedTimer clock;
+    const double cpuBefore = processCpuSeconds();
+    clock.start();
+    const bool ok = runCalls(CallsPerIteration, window, send) == CallsPerIteration;
+    cost.seconds += double(clock.nsecsElapsed()) / 1e9;
+    cost.cpuSeconds += processCpuSeconds() - cpuBefore;
+    return ok;
+}
+
+// Each iteration runs one batch through the helper and one raw, in turns
+// of order, so that both see the same machine: on a busy one the load
+// changes from second to second, and the ratio of paired batches is far
+// steadier than the ratio of separate runs.
+void measure(benchmark::State &state)
 {
     if (!bench().api) {
         state.SkipWithError("cannot start the test server");
         return;
     }
     const int window = int(state.range(0));
-    runCalls(window * 4, window, send); // connections open, caches warm
+    // Connections open, caches warm.
+    runCalls(window * 4, window, sendThroughHelper);
+    runCalls(window * 4, window, sendRaw);
+
+    Cost helper;
+    Cost raw;
+    bool helperFirst = true;
     for (auto _ : state) {
-        if (runCalls(CallsPerIteration, window, send) != CallsPerIteration) {
-            state.SkipWithError("a call failed");
-            return;
+        for (const bool throughHelper : { helperFirst, !helperFirst }) {
+            if (!runBatch(window, throughHelper ? sendThroughHelper : sendRaw,
+                          throughHelper ? helper : raw)) {
+                state.SkipWithError("a call failed");
+                return;
+            }
         }
+        helperFirst = !helperFirst;
     }
-    state.counters["calls_per_second"] = benchmark::Counter(
-            double(state.iterations()) * CallsPerIteration, benchmark::Counter::kIsRate);
+    const double calls = double(state.iterations()) * CallsPerIteration;
+    state.counters["helper_calls_per_s"] = calls / helper.seconds;
+    state.counters["raw_calls_per_s"] = calls / raw.seconds;
+    state.counters["ratio"] = raw.seconds / helper.seconds;
+    state.counters["helper_cpu_us"] = helper.cpuSeconds * 1e6 / calls;
+    state.counters["raw_cpu_us"] = raw.cpuSeconds * 1e6 / calls;
+    state.counters["cpu_ratio"] = raw.cpuSeconds / helper.cpuSeconds;
 }
 
-// Collects calls per second per benchmark name for the closing summary.
+// Collects the counters per benchmark name for the closing summary.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -168,27 +216,28 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            const auto counter = run.counters.find("calls_per_second");
-            if (counter != run.counters.end())
-                rates[run.run_name.function_name + '/' + run.run_name.args].push_back(
-                        counter->second.value);
+            for (const auto &[name, counter] : run.counters)
+                values[run.run_name.args][name].push_back(counter.value);
         }
     }
 
     void printSummary() const
     {
-        std::printf("\nCalls per second (medians of the repetitions); ratio = helper / raw,"
+        std::printf("\nMedians of the repetitions: calls per second and process CPU time per"
+                    " call.\nratio: helper / raw in calls per second, cpu ratio: the same in"
+                    " calls per CPU second,\neach the median of the ratios of paired batches;"
                     " goal >= 0.95\n");
-        std::printf("%-12s %12s %12s %8s\n", "in flight", "helper", "raw", "ratio");
-        for (const char *window : { "in_flight:1", "in_flight:8" }) {
-            const auto helper = rates.find(std::string("calls/helper/") + window);
-            const auto raw = rates.find(std::string("calls/raw/") + window);
-            if (helper == rates.end() || raw == rates.end())
-                continue;
-            const double helperMedian = median(helper->second);
-            const double rawMedian = median(raw->second);
-            std::printf("%-12s %12.0f %12.0f %8.3f\n", window + 10, helperMedian, rawMedian,
-                        helperMedian / rawMedian);
+        std::printf("%-10s %10s %10s %8s %14s %12s %10s\n", "in flight", "helper", "raw", "ratio",
+                    "helper us/call", "raw us/call", "cpu ratio");
+        for (const auto &[window, counters] : values) {
+            auto value = [&counters = counters](const char *name) {
+                const auto it = counters.find(name);
+                return it == counters.end() ? 0.0 : median(it->second);
+            };
+            std::printf("%-10s %10.0f %10.0f %8.3f %14.1f %12.1f %10.3f\n",
+                        window.substr(window.find(':') + 1).c_str(), value("helper_calls_per_s"),
+                        value("raw_calls_per_s"), value("ratio"), value("helper_cpu_us"),
+                        value("raw_cpu_us"), value("cpu_ratio"));
         }
     }
 
@@ -200,7 +249,7 @@ private:
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
-    std::map<std::string, std::vector<double>> rates;
+    std::map<std::string, std::map<std::string, std::vector<double>>> values;
 };
 
 } // namespace
@@ -210,15 +259,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Bench instance;
     benchInstance = &instance;
-    benchmark::RegisterBenchmark("calls/helper",
-                                 [](benchmark::State &state) { measure(state, sendThroughHelper); })
-            ->ArgName("in_flight")
-            ->Arg(1)
-            ->Arg(8)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("calls/raw",
-                                 [](benchmark::State &state) { measure(state, sendRaw); })
+    benchmark::RegisterBenchmark("calls/helper-vs-raw", measure)
             ->ArgName("in_flight")
             ->Arg(1)
             ->Arg(8)

@@ -236,7 +236,7 @@ public:
     /*!
         Checks the response's media type against \a mediaTypes, the media
         types the operation accepts for this response ("application/json",
-        a range such as "image/*", or "*&#47;*"), compared without regard to
+        a range such as "image/&#42;", or "&#42;/&#42;" for any), compared without regard to
         case. Returns true when one matches; otherwise records
         Failure::UnexpectedContentType with a reason naming the media type
         and returns false. A record that has already failed is left as it is

@@ -45,11 +45,17 @@ QByteArray hidden(qsizetype size)
     return QByteArray(size, '*');
 }
 
-QByteArray withoutSecrets(QByteArray text, const QByteArrayList &secrets)
+// Returns true when text held a secret, which is then hidden.
+bool hideSecrets(QByteArray &text, const QByteArrayList &secrets)
 {
-    for (const QByteArray &secret : secrets)
-        text.replace(secret, hidden(secret.size()));
-    return text;
+    bool found = false;
+    for (const QByteArray &secret : secrets) {
+        if (text.contains(secret)) {
+            text.replace(secret, hidden(secret.size()));
+            found = true;
+        }
+    }
+    return found;
 }
 
 // "Bearer tok-9" becomes "Bearer *****": the scheme says which credential
@@ -70,13 +76,20 @@ bool carriesCredential(QLatin1StringView name)
 QHttpHeaders redactedHeaders(QHttpHeaders headers, const QByteArrayList &secrets)
 {
     for (qsizetype i = 0; i < headers.size(); ++i) {
-        const QLatin1StringView name = headers.nameAt(i);
-        const QByteArrayView value = headers.valueAt(i);
-        const QByteArray shown = carriesCredential(name)
-                                         ? withoutCredential(value)
-                                         : withoutSecrets(value.toByteArray(), secrets);
-        if (QByteArrayView(shown) != value)
-            headers.replace(i, name, shown);
+        // The name is copied: replacing the entry may reallocate what a view
+        // of it points into.
+        if (carriesCredential(headers.nameAt(i))) {
+            const QByteArray name(headers.nameAt(i).data(), headers.nameAt(i).size());
+            headers.replace(i, QLatin1StringView(name), withoutCredential(headers.valueAt(i)));
+            continue;
+        }
+        if (secrets.isEmpty())
+            continue;
+        QByteArray value = headers.valueAt(i).toByteArray();
+        if (hideSecrets(value, secrets)) {
+            const QByteArray name(headers.nameAt(i).data(), headers.nameAt(i).size());
+            headers.replace(i, QLatin1StringView(name), value);
+        }
     }
     return headers;
 }

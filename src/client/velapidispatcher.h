@@ -47,16 +47,19 @@ class VelHttpRequestInput;
         on an HTTP error status, on a network error, on a transfer timeout
         (reported as VelApiCall::Failure::Timeout with
         QNetworkReply::TimeoutError on every supported Qt version), after
-        abort() on the reply (VelApiCall::Failure::Cancelled, also when the
-        reply is deleted before it finished), when the body does not convert,
-        and when the request could not be sent at all.
+        abort() on the reply (VelApiCall::Failure::Cancelled; also, queued,
+        when the reply is deleted before it finished, for example with a
+        replaced access manager), when the body does not convert, and when
+        the request could not be sent at all.
     - When the API object is destroyed with calls pending, the callback of
         each pending call whose context is another object runs once, queued
         (from the event loop, never inside the destructor), with
         VelApiCall::Failure::ApiObjectDestroyed and
         QNetworkReply::OperationCanceledError. The replies are deleted. A
         callback whose context is the API object itself is released without
-        running.
+        running. To destroy the API object from inside a callback, use
+        QObject::deleteLater(): Qt does not allow deleting the owner of a
+        reply while that reply emits finished.
     - When the request could not be sent (the access manager returned no
         reply), send() returns null and the callback runs queued with
         VelApiCall::Failure::NetworkError.
@@ -89,10 +92,10 @@ public:
         Sends the call of \a operation that \a input describes through \a api
         and returns its reply, or null when it could not be sent.
 
-        \a callback is a function or lambda taking \c{const VelApiCall &} and
-        \c{const Result &}, or fewer leading arguments. \a convert turns the
+        \a callback is a function or lambda taking `const VelApiCall &` and
+        `const Result &`, or fewer leading arguments. \a convert turns the
         decoded response into the result: it is called as
-        \c{bool convert(VelApiCall &call, Result &result)}, only when the call
+        `bool convert(VelApiCall &call, Result &result)`, only when the call
         has not failed so far (a 2xx status without network error). It
         returns false when the body does not make a result, after recording
         the failure with VelApiCall::setFailure() (when it records none, the
@@ -124,7 +127,7 @@ public:
     /*!
         The form of send() for an operation whose body is compiled apart from
         its callback's type: \a callback is a slot object made with
-        \c{QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()}
+        `QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()`
         from a function or lambda. The dispatcher takes ownership of it.
         Otherwise as send().
     */
@@ -152,7 +155,7 @@ public:
     /*!
         Sends the call of an operation without a result (no content, or a
         result the caller reads from the VelApiCall itself). \a callback
-        takes \c{const VelApiCall &} or nothing. Otherwise as send().
+        takes `const VelApiCall &` or nothing. Otherwise as send().
     */
     template<typename Functor>
     static QNetworkReply *sendWithoutResult(VelBaseApi *api, const QString &operation,
@@ -169,7 +172,7 @@ public:
 
     /*!
         The form of send() that the templates build on: \a handler is a slot
-        object called with one argument, a \c{VelApiCall &}, exactly as the
+        object called with one argument, a `VelApiCall &`, exactly as the
         callback of send() is called (at most once, in its context). The
         dispatcher takes ownership of \a handler.
     */

@@ -46,8 +46,9 @@ public:
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
 
-    // The calls sent through VelApiDispatcher that have not finished. Last,
-    // so that it is destroyed first: while the replies and contexts live.
+    // The calls sent through VelApiDispatcher that have not finished. It goes
+    // with this record, at the start of the API object's destruction, while
+    // the replies and the contexts still live; it reads no other field.
     VelPendingCalls pendingCalls;
 
     static VelBaseApiPrivate *get(VelBaseApi *api) { return api->d.get(); }

@@ -29,10 +29,10 @@ QT_END_NAMESPACE
 namespace Velmora {
 
 // The calls that VelApiDispatcher sent through one API object and that have
-// not finished yet. The API object's private record holds it as its last
-// field, so it goes first when the API object is destroyed, while every
-// reply and context object is still alive: each pending call is then
-// finished with Failure::ApiObjectDestroyed, queued to its context.
+// not finished yet. The API object's private record holds it, so it goes at
+// the start of the API object's destruction, before the access managers and
+// their replies: each pending call is then finished with
+// Failure::ApiObjectDestroyed, queued to its context.
 class VelPendingCalls
 {
 public:

@@ -21,6 +21,9 @@
 #include <QtCore/qtemporarydir.h>
 #include <QtNetwork/qnetworkreply.h>
 #include <QtNetwork/qrestaccessmanager.h>
+#include <QtNetwork/qtcpserver.h>
+#include <QtNetwork/qtcpsocket.h>
+#include <QtCore/qtimer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +93,45 @@ HttpResponse jsonResponse(int status, const QByteArray &reason, const QByteArray
     return response;
 }
 
+// Answers every request with Body, one byte every 100 ms: a transfer that outlasts a short transfer
+// timeout while never falling silent for long.
+class TricklingServer : public QObject
+{
+public:
+    static constexpr char Body[] = R"({"name":"Slow"})";
+    static constexpr int BodySize = sizeof(Body) - 1;
+
+    bool start()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")
+                        || socket->property("busy").toBool())
+                        return;
+                    socket->setProperty("busy", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: "
+                                  + QByteArray::number(BodySize) + "\r\n\r\n");
+                    auto *timer = new QTimer(socket);
+                    connect(timer, &QTimer::timeout, socket, [socket, timer, sent = 0]() mutable {
+                        socket->write(Body + sent, 1);
+                        if (++sent == BodySize)
+                            timer->stop();
+                    });
+                    timer->start(100);
+                });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+};
+
 enum class Scenario { Respond, TransferTimeout, Abort, AbortBeforeTimeout, DeleteReply, Refused };
 
 } // namespace
@@ -109,6 +151,8 @@ private slots:
 
     void outcomes_data();
     void outcomes();
+    void slowTransfer_data();
+    void slowTransfer();
     void notSentWithoutNetworkAccessManager();
     void callbacksMayTakeFewerArguments();
     void receivedFiles_data();
@@ -277,6 +321,44 @@ void tst_VelApiDispatcher::outcomes()
     QCOMPARE(received.thing.isEmpty(), failure != Failure::None);
     if (failure == Failure::None)
         QCOMPARE(received.thing.value("name"_L1).toString(), u"Rex"_s);
+}
+
+void tst_VelApiDispatcher::slowTransfer_data()
+{
+    QTest::addColumn<bool>("abortMidway");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QNetworkReply::NetworkError>("networkError");
+
+    // Longer in all than the transfer timeout, never silent for as long.
+    QTest::newRow("completes") << false << Failure::None << QNetworkReply::NoError;
+    QTest::newRow("aborted after more than the timeout in all")
+            << true << Failure::Cancelled << QNetworkReply::OperationCanceledError;
+}
+
+void tst_VelApiDispatcher::slowTransfer()
+{
+    QFETCH(bool, abortMidway);
+    QFETCH(Failure, failure);
+    QFETCH(QNetworkReply::NetworkError, networkError);
+
+    TricklingServer server;
+    QVERIFY(server.start());
+    const std::unique_ptr<VelBaseApi> api = makeApi(server.url());
+    api->setTimeOut(400ms);
+    QObject context;
+    Received received;
+    QPointer<QNetworkReply> reply = sendThing(*api, &context, received);
+    if (abortMidway) {
+        QTest::qWait(700);
+        QVERIFY(reply);
+        QCOMPARE(received.calls, 0);
+        reply->abort();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(received.calls, 1, 10000);
+    QCOMPARE(received.call.failure(), failure);
+    QCOMPARE(received.call.networkError(), networkError);
+    if (!abortMidway)
+        QCOMPARE(received.thing.value("name"_L1).toString(), u"Slow"_s);
 }
 
 void tst_VelApiDispatcher::notSentWithoutNetworkAccessManager()
