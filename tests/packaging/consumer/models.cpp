@@ -4,10 +4,13 @@
 
 #include <Velmora/velconversion.h>
 
+#include <QtCore/qcoreapplication.h>
+
 #include <cstdio>
 
-int main()
+int main(int argc, char **argv)
 {
+    QCoreApplication application(argc, argv);
     Consumer::Pet pet;
     pet.setName(QStringLiteral("Rex"));
     pet.setStatus(Consumer::PetStatus(Consumer::PetStatus::Value::Sold));
