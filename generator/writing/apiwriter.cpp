@@ -601,6 +601,24 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             out += QStringLiteral("    if (parameters.%1)\n        %2")
                            .arg(p.identifier, statement);
     }
+    // The media type of a body other than form data, which the library
+    // labels itself.
+    const BodyPlan &body = operation.body;
+    if (body.kind == BodyPlan::Kind::Json || body.kind == BodyPlan::Kind::Text
+        || body.kind == BodyPlan::Kind::Binary) {
+        QString contentType = stringLiteral(body.mediaType);
+        if (!body.alternativeMediaTypes.isEmpty())
+            contentType = QStringLiteral("parameters.contentType.isEmpty() ? %1 : "
+                                         "parameters.contentType")
+                                  .arg(contentType);
+        const QString statement
+                = QStringLiteral(
+                          "headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
+                          .arg(contentType);
+        out += body.required ? QStringLiteral("    ") + statement
+                             : QStringLiteral("    if (parameters.%1)\n        %2")
+                                       .arg(body.identifier, statement);
+    }
     if (!operation.security.empty()) {
         QStringList alternatives;
         for (const QList<int> &alternative : operation.security) {
@@ -673,11 +691,6 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         return QStringLiteral("    input.setHeaders(headers);\n");
     const QString value = body.required ? body.identifier
                                         : QStringLiteral("(*parameters.%1)").arg(body.identifier);
-    QString contentType = stringLiteral(body.mediaType);
-    if (!body.alternativeMediaTypes.isEmpty())
-        contentType
-                = QStringLiteral("parameters.contentType.isEmpty() ? %1 : parameters.contentType")
-                          .arg(contentType);
     QString out;
     QString indent = QStringLiteral("    ");
     if (!body.required) {
@@ -687,28 +700,24 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
     QString code;
     switch (body.kind) {
     case BodyPlan::Kind::Json:
-        code += QStringLiteral("headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
-                        .arg(contentType);
         code += QStringLiteral("input.setRequestBody(ApiSupport::jsonText(ModelSupport::encode(%1, "
                                "true)));\n")
                         .arg(value);
         break;
     case BodyPlan::Kind::Text:
-        code += QStringLiteral("headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
-                        .arg(contentType);
         code += QStringLiteral("input.setRequestBody(%1.toUtf8());\n").arg(value);
         break;
     case BodyPlan::Kind::Binary:
-        code += QStringLiteral("headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
-                        .arg(contentType);
         code += QStringLiteral("input.setRequestBody(%1.bytes());\n").arg(value);
         break;
     case BodyPlan::Kind::FormUrlEncoded:
-        code += QStringLiteral("headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
-                        .arg(contentType);
+        // Spaces as +, as the library's own form layout writes them; the
+        // layout gives the Content-Type application/x-www-form-urlencoded.
         code += QStringLiteral("QString form;\n");
         code += fieldCode(operation, value);
-        code += QStringLiteral("input.setIsFormData(true);\n"
+        code += QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));\n"
+                               "input.setVariableLayout(Velmora::VelHttpRequestInput::"
+                               "FormUrlEncoded);\ninput.setIsFormData(true);\n"
                                "input.setRequestBody(form.toUtf8());\n");
         break;
     case BodyPlan::Kind::Multipart:

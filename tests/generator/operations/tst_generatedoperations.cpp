@@ -327,8 +327,9 @@ void tst_GeneratedOperations::formBody()
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     const HttpRequest request = server->lastRequest();
     QCOMPARE(request.header("Content-Type"), "application/x-www-form-urlencoded"_ba);
-    // Properties in the model's order; colors with its encoding (explode: false).
-    QCOMPARE(request.body, "name=Rex%20%26%20Co&count=2&colors=red,green"_ba);
+    // Properties in the model's order, spaces as +; colors with its encoding
+    // (explode: false).
+    QCOMPARE(request.body, "name=Rex+%26+Co&count=2&colors=red,green"_ba);
 }
 
 void tst_GeneratedOperations::multipartBody()
