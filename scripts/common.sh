@@ -38,6 +38,70 @@ velmora_build_packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev c
     libfyaml-dev)
 velmora_optional_packages=(libbenchmark-dev python3-httpbin python3-werkzeug)
 
+# Stoplight Prism, the mock server the Prism tests validate requests with:
+# the npm package @stoplight/prism-cli at this exact version (the newest 5.x
+# whose engines accept Node.js 18.20 and 20; later ones want Node.js 24).
+velmora_prism_version=5.14.2
+
+# Installs Prism with the machine's Node.js and npm into
+# ${VELMORA_CACHE:-~/.cache/velmora}/prism-<version>, once: a folder is
+# marked complete only after a successful install and later runs reuse it.
+# Sets velmora_prism_executable to the prism program, or leaves it empty and
+# sets velmora_prism_unavailable to the reason. Never fails: without Prism
+# the Prism tests skip with that reason.
+ensure_prism() {
+    velmora_prism_executable=
+    velmora_prism_unavailable=
+    local cache="${VELMORA_CACHE:-$HOME/.cache/velmora}"
+    local dir="$cache/prism-$velmora_prism_version"
+    local prism="$dir/node_modules/.bin/prism"
+    if [ -f "$dir/.velmora-complete" ] && [ -x "$prism" ]; then
+        velmora_prism_executable="$prism"
+        return 0
+    fi
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        velmora_prism_unavailable="Node.js and npm are needed to install @stoplight/prism-cli $velmora_prism_version, and $(command -v node >/dev/null 2>&1 && echo npm || echo node) is not on PATH"
+        say "$velmora_prism_unavailable; the Prism tests will be skipped"
+        return 0
+    fi
+    say "installing @stoplight/prism-cli $velmora_prism_version from npm into $dir"
+    mkdir -p "$cache" || {
+        velmora_prism_unavailable="cannot create $cache"
+        say "$velmora_prism_unavailable; the Prism tests will be skipped"
+        return 0
+    }
+    # Installed beside the final folder and moved there when it works, so
+    # that an interrupted or concurrent install never leaves a half folder
+    # that looks complete.
+    local partial start=$SECONDS log
+    partial=$(mktemp -d "$dir.partial.XXXXXX")
+    log="$partial.log"
+    if timeout 900 npm install --prefix "$partial" --no-save --no-audit --no-fund \
+        --engine-strict --ignore-scripts --fetch-retries=1 --loglevel=error \
+        "@stoplight/prism-cli@$velmora_prism_version" >"$log" 2>&1 \
+        && [ "$("$partial/node_modules/.bin/prism" --version 2>/dev/null)" = "$velmora_prism_version" ]; then
+        touch "$partial/.velmora-complete"
+        if [ -f "$dir/.velmora-complete" ]; then
+            rm -rf "$partial" # a concurrent run finished first
+        else
+            rm -rf "$dir"
+            mv "$partial" "$dir" || rm -rf "$partial"
+        fi
+        rm -f "$log"
+        say "installed Prism $velmora_prism_version in $((SECONDS - start)) s"
+        velmora_prism_executable="$prism"
+        return 0
+    fi
+    local reason
+    reason=$(grep -E '^npm (ERR!|error) ' "$log" | grep -vE '^npm (ERR!|error) (code|syscall|errno) ' \
+        | head -n 1 | sed -E 's/^npm (ERR!|error) *//')
+    velmora_prism_unavailable="npm could not install @stoplight/prism-cli $velmora_prism_version (${reason:-no reason given})"
+    say "$velmora_prism_unavailable; the Prism tests will be skipped. npm said:"
+    sed 's/^/    /' "$log" >&2
+    rm -rf "$partial" "$log"
+    return 0
+}
+
 # Configures and builds the tree in $1 against the Qt prefix $2; further
 # arguments go to CMake.
 velmora_configure_and_build() {
