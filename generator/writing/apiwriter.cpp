@@ -7,6 +7,8 @@
 
 #include <QtCore/qset.h>
 
+#include <algorithm>
+
 namespace Velmora::Generator {
 
 extern const char apiSupportTemplate[];
@@ -135,7 +137,13 @@ QMap<QString, QByteArray> ApiWriter::files() const
     files.insert(QString::fromLatin1(apiSupportFileName), supportHeader().toUtf8());
     for (const ApiClassPlan &api : plan.classes) {
         files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
-        files.insert(api.fileBaseName + QStringLiteral(".cpp"), source(api).toUtf8());
+        const int parts = qMax(
+                1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
+        for (int part = 1; part <= parts; ++part) {
+            const QString name = part == 1 ? api.fileBaseName + QStringLiteral(".cpp")
+                                           : api.fileBaseName + QStringLiteral("_%1.cpp").arg(part);
+            files.insert(name, source(api, part).toUtf8());
+        }
     }
     return files;
 }
@@ -257,7 +265,7 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
             commands.append(QStringLiteral("\\deprecated The description marks this parameter "
                                            "deprecated."));
         out += apiComment(prose, QStringLiteral("        "), commands);
-        out += QStringLiteral("        std::optional<%1> %2;\n")
+        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
                        .arg(cppType(p.facts.type), p.identifier);
     }
     const BodyPlan &body = operation.body;
@@ -267,7 +275,7 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
                         ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
                         : body.description,
                 QStringLiteral("        "), {});
-        out += QStringLiteral("        std::optional<%1> %2;\n")
+        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
                        .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
@@ -749,35 +757,25 @@ QString ApiWriter::decodeCode(const OperationPlan &operation) const
     switch (success.kind) {
     case ResponsePlan::Kind::Json: {
         const QString type = cppType(success.facts.type);
-        return QStringLiteral(
-                       "[](Velmora::VelApiCall &call, %1 &result) {\n"
-                       "                return ApiSupport::decodeJson(call, result, %2, %3, %4);\n"
-                       "            }")
-                .arg(type, stringList(success.mediaTypes), empty,
-                     stringLiteral(type.startsWith(QLatin1String("::"))
-                                           ? type.section(QLatin1String("::"), -1)
-                                           : type));
+        const QString shown = type.startsWith(QLatin1String("::"))
+                                      ? type.section(QLatin1String("::"), -1)
+                                      : type;
+        return QStringLiteral("ApiSupport::JsonResult<%1>{ %2, %3, %4 }")
+                .arg(type, stringList(success.mediaTypes), empty, stringLiteral(shown));
     }
     case ResponsePlan::Kind::Text:
-        return QStringLiteral(
-                       "[](Velmora::VelApiCall &call, QString &result) {\n"
-                       "                return ApiSupport::decodeText(call, result, %1, %2);\n"
-                       "            }")
+        return QStringLiteral("ApiSupport::TextResult{ %1, %2 }")
                 .arg(stringList(success.mediaTypes), empty);
     case ResponsePlan::Kind::Binary:
-        return QStringLiteral(
-                       "[](Velmora::VelApiCall &call, Velmora::VelHttpFileElement &result) {\n"
-                       "                return ApiSupport::decodeFile(call, result, %1);\n"
-                       "            }")
-                .arg(empty);
+        return QStringLiteral("ApiSupport::FileResult{ %1 }").arg(empty);
     case ResponsePlan::Kind::None:
         break;
     }
     return QString();
 }
 
-QString ApiWriter::operationDefinition(const ApiClassPlan &api,
-                                       const OperationPlan &operation) const
+QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
+                                       const QString &prefix) const
 {
     QStringList arguments;
     for (const ParameterPlan *p : requiredParameters(operation))
@@ -797,7 +795,7 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api,
                                escapedCommentText(operation.origin));
     out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
                    .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
-    out += parameterCode(api.name, operation);
+    out += parameterCode(prefix, operation);
     out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
                    .arg(stringLiteral(operation.method));
     out += bodyCode(operation);
@@ -821,8 +819,14 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api,
     return out + QStringLiteral("}\n\n");
 }
 
-QString ApiWriter::source(const ApiClassPlan &api) const
+QString ApiWriter::source(const ApiClassPlan &api, int part) const
 {
+    // Part 1 holds the constructor and the server lists; every part a share
+    // of the operations. Names in the anonymous namespace carry the part: a
+    // build may compile several parts in one translation unit.
+    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
+    const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
+    const QString prefix = part == 1 ? api.name : api.name + QStringLiteral("Part%1").arg(part);
     QString out = QStringLiteral("// Generated by velmora-generate from %1. Do not edit.\n")
                           .arg(escapedCommentText(sourceName));
     out += QStringLiteral("#include \"%1.h\"\n\n").arg(api.fileBaseName);
@@ -832,45 +836,54 @@ QString ApiWriter::source(const ApiClassPlan &api) const
                           "#include <Velmora/velservervariable.h>\n\n"
                           "#include <QtCore/qset.h>\n#include <QtNetwork/qhttpheaders.h>\n"
                           "#include <QtNetwork/qnetworkreply.h>\n\n");
-    out += QStringLiteral("namespace %1 {\n\nnamespace {\n\n").arg(models.cppNamespace);
+    out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
     QSet<int> lists, schemes;
-    for (const OperationPlan &operation : api.operations) {
-        lists.insert(operation.servers);
+    for (size_t i = 0; i < api.operations.size(); ++i) {
+        const OperationPlan &operation = api.operations[i];
+        if (part == 1)
+            lists.insert(operation.servers);
+        if (i < first || i >= last)
+            continue;
         for (const QList<int> &alternative : operation.security) {
             for (int index : alternative)
                 schemes.insert(index);
         }
     }
-    QList<int> sortedLists(lists.cbegin(), lists.cend());
-    std::sort(sortedLists.begin(), sortedLists.end());
-    for (int index : std::as_const(sortedLists))
-        out += serverListCode(api.name, index);
-    QList<int> sortedSchemes(schemes.cbegin(), schemes.cend());
-    std::sort(sortedSchemes.begin(), sortedSchemes.end());
-    for (int index : std::as_const(sortedSchemes)) {
-        const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
-        static const char *const kinds[]
-                = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
-        out += QStringLiteral("// Security scheme %1.\nconst ApiSupport::Scheme %2{ "
-                              "ApiSupport::Scheme::Kind::%3, %4, %5 };\n")
-                       .arg(escapedCommentText(scheme.name), schemeVariable(api.name, index),
-                            QLatin1String(kinds[int(scheme.kind)]), stringLiteral(scheme.name),
-                            stringLiteral(scheme.parameterName));
+    if (!lists.isEmpty() || !schemes.isEmpty()) {
+        out += QStringLiteral("namespace {\n\n");
+        QList<int> sortedLists(lists.cbegin(), lists.cend());
+        std::sort(sortedLists.begin(), sortedLists.end());
+        for (int index : std::as_const(sortedLists))
+            out += serverListCode(prefix, index);
+        QList<int> sortedSchemes(schemes.cbegin(), schemes.cend());
+        std::sort(sortedSchemes.begin(), sortedSchemes.end());
+        for (int index : std::as_const(sortedSchemes)) {
+            const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
+            static const char *const kinds[]
+                    = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
+            out += QStringLiteral("// Security scheme %1.\nconst ApiSupport::Scheme %2{ "
+                                  "ApiSupport::Scheme::Kind::%3, %4, %5 };\n")
+                           .arg(escapedCommentText(scheme.name), schemeVariable(prefix, index),
+                                QLatin1String(kinds[int(scheme.kind)]), stringLiteral(scheme.name),
+                                stringLiteral(scheme.parameterName));
+        }
+        if (!sortedSchemes.isEmpty())
+            out += nl;
+        out += QStringLiteral("} // namespace\n\n");
     }
-    if (!sortedSchemes.isEmpty())
-        out += nl;
-    out += QStringLiteral("} // namespace\n\n");
-    out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
-                   .arg(api.name);
-    for (const OperationPlan &operation : api.operations) {
-        out += QStringLiteral("    setServersForOperation(%1, %2());\n")
-                       .arg(stringLiteral(operation.key),
-                            serverListFunction(api.name, operation.servers));
+    if (part == 1) {
+        out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
+                       .arg(api.name);
+        for (const OperationPlan &operation : api.operations) {
+            out += QStringLiteral("    setServersForOperation(%1, %2());\n")
+                           .arg(stringLiteral(operation.key),
+                                serverListFunction(prefix, operation.servers));
+        }
+        out += QStringLiteral("}\n\n");
     }
-    out += QStringLiteral("}\n\n");
-    for (const OperationPlan &operation : api.operations) {
-        out += operationDefinition(api, operation);
-        out += errorAccessors(api, operation, false);
+    for (size_t i = first; i < last; ++i) {
+        out += operationDefinition(api, api.operations[i], prefix);
+        out += errorAccessors(api, api.operations[i], false);
     }
     out += QStringLiteral("} // namespace %1\n").arg(models.cppNamespace);
     return out;

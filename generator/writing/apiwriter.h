@@ -19,6 +19,10 @@ public:
     ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName);
 
     QMap<QString, QByteArray> files() const;
+
+    // Operations per generated source file (petapi.cpp, petapi_2.cpp, ...):
+    // a class of a large API compiles in parallel parts.
+    static constexpr int operationsPerSource = 50;
     // The umbrella header text with the includes of the API headers added.
     QByteArray addToUmbrella(const QByteArray &umbrella) const;
 
@@ -29,10 +33,11 @@ private:
     void collectModels(const TypeRef &type, QSet<int> &models) const;
 
     QString header(const ApiClassPlan &api) const;
-    QString source(const ApiClassPlan &api) const;
+    QString source(const ApiClassPlan &api, int part) const;
     QString parametersStruct(const OperationPlan &operation) const;
     QString operationDeclaration(const OperationPlan &operation) const;
-    QString operationDefinition(const ApiClassPlan &api, const OperationPlan &operation) const;
+    QString operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
+                                const QString &prefix) const;
     QString errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
                            bool declaration) const;
     QString parameterCode(const QString &className, const OperationPlan &operation) const;

@@ -198,6 +198,45 @@ inline std::optional<QJsonValue> parseJson(const QByteArray &bytes, QString &err
 }
 
 /*!
+    An optional parameter or body of a generated parameters structure: empty,
+    or holding a value. It offers the part of std::optional that callers use
+    (assignment of a value, operator bool, has_value(), operator*,
+    operator->, reset()) and is much cheaper to compile: a large API has one
+    per optional body type, and std::optional's instantiation of each would
+    dominate the build.
+*/
+template<typename T>
+class Optional
+{
+public:
+    Optional() = default;
+    /*! Holds \a value. */
+    Optional(const T &value) : stored(value), set(true) { }
+    /*! Holds \a value from now on. */
+    Optional &operator=(const T &value)
+    {
+        stored = value;
+        set = true;
+        return *this;
+    }
+    /*! Makes it empty again. */
+    void reset()
+    {
+        stored = T();
+        set = false;
+    }
+    bool has_value() const { return set; }
+    explicit operator bool() const { return set; }
+    /*! The value; a default-constructed one when empty. */
+    const T &operator*() const { return stored; }
+    const T *operator->() const { return &stored; }
+
+private:
+    T stored{};
+    bool set = false;
+};
+
+/*!
     The bytes of a binary request body: given directly, or read from a
     local file when the request is built.
 */
@@ -417,6 +456,48 @@ inline bool decodeFile(Velmora::VelApiCall &call, Velmora::VelHttpFileElement &r
                     QStringLiteral("The response of %1 brought no file").arg(call.operation()));
     return false;
 }
+
+/*!
+    The conversion of a JSON response into a result of type T, as
+    VelApiDispatcher calls it: one type for every operation with that
+    result, so that a large API instantiates the dispatcher once per result
+    type rather than once per operation.
+*/
+template<typename T>
+struct JsonResult
+{
+    QStringList mediaTypes;
+    QStringList emptyStatuses;
+    QString typeName;
+
+    bool operator()(Velmora::VelApiCall &call, T &result) const
+    {
+        return decodeJson(call, result, mediaTypes, emptyStatuses, typeName);
+    }
+};
+
+/*! The conversion of a text response, for VelApiDispatcher. */
+struct TextResult
+{
+    QStringList mediaTypes;
+    QStringList emptyStatuses;
+
+    bool operator()(Velmora::VelApiCall &call, QString &result) const
+    {
+        return decodeText(call, result, mediaTypes, emptyStatuses);
+    }
+};
+
+/*! The conversion of a binary response received as a file, for VelApiDispatcher. */
+struct FileResult
+{
+    QStringList emptyStatuses;
+
+    bool operator()(Velmora::VelApiCall &call, Velmora::VelHttpFileElement &result) const
+    {
+        return decodeFile(call, result, emptyStatuses);
+    }
+};
 
 /*!
     The body of a documented error response: present when the call ended
