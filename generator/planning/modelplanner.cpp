@@ -1,5 +1,6 @@
 #include "modelplanner.h"
 
+#include <QtCore/qcryptographichash.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsonobject.h>
@@ -133,6 +134,22 @@ const QStringList alternativeAccessors = {
     QStringLiteral("is%2"),
 };
 
+// The file name of a class, without extension: its name in lower case, cut
+// short (with a digest that keeps it unique) where a file system would
+// refuse it.
+QString fileBaseNameOf(const QString &className)
+{
+    constexpr qsizetype longest = 100;
+    QString base = className.toLower();
+    if (base.size() > longest) {
+        const QByteArray digest = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha1)
+                                          .toHex()
+                                          .left(10);
+        base = base.left(longest) + u'_' + QString::fromLatin1(digest);
+    }
+    return base;
+}
+
 } // namespace
 
 bool Constraints::isEmpty() const
@@ -231,8 +248,15 @@ ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
         classNames.reserve(QString::fromLatin1(name));
     for (const QString &part : cppNamespace.split(QLatin1String("::")))
         classNames.reserve(part);
-    // The support and umbrella headers share the folder with the models.
+    // The support and umbrella headers share the folder with the models;
+    // Windows refuses files named after its devices.
     fileNames.reserve(QStringLiteral("modelsupport"));
+    for (const char *device : { "con", "prn", "aux", "nul" })
+        fileNames.reserve(QString::fromLatin1(device));
+    for (int n = 0; n <= 9; ++n) {
+        fileNames.reserve(QStringLiteral("com%1").arg(n));
+        fileNames.reserve(QStringLiteral("lpt%1").arg(n));
+    }
     fileNames.reserve(umbrellaBaseName(cppNamespace));
 }
 
@@ -263,7 +287,7 @@ void ModelPlanner::planComponents()
         ClassPlan alias;
         alias.kind = ClassPlan::Kind::Alias;
         alias.name = name;
-        alias.fileBaseName = fileNames.claim(name.toLower());
+        alias.fileBaseName = fileNames.claim(fileBaseNameOf(name));
         alias.origin = schema.pointer;
         alias.aliased = isPureReference(schema.node) ? referenceFacts(schema, name)
                                                      : inlineFacts(schema, name);
@@ -631,7 +655,7 @@ int ModelPlanner::classFor(const NodeRef &schema, const QString &name, Shape sha
     ClassPlan plan;
     plan.name
             = componentNames.contains(schema.node) ? name : classNames.claim(typeIdentifier(name));
-    plan.fileBaseName = fileNames.claim(plan.name.toLower());
+    plan.fileBaseName = fileNames.claim(fileBaseNameOf(plan.name));
     plan.origin = schema.pointer;
     switch (shape) {
     case Shape::Enum:
@@ -693,10 +717,15 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
                 current = documents.resolve(current);
             } else {
                 // A 3.1 reference with siblings: the target, then the siblings.
+                // Marked first, so a reference back to it ends there.
+                if (visited.contains(current.node))
+                    return;
+                visited.insert(current.node);
                 const NodeRef target
                         = documents.lookup(current, current.node->stringMember(keyRef));
                 if (!target.isNull())
                     collect(target);
+                visited.remove(current.node);
             }
         }
         if (current.isNull() || !current.node->isMapping() || visited.contains(current.node))

@@ -493,6 +493,16 @@ void tst_GeneratedModels::namesOnTheWire()
     QCOMPARE(point.asJsonObject(), object(R"({"x":1})"));
     Q_UNUSED(upper);
     Q_UNUSED(lower);
+    // File names that a file system would refuse get another name; the
+    // classes keep theirs.
+    NamesOddThings::Con device;
+    device.setId(1);
+    NamesOddThings::
+            AVeryLongSchemaNameThatGoesOnAndOnBeyondWhatAFileSystemWouldAcceptForAFileNameIfItWereRepeatedAFewTimesAVeryLongSchemaNameThatGoesOnAndOn
+                    longName;
+    longName.setId(2);
+    QCOMPARE(device.asJsonObject(), object(R"({"id":1})"));
+    QCOMPARE(longName.asJsonObject(), object(R"({"id":2})"));
 }
 
 void tst_GeneratedModels::conversionsOfTheLibrary()
