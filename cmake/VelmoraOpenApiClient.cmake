@@ -20,8 +20,8 @@
 # changes (it writes a dependency file of what it read) or when the
 # generator itself changes, and not otherwise; files whose content stays the
 # same keep their timestamps, so only what changed is compiled again.
-# VELMORA_OPENAPI_CLIENT_UNITS (default 4) sets the number of translation
-# units the generated sources are compiled in.
+# The generated sources are compiled in 4 to 32 translation units, one per
+# 128 KiB of the description (VELMORA_OPENAPI_CLIENT_UNITS overrides it).
 function(velmora_add_openapi_client target)
     cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY" "" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
@@ -52,7 +52,15 @@ function(velmora_add_openapi_client target)
     else()
         set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}")
     endif()
-    set(units 4)
+    # One unit per 128 KiB of description, 4 to 32: a large API compiles in
+    # parallel and no unit grows past what a compiler holds comfortably.
+    file(SIZE "${document}" document_size)
+    math(EXPR units "${document_size} / 131072")
+    if(units LESS 4)
+        set(units 4)
+    elseif(units GREATER 32)
+        set(units 32)
+    endif()
     if(VELMORA_OPENAPI_CLIENT_UNITS)
         set(units ${VELMORA_OPENAPI_CLIENT_UNITS})
     endif()
