@@ -29,6 +29,7 @@ write_basic_package_version_file(
 install(FILES
     ${PROJECT_BINARY_DIR}/VelmoraConfig.cmake
     ${PROJECT_BINARY_DIR}/VelmoraConfigVersion.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/VelmoraOpenApiClient.cmake
     DESTINATION ${VELMORA_CMAKE_DIR})
 
 # pkg-config: paths relative to the prefix, so a staged install works too.

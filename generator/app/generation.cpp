@@ -1,9 +1,11 @@
 #include "generation.h"
 
 #include "../planning/modelplanner.h"
+#include "../planning/operationplanner.h"
 #include "../reading/diagnostics.h"
 #include "../resolving/documentset.h"
 #include "../resolving/openapiversion.h"
+#include "../writing/apiwriter.h"
 #include "../writing/modelwriter.h"
 
 #include <QtCore/qfileinfo.h>
@@ -90,12 +92,20 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
                                          : options.cppNamespace;
     ModelPlanner planner(documents, *version, cppNamespace);
     planner.planComponents();
+    OperationPlanner operations(documents, planner);
+    operations.planOperations();
     const ModelPlan plan = planner.finish();
+    const ApiPlan apis = operations.finish(plan);
+    if (options.inputs)
+        *options.inputs = documents.readFiles();
     if (diagnostics.hasErrors())
         return std::nullopt;
     if (options.checkOnly)
         return QMap<QString, QByteArray>();
-    return ModelWriter(plan, QFileInfo(options.document).fileName()).files();
+    const QString sourceName = QFileInfo(options.document).fileName();
+    QMap<QString, QByteArray> files = ModelWriter(plan, sourceName).files();
+    addApiFiles(files, plan, apis, sourceName);
+    return files;
 }
 
 } // namespace Velmora::Generator

@@ -4,6 +4,7 @@
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
 #include <QtCore/qstring.h>
+#include <QtCore/qstringlist.h>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ struct GenerationOptions
     // Empty: derived from info.title.
     QString cppNamespace;
     bool checkOnly = false;
+    // When set, receives the paths of every file the description was read from.
+    QStringList *inputs = nullptr;
     // Whether references to other files are read.
     bool followFiles = true;
 };

@@ -1,5 +1,6 @@
 // velmora-generate: writes Qt model classes for the Velmora runtime from an
 // OpenAPI description.
+#include "buildinputs.h"
 #include "generation.h"
 
 #include "../reading/diagnostics.h"
@@ -59,7 +60,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption check(
             QStringLiteral("check"),
             QStringLiteral("Reads and resolves the document, writes nothing."));
-    parser.addOptions({ help, version, output, cppNamespace, check });
+    const QCommandLineOption units(
+            QStringLiteral("units"),
+            QStringLiteral("Also writes velmora_unit_1.cpp to velmora_unit_<n>.cpp, which "
+                           "include the generated sources between them, so that a build knows "
+                           "the files to compile in advance."),
+            QStringLiteral("n"));
+    const QCommandLineOption depfile(
+            QStringLiteral("depfile"),
+            QStringLiteral("Writes the files the description was read from into <file>, a "
+                           "Make-style dependency file whose target is <file> without .d."),
+            QStringLiteral("file"));
+    parser.addOptions({ help, version, output, cppNamespace, check, units, depfile });
     parser.addPositionalArgument(QStringLiteral("document"),
                                  QStringLiteral("The OpenAPI description."));
 
@@ -84,6 +96,15 @@ int main(int argc, char *argv[])
     GenerationOptions options;
     options.document = documents.front();
     options.checkOnly = parser.isSet(check);
+    int unitCount = 0;
+    if (parser.isSet(units)) {
+        bool ok = false;
+        unitCount = parser.value(units).toInt(&ok);
+        if (!ok || unitCount < 1 || unitCount > 1000)
+            return usageError(parser, QStringLiteral("--units takes a number from 1 to 1000"));
+    }
+    QStringList inputs;
+    options.inputs = &inputs;
     if (parser.isSet(output))
         options.outputDirectory = parser.value(output);
     if (parser.isSet(cppNamespace)) {
@@ -101,10 +122,20 @@ int main(int argc, char *argv[])
         return DocumentErrors;
     if (options.checkOnly)
         return Success;
+    QMap<QString, QByteArray> written = *files;
+    if (unitCount > 0)
+        addBuildUnits(written, unitCount);
     OutputDirectory directory(options.outputDirectory);
-    if (!directory.write(*files)) {
+    if (!directory.write(written)) {
         print(stderr, QStringLiteral("velmora-generate: error: %1").arg(directory.errorText()));
         return DocumentErrors;
+    }
+    if (parser.isSet(depfile)) {
+        QString error;
+        if (!writeDepfile(parser.value(depfile), inputs, error)) {
+            print(stderr, QStringLiteral("velmora-generate: error: %1").arg(error));
+            return DocumentErrors;
+        }
     }
     return Success;
 }

@@ -6,6 +6,7 @@
 #include <QtCore/qhash.h>
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
+#include <QtCore/qstringlist.h>
 
 #include <memory>
 
@@ -43,6 +44,16 @@ public:
     // With false, a reference to another file is reported instead of read
     // (for fuzzing, where the input must not reach the file system).
     void setFollowFiles(bool follow) { followFiles = follow; }
+    // The paths of every file read so far, for the inputs of a build.
+    QStringList readFiles() const
+    {
+        QStringList paths;
+        for (const auto &document : documents) {
+            if (document)
+                paths.append(document->path());
+        }
+        return paths;
+    }
 
     // The node a schema, parameter or other object stands for: the node
     // itself, or the end of its chain of references. A reference that

@@ -5,8 +5,7 @@
 #include "httpbin.h"
 #include "qtversionbehaviour.h"
 
-#include <parameters.h>
-#include <security.h>
+#include <apisupport.h>
 
 #include <Velmora/velconversion.h>
 #include <Velmora/velhttprequestinput.h>
@@ -29,6 +28,24 @@ using VelmoraTest::writeFile;
 namespace {
 
 using Variables = QList<std::pair<QString, QString>>;
+
+// A parameter value in its style, with the name part and without the
+// prefix: the library's style texts and serializeJsonValue, as generated
+// operations use them.
+QString serializeParameter(const QJsonValue &value, std::string_view style, const QString &name,
+                           SerializationFlags flags)
+{
+    if (value.isObject())
+        flags |= ObjectValue;
+    SerializationOptions options;
+    options.style = std::string(style);
+    options.prefix = getParamStylePrefix(style);
+    options.suffix = getParamStyleSuffix(style, name, flags);
+    options.assignOperator = getParamStyleAssignOperator(style, flags);
+    options.delimiter = getParamStyleDelimiter(style, flags);
+    options.flags = flags;
+    return serializeJsonValue(value, options);
+}
 
 } // namespace
 
@@ -219,7 +236,7 @@ void tst_Httpbin::queryStyles()
 
     const std::string styleName = style.toStdString();
     VelHttpRequestInput input(u"/get"_s + getParamStylePrefix(styleName)
-                                      + Petstore::serializeParameter(value, styleName, name, flags),
+                                      + serializeParameter(value, styleName, name, flags),
                               u"GET"_s);
     HttpbinApi api(m_httpbin);
     const Exchange exchange = api.call(input);
@@ -282,10 +299,9 @@ void tst_Httpbin::pathStyles()
     QFETCH(QString, path);
 
     const std::string styleName = style.toStdString();
-    VelHttpRequestInput input(
-            u"/anything/"_s + getParamStylePrefix(styleName)
-                    + Petstore::serializeParameter(value, styleName, u"color"_s, flags),
-            u"GET"_s);
+    VelHttpRequestInput input(u"/anything/"_s + getParamStylePrefix(styleName)
+                                      + serializeParameter(value, styleName, u"color"_s, flags),
+                              u"GET"_s);
     HttpbinApi api(m_httpbin);
     const Exchange exchange = api.call(input);
     QVERIFY(exchange.finished);
@@ -419,9 +435,9 @@ void tst_Httpbin::receivedFile()
     HttpbinApi api(m_httpbin);
     api.setWorkingDirectory(dir);
     VelHttpRequestInput input(u"/response-headers?"_s
-                                      + Petstore::serializeParameter(disposition, "form",
-                                                                     u"Content-Disposition"_s,
-                                                                     Explode | PercentEncode),
+                                      + serializeParameter(disposition, "form",
+                                                           u"Content-Disposition"_s,
+                                                           Explode | PercentEncode),
                               u"GET"_s);
     Exchange exchange = api.call(input, true);
     QVERIFY(exchange.finished);
@@ -490,10 +506,12 @@ void tst_Httpbin::credentials()
     VelHttpRequestInput input(path, u"GET"_s);
     // The API object only keeps the credentials; the example's generated code
     // puts them on the request.
-    if (path.startsWith("/basic-auth"_L1))
-        Petstore::applyBasicAuth(input, api);
-    else
-        Petstore::applyBearerAuth(input, api);
+    using Petstore::ApiSupport::Scheme;
+    const Scheme scheme{ path.startsWith("/basic-auth"_L1) ? Scheme::Kind::Basic
+                                                           : Scheme::Kind::Bearer,
+                         QString(), QString() };
+    QString query;
+    Petstore::ApiSupport::applySecurity(api, { { &scheme } }, query, input.headers());
 
     const Exchange exchange = api.call(input);
     QVERIFY(exchange.finished);

@@ -5,6 +5,8 @@
 #include "httpbin.h"
 
 #include <petapi.h>
+#include <updatepetwithformrequest.h>
+#include <uploadfilerequest.h>
 
 #include <Velmora/velhttprequestworker.h>
 #include <Velmora/velserverconfiguration.h>
@@ -56,7 +58,7 @@ Pet samplePet()
     pet.setCategory(dogs);
     pet.setPhotoUrls({ u"https://example.org/bella.jpg"_s });
     pet.setTags({ u"friendly"_s });
-    pet.setStatus(PetStatus::Available);
+    pet.setStatus(PetStatus::Value::Available);
     return pet;
 }
 
@@ -147,15 +149,19 @@ void tst_PetApiHttpbin::operations_data()
             << QJsonObject() << false;
     QTest::newRow("findPetsByStatus: query array, form, exploded")
             << Invocation([](PetApi &api, QObject *context, Outcome &outcome) {
-                   api.findPetsByStatus({ PetStatus::Available, PetStatus::Sold }, context,
-                                        recordCall(outcome));
+                   PetApi::FindPetsByStatusParameters parameters;
+                   parameters.status = QList<PetStatus>{ PetStatus::Value::Available,
+                                                         PetStatus::Value::Sold };
+                   api.findPetsByStatus(parameters, context, recordCall(outcome));
                })
             << u"GET"_s << u"/anything/v2/pet/findByStatus"_s
             << jsonObject(R"({"args":{"status":["available","sold"]}})") << QJsonObject() << false;
     QTest::newRow("findPetsByTags: query array, form; header parameter")
             << Invocation([](PetApi &api, QObject *context, Outcome &outcome) {
-                   api.findPetsByTags({ u"small dog"_s, u"indoor"_s }, u"req-1"_s, context,
-                                      recordCall(outcome));
+                   PetApi::FindPetsByTagsParameters parameters;
+                   parameters.tags = QStringList{ u"small dog"_s, u"indoor"_s };
+                   parameters.xCorrelationId = u"req-1"_s;
+                   api.findPetsByTags(parameters, context, recordCall(outcome));
                })
             << u"GET"_s << u"/anything/v2/pet/findByTags"_s
             << jsonObject(R"({"args":{"tags":"small dog,indoor"},
@@ -163,8 +169,11 @@ void tst_PetApiHttpbin::operations_data()
             << QJsonObject() << false;
     QTest::newRow("searchPets: deepObject; cookie parameter")
             << Invocation([](PetApi &api, QObject *context, Outcome &outcome) {
-                   api.searchPets({ { u"name"_s, u"Rex & co"_s }, { u"status"_s, u"available"_s } },
-                                  u"abc"_s, context, recordCall(outcome));
+                   PetApi::SearchPetsParameters parameters;
+                   parameters.filter = QMap<QString, QString>{ { u"name"_s, u"Rex & co"_s },
+                                                               { u"status"_s, u"available"_s } };
+                   parameters.session = u"abc"_s;
+                   api.searchPets(parameters, context, recordCall(outcome));
                })
             << u"GET"_s << u"/anything/v2/pet/search"_s
             << jsonObject(R"({"args":{"filter[name]":"Rex & co","filter[status]":"available"},
@@ -180,8 +189,12 @@ void tst_PetApiHttpbin::operations_data()
             << samplePet().asJsonObject() << false;
     QTest::newRow("updatePetWithForm: form-urlencoded body")
             << Invocation([](PetApi &api, QObject *context, Outcome &outcome) {
-                   api.updatePetWithForm(42, u"Bella Mae"_s, PetStatus::Sold, context,
-                                         recordCall(outcome));
+                   UpdatePetWithFormRequest form;
+                   form.setName(u"Bella Mae"_s);
+                   form.setStatus(PetStatus::Value::Sold);
+                   PetApi::UpdatePetWithFormParameters parameters;
+                   parameters.body = form;
+                   api.updatePetWithForm(42, parameters, context, recordCall(outcome));
                })
             << u"POST"_s << u"/anything/v2/pet/42"_s
             << jsonObject(R"({"form":{"name":"Bella Mae","status":"sold"},
@@ -192,7 +205,12 @@ void tst_PetApiHttpbin::operations_data()
             << Invocation([this](PetApi &api, QObject *context, Outcome &outcome) {
                    VelHttpFileElement file(m_uploadPath);
                    file.setMimeType(u"image/jpeg"_s);
-                   api.uploadFile(42, u"portrait, 2024"_s, file, context, recordCall(outcome));
+                   UploadFileRequest upload;
+                   upload.setAdditionalMetadata(u"portrait, 2024"_s);
+                   upload.setFile(file);
+                   PetApi::UploadFileParameters parameters;
+                   parameters.body = upload;
+                   api.uploadFile(42, parameters, context, recordCall(outcome));
                })
             << u"POST"_s << u"/anything/v2/pet/42/uploadImage"_s
             << QJsonObject{ { "form"_L1, jsonObject(R"({"additionalMetadata":"portrait, 2024"})") },

@@ -42,6 +42,36 @@ message(STATUS "CMake consumer: ${step_output}")
 run_step(${WORK_DIR}/cmake/velmora_consumer_models)
 message(STATUS "CMake consumer of generated models: ${step_output}")
 
+# velmora_add_openapi_client generates again when the description or a file
+# it references changes, and not otherwise.
+set(rebuild_source ${WORK_DIR}/rebuild-source)
+file(COPY ${CONSUMER_SOURCE_DIR}/ DESTINATION ${rebuild_source})
+run_step(${CMAKE_COMMAND} -S ${rebuild_source} -B ${WORK_DIR}/rebuild
+    -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+function(build_expecting generation why)
+    run_step(${CMAKE_COMMAND} --build ${WORK_DIR}/rebuild)
+    string(FIND "${step_output}" "Generating the OpenAPI client" found)
+    if(generation AND found EQUAL -1)
+        message(FATAL_ERROR "The client was not generated again ${why}:\n${step_output}")
+    elseif(NOT generation AND NOT found EQUAL -1)
+        message(FATAL_ERROR "The client was generated again ${why}:\n${step_output}")
+    endif()
+endfunction()
+build_expecting(TRUE "on the first build")
+build_expecting(FALSE "with nothing changed")
+# File times must move past the build's own.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+file(TOUCH ${rebuild_source}/models.cpp)
+build_expecting(FALSE "after a change to another source")
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+file(TOUCH ${rebuild_source}/shared.yaml)
+build_expecting(TRUE "after a change to a referenced file")
+build_expecting(FALSE "after the referenced file was read")
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+file(TOUCH ${rebuild_source}/pets.yaml)
+build_expecting(TRUE "after a change to the description")
+message(STATUS "velmora_add_openapi_client generates again exactly when its inputs change")
+
 # pkg-config.
 find_program(PKG_CONFIG pkg-config)
 if(NOT PKG_CONFIG)

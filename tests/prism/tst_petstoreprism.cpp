@@ -7,7 +7,10 @@
 #include <prismmock.h>
 
 #include <petapi.h>
+#include <updatepetwithformrequest.h>
+#include <uploadfilerequest.h>
 
+#include <Velmora/velapicall.h>
 #include <Velmora/velhttpfileelement.h>
 #include <Velmora/velserverconfiguration.h>
 #include <Velmora/velservervariable.h>
@@ -148,7 +151,7 @@ Pet samplePet()
     pet.setCategory(dogs);
     pet.setPhotoUrls({ u"https://petstore.example/photos/bella.jpg"_s });
     pet.setTags({ u"friendly"_s, u"small"_s });
-    pet.setStatus(PetStatus::Available);
+    pet.setStatus(PetStatus::Value::Available);
     return pet;
 }
 
@@ -261,21 +264,27 @@ QList<OperationCase> tst_PetstorePrism::operationCases() const
           200, json(Bella) },
         { "findPetsByStatus: query array, form, exploded", u"findPetsByStatus"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.findPetsByStatus({ PetStatus::Available, PetStatus::Sold }, &api,
-                                   capture<QList<Pet>>(outcome));
+              PetApi::FindPetsByStatusParameters parameters;
+              parameters.status
+                      = QList<PetStatus>{ PetStatus::Value::Available, PetStatus::Value::Sold };
+              api.findPetsByStatus(parameters, &api, capture<QList<Pet>>(outcome));
           },
           200, json(TwoPets) },
         { "findPetsByTags: query array, form, not exploded; header parameter", u"findPetsByTags"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.findPetsByTags({ u"small dog"_s, u"indoor, quiet"_s }, u"req-1"_s, &api,
-                                 capture<QList<Pet>>(outcome));
+              PetApi::FindPetsByTagsParameters parameters;
+              parameters.tags = QStringList{ u"small dog"_s, u"indoor, quiet"_s };
+              parameters.xCorrelationId = u"req-1"_s;
+              api.findPetsByTags(parameters, &api, capture<QList<Pet>>(outcome));
           },
           200, json(TwoPets) },
         { "searchPets: deepObject query; cookie parameter beside a common cookie", u"searchPets"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.searchPets(
-                      { { u"category"_s, u"Dogs & Cats"_s }, { u"status"_s, u"available"_s } },
-                      u"7f3a-demo"_s, &api, capture<QList<Pet>>(outcome));
+              PetApi::SearchPetsParameters parameters;
+              parameters.filter = QMap<QString, QString>{ { u"category"_s, u"Dogs & Cats"_s },
+                                                          { u"status"_s, u"available"_s } };
+              parameters.session = u"7f3a-demo"_s;
+              api.searchPets(parameters, &api, capture<QList<Pet>>(outcome));
           },
           200, json(TwoPets) },
         { "addPet: JSON body, bearer token", u"addPet"_s,
@@ -285,15 +294,24 @@ QList<OperationCase> tst_PetstorePrism::operationCases() const
           200, json(Bella) },
         { "updatePetWithForm: form-urlencoded body", u"updatePetWithForm"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.updatePetWithForm(4, u"Bella Mae"_s, PetStatus::Sold, &api,
-                                    capture<Pet>(outcome));
+              UpdatePetWithFormRequest form;
+              form.setName(u"Bella Mae"_s);
+              form.setStatus(PetStatus::Value::Sold);
+              PetApi::UpdatePetWithFormParameters parameters;
+              parameters.body = form;
+              api.updatePetWithForm(4, parameters, &api, capture<Pet>(outcome));
           },
           200, json(Bella) },
         { "uploadFile: multipart with a field and a file", u"uploadFile"_s,
           [uploadPath](PetApi &api, Outcome &outcome) {
               VelHttpFileElement file(uploadPath);
               file.setMimeType(u"image/x-portable-pixmap"_s);
-              api.uploadFile(4, u"portrait, summer 2024"_s, file, &api, capture<Pet>(outcome));
+              UploadFileRequest upload;
+              upload.setAdditionalMetadata(u"portrait, summer 2024"_s);
+              upload.setFile(file);
+              PetApi::UploadFileParameters parameters;
+              parameters.body = upload;
+              api.uploadFile(4, parameters, &api, capture<Pet>(outcome));
           },
           200, json(Bella) },
         { "downloadImage: a file named by Content-Disposition", u"downloadImage"_s,
@@ -306,28 +324,36 @@ QList<OperationCase> tst_PetstorePrism::operationCases() const
         // Optional parameters and bodies left out send nothing for them.
         { "findPetsByStatus without a status", u"findPetsByStatus"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.findPetsByStatus({}, &api, capture<QList<Pet>>(outcome));
+              api.findPetsByStatus(&api, capture<QList<Pet>>(outcome));
           },
           200, json(TwoPets) },
         { "findPetsByTags without tags or correlation id", u"findPetsByTags"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.findPetsByTags({}, QString(), &api, capture<QList<Pet>>(outcome));
+              api.findPetsByTags(&api, capture<QList<Pet>>(outcome));
           },
           200, json(TwoPets) },
         { "searchPets without a filter or session", u"searchPets"_s,
-          [](PetApi &api, Outcome &outcome) {
-              api.searchPets({}, QString(), &api, capture<QList<Pet>>(outcome));
-          },
+          [](PetApi &api, Outcome &outcome) { api.searchPets(&api, capture<QList<Pet>>(outcome)); },
           200, json(TwoPets) },
+        { "updatePetWithForm without a body", u"updatePetWithForm"_s,
+          [](PetApi &api, Outcome &outcome) {
+              api.updatePetWithForm(4, &api, capture<Pet>(outcome));
+          },
+          200, json(Bella) },
         { "updatePetWithForm with neither field", u"updatePetWithForm"_s,
           [](PetApi &api, Outcome &outcome) {
-              api.updatePetWithForm(4, QString(), PetStatus(), &api, capture<Pet>(outcome));
+              PetApi::UpdatePetWithFormParameters parameters;
+              parameters.body = UpdatePetWithFormRequest();
+              api.updatePetWithForm(4, parameters, &api, capture<Pet>(outcome));
           },
           200, json(Bella) },
         { "uploadFile with the file alone", u"uploadFile"_s,
           [uploadPath](PetApi &api, Outcome &outcome) {
-              api.uploadFile(4, QString(), VelHttpFileElement(uploadPath), &api,
-                             capture<Pet>(outcome));
+              UploadFileRequest upload;
+              upload.setFile(VelHttpFileElement(uploadPath));
+              PetApi::UploadFileParameters parameters;
+              parameters.body = upload;
+              api.uploadFile(4, parameters, &api, capture<Pet>(outcome));
           },
           200, json(Bella) },
         { "deletePet: basic authentication, no content", u"deletePet"_s,

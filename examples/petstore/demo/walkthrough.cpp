@@ -2,6 +2,8 @@
 
 #include <category.h>
 #include <pet.h>
+#include <updatepetwithformrequest.h>
+#include <uploadfilerequest.h>
 
 #include <Velmora/velhttpfileelement.h>
 
@@ -42,7 +44,7 @@ QString petText(const Pet &pet)
 {
     QString text = u"Pet %1 \"%2\""_s.arg(pet.id()).arg(pet.name());
     if (pet.status().isValid())
-        text += u", "_s + pet.status().asJson();
+        text += u", "_s + pet.status().asJsonValue().toString();
     if (pet.hasCategory())
         text += u", "_s + pet.category().name();
     if (!pet.photoUrls().isEmpty())
@@ -178,7 +180,7 @@ void Walkthrough::addPet()
     pet.setCategory(dogs);
     pet.setPhotoUrls({});
     pet.setTags({ u"friendly"_s, u"small dog"_s });
-    pet.setStatus(PetStatus::Available);
+    pet.setStatus(PetStatus::Value::Available);
     const QString body = pet.asJson();
     QNetworkReply *reply
             = m_api->addPet(pet, this, [this, body](const VelApiCall &call, const Pet &added) {
@@ -207,53 +209,60 @@ void Walkthrough::getPet()
 
 void Walkthrough::findByStatus()
 {
-    m_api->findPetsByStatus({ PetStatus::Available, PetStatus::Pending }, this,
-                            [this](const VelApiCall &call, const QList<Pet> &pets) {
-                                Row row = describe(
-                                        u"findPetsByStatus: a query array, form, exploded"_s, call);
-                                row.asExpected = call.isSuccess() && !pets.isEmpty();
-                                if (call.isSuccess())
-                                    row.cameBack.append(petListText(pets));
-                                finishRow(row);
-                            });
+    PetApi::FindPetsByStatusParameters parameters;
+    parameters.status = QList<PetStatus>{ PetStatus::Value::Available, PetStatus::Value::Pending };
+    m_api->findPetsByStatus(
+            parameters, this, [this](const VelApiCall &call, const QList<Pet> &pets) {
+                Row row = describe(u"findPetsByStatus: a query array, form, exploded"_s, call);
+                row.asExpected = call.isSuccess() && !pets.isEmpty();
+                if (call.isSuccess())
+                    row.cameBack.append(petListText(pets));
+                finishRow(row);
+            });
 }
 
 void Walkthrough::findByTags()
 {
-    m_api->findPetsByTags(
-            { u"small dog"_s, u"independent"_s }, u"demo-4711"_s, this,
-            [this](const VelApiCall &call, const QList<Pet> &pets) {
-                Row row = describe(u"findPetsByTags: a query array, form, not exploded; a header"_s,
-                                   call);
-                row.asExpected = call.isSuccess() && !pets.isEmpty();
-                if (call.isSuccess())
-                    row.cameBack.append(petListText(pets));
-                finishRow(row);
-            });
+    PetApi::FindPetsByTagsParameters parameters;
+    parameters.tags = QStringList{ u"small dog"_s, u"independent"_s };
+    parameters.xCorrelationId = u"demo-4711"_s;
+    m_api->findPetsByTags(parameters, this, [this](const VelApiCall &call, const QList<Pet> &pets) {
+        Row row = describe(u"findPetsByTags: a query array, form, not exploded; a header"_s, call);
+        row.asExpected = call.isSuccess() && !pets.isEmpty();
+        if (call.isSuccess())
+            row.cameBack.append(petListText(pets));
+        finishRow(row);
+    });
 }
 
 void Walkthrough::search()
 {
-    const QMap<QString, QString> filter
-            = { { u"category"_s, u"Dogs"_s }, { u"status"_s, u"available"_s } };
-    m_api->searchPets(
-            filter, u"7f3a-demo"_s, this, [this](const VelApiCall &call, const QList<Pet> &pets) {
-                Row row = describe(u"searchPets: a deepObject filter; a cookie parameter"_s, call);
-                row.asExpected = call.isSuccess() && !pets.isEmpty();
-                if (call.isSuccess())
-                    row.cameBack.append(petListText(pets));
-                finishRow(row);
-            });
+    PetApi::SearchPetsParameters parameters;
+    parameters.filter = QMap<QString, QString>{ { u"category"_s, u"Dogs"_s },
+                                                { u"status"_s, u"available"_s } };
+    parameters.session = u"7f3a-demo"_s;
+    m_api->searchPets(parameters, this, [this](const VelApiCall &call, const QList<Pet> &pets) {
+        Row row = describe(u"searchPets: a deepObject filter; a cookie parameter"_s, call);
+        row.asExpected = call.isSuccess() && !pets.isEmpty();
+        if (call.isSuccess())
+            row.cameBack.append(petListText(pets));
+        finishRow(row);
+    });
 }
 
 void Walkthrough::updateWithForm()
 {
-    m_api->updatePetWithForm(m_petId, u"Bella Mae"_s, PetStatus::Sold, this,
+    UpdatePetWithFormRequest form;
+    form.setName(u"Bella Mae"_s);
+    form.setStatus(PetStatus::Value::Sold);
+    PetApi::UpdatePetWithFormParameters parameters;
+    parameters.body = form;
+    m_api->updatePetWithForm(m_petId, parameters, this,
                              [this](const VelApiCall &call, const Pet &pet) {
                                  Row row = describe(u"updatePetWithForm: a form-urlencoded body"_s,
                                                     call, { u"form name=Bella+Mae&status=sold"_s });
                                  row.asExpected = call.isSuccess() && pet.name() == "Bella Mae"_L1
-                                                  && pet.status() == PetStatus::Sold;
+                                                  && pet.status().value() == PetStatus::Value::Sold;
                                  if (call.isSuccess())
                                      row.cameBack.append(petText(pet));
                                  finishRow(row);
@@ -277,9 +286,13 @@ void Walkthrough::uploadImage()
     image.setMimeType(u"image/x-portable-pixmap"_s);
     const QString body
             = u"multipart additionalMetadata, file bella.ppm (%1)"_s.arg(sizeText(m_image.size()));
+    UploadFileRequest upload;
+    upload.setAdditionalMetadata(u"portrait, summer 2024"_s);
+    upload.setFile(image);
+    PetApi::UploadFileParameters parameters;
+    parameters.body = upload;
     QNetworkReply *reply = m_api->uploadFile(
-            m_petId, u"portrait, summer 2024"_s, image, this,
-            [this, body](const VelApiCall &call, const Pet &pet) {
+            m_petId, parameters, this, [this, body](const VelApiCall &call, const Pet &pet) {
                 Row row = describe(u"uploadFile: multipart/form-data with a file and a field"_s,
                                    call, { body });
                 row.asExpected = call.isSuccess() && pet.photoUrls().size() == 1;

@@ -1,0 +1,156 @@
+#ifndef VELMORA_GENERATOR_OPERATIONPLAN_H
+#define VELMORA_GENERATOR_OPERATIONPLAN_H
+
+#include "modelplan.h"
+
+#include <QtCore/qlist.h>
+#include <QtCore/qmap.h>
+#include <QtCore/qstring.h>
+#include <QtCore/qstringlist.h>
+
+#include <vector>
+
+namespace Velmora::Generator {
+
+// One variable of a server URL template (OpenAPI Specification, "Server
+// Variable Object").
+struct ServerVariablePlan
+{
+    QString name;
+    QString defaultValue;
+    QString description;
+    QStringList enumValues;
+};
+
+// One server an operation may be sent to. A relative URL (such as /v2) is
+// written as {origin}/v2 with the variable origin, which the caller sets to
+// where the description is served.
+struct ServerPlan
+{
+    QString urlTemplate;
+    QString description;
+    std::vector<ServerVariablePlan> variables;
+};
+
+// One parameter of an operation (OpenAPI Specification, "Parameter Object").
+struct ParameterPlan
+{
+    enum class Location { Path, Query, Header, Cookie };
+
+    QString name; // as on the wire
+    QString identifier; // the C++ argument or member
+    Location location = Location::Query;
+    bool required = false;
+    QString style;
+    bool explode = false;
+    bool allowReserved = false;
+    // Set for a parameter described by `content`: the value is sent as the
+    // text of this media type (JSON) instead of in a style.
+    QString contentMediaType;
+    ValueFacts facts;
+    QString description;
+    bool deprecated = false;
+};
+
+// How one property of a form or multipart body is sent (OpenAPI
+// Specification, "Encoding Object"); the properties themselves are those of
+// the body's model.
+struct EncodingPlan
+{
+    QString contentType; // empty for the default of the property's type
+    QString style = QStringLiteral("form");
+    bool explode = true;
+    bool allowReserved = false;
+};
+
+// The request body of an operation (OpenAPI Specification, "Request Body
+// Object"), in the media type the operation sends.
+struct BodyPlan
+{
+    enum class Kind { None, Json, FormUrlEncoded, Multipart, Binary, Text };
+
+    Kind kind = Kind::None;
+    QString mediaType;
+    // Further media types of the same kind the caller may send instead.
+    QStringList alternativeMediaTypes;
+    bool required = false;
+    QString identifier = QStringLiteral("body");
+    ValueFacts facts;
+    QString description;
+    // Form and multipart bodies: the encoding of properties, by JSON name.
+    QMap<QString, EncodingPlan> encodings;
+};
+
+// What a response of one status carries.
+struct ResponsePlan
+{
+    enum class Kind { None, Json, Text, Binary };
+
+    QString status; // 200, 2XX or default
+    Kind kind = Kind::None;
+    QStringList mediaTypes;
+    ValueFacts facts;
+    QString description;
+};
+
+// A security scheme an operation may apply (OpenAPI Specification,
+// "Security Scheme Object").
+struct SecuritySchemePlan
+{
+    enum class Kind { ApiKeyHeader, ApiKeyQuery, ApiKeyCookie, Basic, Bearer };
+
+    QString name; // the scheme's name under components/securitySchemes
+    Kind kind = Kind::Bearer;
+    QString parameterName; // apiKey: the header, query or cookie name
+};
+
+struct OperationPlan
+{
+    QString key; // the operationId, or the method name when there is none
+    QString method; // upper case
+    QString path;
+    QString identifier; // lower camel case: the method name
+    QString origin; // file and JSON pointer
+    QString summary;
+    QString description;
+    bool deprecated = false;
+
+    std::vector<ParameterPlan> parameters;
+    BodyPlan body;
+
+    // The response that makes the typed result, the 2xx responses without
+    // content, and the documented error responses.
+    ResponsePlan success;
+    QStringList emptySuccessStatuses;
+    std::vector<ResponsePlan> errors;
+
+    // Alternatives of requirements: each a list of scheme indexes (all of
+    // them apply); an empty alternative is the optional {}; no alternatives
+    // at all: the operation is sent without credentials.
+    std::vector<QList<int>> security;
+
+    // Index into ApiPlan::serverLists.
+    int servers = 0;
+};
+
+// One generated API class: the operations of one tag.
+struct ApiClassPlan
+{
+    QString name;
+    QString fileBaseName;
+    QString tag;
+    QString description;
+    std::vector<OperationPlan> operations;
+};
+
+struct ApiPlan
+{
+    std::vector<ApiClassPlan> classes;
+    std::vector<SecuritySchemePlan> schemes;
+    // Distinct lists of servers, shared by the operations that use them.
+    std::vector<std::vector<ServerPlan>> serverLists;
+};
+
+} // namespace Velmora::Generator
+
+#endif // VELMORA_GENERATOR_OPERATIONPLAN_H

@@ -1,0 +1,768 @@
+#include "operationplanner.h"
+
+#include "modelplanner.h"
+
+#include <QtCore/qfileinfo.h>
+#include <QtCore/qregularexpression.h>
+
+#include <algorithm>
+
+namespace Velmora::Generator {
+
+namespace {
+
+const QStringList httpMethods = {
+    QStringLiteral("get"),    QStringLiteral("put"),     QStringLiteral("post"),
+    QStringLiteral("delete"), QStringLiteral("options"), QStringLiteral("head"),
+    QStringLiteral("patch"),  QStringLiteral("trace"),   QStringLiteral("query"),
+};
+
+QString text(const NodeRef &at, const char *key)
+{
+    return at.node && at.node->isMapping() ? at.node->stringMember(QLatin1String(key)) : QString();
+}
+
+bool flag(const NodeRef &at, const char *key, bool fallback)
+{
+    const SourceNode *value = at.node ? at.node->member(QLatin1String(key)) : nullptr;
+    return value && value->kind == SourceNode::Kind::Boolean ? value->boolean() : fallback;
+}
+
+// The kind of a media type, for bodies and responses.
+enum class MediaKind { Json, Form, Multipart, Text, Binary };
+
+MediaKind mediaKind(const QString &mediaType)
+{
+    const QString type = mediaType.section(u';', 0, 0).trimmed().toLower();
+    if (type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json"))
+        || type == QLatin1String("text/json"))
+        return MediaKind::Json;
+    if (type == QLatin1String("application/x-www-form-urlencoded"))
+        return MediaKind::Form;
+    if (type.startsWith(QLatin1String("multipart/")))
+        return MediaKind::Multipart;
+    if (type.startsWith(QLatin1String("text/")))
+        return MediaKind::Text;
+    return MediaKind::Binary;
+}
+
+// The media types of a content map in the order the generator prefers
+// them (JSON, form, multipart, text, binary), stable within a kind.
+QStringList preferredMediaTypes(const NodeRef &content)
+{
+    QStringList types;
+    if (!content.node || !content.node->isMapping())
+        return types;
+    for (const auto &member : content.node->members)
+        types.append(member.first);
+    std::stable_sort(types.begin(), types.end(), [](const QString &a, const QString &b) {
+        return int(mediaKind(a)) < int(mediaKind(b));
+    });
+    return types;
+}
+
+int statusOrder(const QString &status)
+{
+    bool ok = false;
+    const int code = status.toInt(&ok);
+    if (ok)
+        return code;
+    if (status.size() == 3 && status.endsWith(QLatin1String("XX"), Qt::CaseInsensitive))
+        return status.left(1).toInt() * 100 + 99;
+    return 1000; // default
+}
+
+bool isSuccessStatus(const QString &status)
+{
+    return status.startsWith(u'2');
+}
+
+// Words of a path for the name of an operation without operationId.
+QString pathWords(const QString &path)
+{
+    QString name;
+    const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &segment : segments) {
+        if (segment.startsWith(u'{') && segment.endsWith(u'}'))
+            name += QStringLiteral("By")
+                    + capitalized(typeIdentifier(segment.mid(1, segment.size() - 2)));
+        else
+            name += capitalized(typeIdentifier(segment));
+    }
+    return name.isEmpty() ? QStringLiteral("Root") : name;
+}
+
+bool isAbsoluteServerUrl(const QString &url)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*:|\\{)"));
+    return scheme.match(url).hasMatch();
+}
+
+} // namespace
+
+bool isApiMemberName(const QString &identifier)
+{
+    static const QSet<QString> names = {
+        // VelBaseApi
+        QStringLiteral("setServersForOperation"),
+        QStringLiteral("setBaseServerUrl"),
+        QStringLiteral("execute"),
+        QStringLiteral("setCallerInfo"),
+        QStringLiteral("takeCallerInfo"),
+        QStringLiteral("operations"),
+        QStringLiteral("serverConfigurations"),
+        QStringLiteral("setServerVariable"),
+        QStringLiteral("setServer"),
+        QStringLiteral("activeServer"),
+        QStringLiteral("setApiKey"),
+        QStringLiteral("apiKey"),
+        QStringLiteral("setBearerToken"),
+        QStringLiteral("bearerToken"),
+        QStringLiteral("setUsername"),
+        QStringLiteral("username"),
+        QStringLiteral("setPassword"),
+        QStringLiteral("password"),
+        QStringLiteral("setTimeOut"),
+        QStringLiteral("setSslConfiguration"),
+        QStringLiteral("sslConfiguration"),
+        QStringLiteral("setWorkingDirectory"),
+        QStringLiteral("workingDirectory"),
+        QStringLiteral("setRestAccessManager"),
+        QStringLiteral("restAccessManager"),
+        QStringLiteral("setNetworkRequestFactory"),
+        QStringLiteral("networkRequestFactory"),
+        QStringLiteral("setHeader"),
+        QStringLiteral("setRequestCompressionEnabled"),
+        QStringLiteral("requestCompressionEnabled"),
+        QStringLiteral("setResponseCompressionEnabled"),
+        QStringLiteral("responseCompressionEnabled"),
+        QStringLiteral("errorString"),
+        QStringLiteral("setServerVariableForAll"),
+        QStringLiteral("staticMetaObject"),
+        // QObject
+        QStringLiteral("metaObject"),
+        QStringLiteral("qt_metacast"),
+        QStringLiteral("qt_metacall"),
+        QStringLiteral("tr"),
+        QStringLiteral("event"),
+        QStringLiteral("eventFilter"),
+        QStringLiteral("objectName"),
+        QStringLiteral("setObjectName"),
+        QStringLiteral("bindableObjectName"),
+        QStringLiteral("isWidgetType"),
+        QStringLiteral("isWindowType"),
+        QStringLiteral("isQuickItemType"),
+        QStringLiteral("signalsBlocked"),
+        QStringLiteral("blockSignals"),
+        QStringLiteral("thread"),
+        QStringLiteral("moveToThread"),
+        QStringLiteral("startTimer"),
+        QStringLiteral("killTimer"),
+        QStringLiteral("findChild"),
+        QStringLiteral("findChildren"),
+        QStringLiteral("children"),
+        QStringLiteral("setParent"),
+        QStringLiteral("installEventFilter"),
+        QStringLiteral("removeEventFilter"),
+        QStringLiteral("connect"),
+        QStringLiteral("disconnect"),
+        QStringLiteral("dumpObjectTree"),
+        QStringLiteral("dumpObjectInfo"),
+        QStringLiteral("setProperty"),
+        QStringLiteral("property"),
+        QStringLiteral("dynamicPropertyNames"),
+        QStringLiteral("bindingStorage"),
+        QStringLiteral("destroyed"),
+        QStringLiteral("objectNameChanged"),
+        QStringLiteral("parent"),
+        QStringLiteral("inherits"),
+        QStringLiteral("deleteLater"),
+        QStringLiteral("sender"),
+        QStringLiteral("senderSignalIndex"),
+        QStringLiteral("receivers"),
+        QStringLiteral("isSignalConnected"),
+        QStringLiteral("timerEvent"),
+        QStringLiteral("childEvent"),
+        QStringLiteral("customEvent"),
+        QStringLiteral("connectNotify"),
+        QStringLiteral("disconnectNotify"),
+        QStringLiteral("d_ptr"),
+        QStringLiteral("d"),
+        QStringLiteral("makeCallback"),
+    };
+    return names.contains(identifier);
+}
+
+OperationPlanner::OperationPlanner(DocumentSet &documents, ModelPlanner &models)
+    : documents(documents), models(models)
+{
+}
+
+void OperationPlanner::planOperations()
+{
+    const NodeRef paths = documents.root().member(QStringLiteral("paths"));
+    if (paths.isNull())
+        return;
+    if (!paths.node->isMapping()) {
+        documents.error(paths, QStringLiteral("paths must be a mapping"));
+        return;
+    }
+    for (const auto &member : paths.node->members) {
+        if (member.first.startsWith(QLatin1String("x-")))
+            continue;
+        if (!member.first.startsWith(u'/')) {
+            documents.warning(paths.member(member.first),
+                              QStringLiteral("path '%1' does not start with '/'; it is left out")
+                                      .arg(member.first));
+            continue;
+        }
+        const NodeRef item = documents.resolve(paths.member(member.first));
+        if (!item.isNull() && item.node->isMapping())
+            planPathItem(member.first, item);
+    }
+}
+
+void OperationPlanner::planPathItem(const QString &path, const NodeRef &item)
+{
+    for (const QString &method : httpMethods) {
+        const NodeRef operation = item.member(method);
+        if (!operation.isNull() && operation.node->isMapping())
+            planOperation(path, method, item, operation);
+    }
+}
+
+QString OperationPlanner::operationName(const NodeRef &operation, const QString &method,
+                                        const QString &path)
+{
+    const QString operationId = text(operation, "operationId");
+    if (!operationId.isEmpty())
+        return memberIdentifier(operationId);
+    return memberIdentifier(method + pathWords(path));
+}
+
+void OperationPlanner::planOperation(const QString &path, const QString &method,
+                                     const NodeRef &item, const NodeRef &operation)
+{
+    PendingOperation pending;
+    OperationPlan &plan = pending.plan;
+    plan.method = method.toUpper();
+    plan.path = path;
+    // The file name only: generated code does not depend on where it was made.
+    plan.origin = QFileInfo(operation.document->path()).fileName() + operation.pointer;
+    plan.summary = text(operation, "summary");
+    plan.description = text(operation, "description");
+    plan.deprecated = operation.node->isTrue(QStringLiteral("deprecated"));
+    plan.identifier = operationName(operation, method, path);
+    const QString operationId = text(operation, "operationId");
+    plan.key = keys.claim(operationId.isEmpty() ? plan.identifier : operationId);
+
+    if (const SourceNode *tags = operation.node->member(QStringLiteral("tags"));
+        tags && tags->isSequence() && !tags->items.empty() && tags->items.front()->isString())
+        pending.tag = tags->items.front()->text;
+
+    planParameters(item, operation, plan);
+    planBody(operation, plan);
+    planResponses(operation, plan);
+    planSecurity(operation, plan);
+    plan.servers = planServers(item, operation);
+    operations.push_back(std::move(pending));
+}
+
+void OperationPlanner::planParameters(const NodeRef &item, const NodeRef &operation,
+                                      OperationPlan &plan)
+{
+    // Path-level parameters first; an operation-level one with the same
+    // name and location replaces it.
+    std::vector<ParameterPlan> parameters;
+    const QString hint = capitalized(plan.identifier);
+    for (const NodeRef &owner : { item, operation }) {
+        const NodeRef list = owner.member(QStringLiteral("parameters"));
+        if (list.isNull() || !list.node->isSequence())
+            continue;
+        for (size_t i = 0; i < list.node->items.size(); ++i) {
+            std::optional<ParameterPlan> parameter = planParameter(list.item(i), hint);
+            if (!parameter)
+                continue;
+            const auto same = std::find_if(
+                    parameters.begin(), parameters.end(), [&](const ParameterPlan &p) {
+                        return p.name == parameter->name && p.location == parameter->location;
+                    });
+            if (same != parameters.end())
+                *same = std::move(*parameter);
+            else
+                parameters.push_back(std::move(*parameter));
+        }
+    }
+    // Argument names: unique within the method, clear of the names every
+    // method has.
+    UniqueNames names;
+    for (const char *taken : { "context", "callback", "parameters", "body", "input", "url",
+                               "headers", "query", "path", "call", "result" })
+        names.reserve(QLatin1String(taken));
+    for (ParameterPlan &parameter : parameters)
+        parameter.identifier = names.claim(memberIdentifier(parameter.name));
+    // A header parameter named Accept, Content-Type or Authorization is
+    // ignored (OpenAPI Specification, "Parameter Object").
+    parameters.erase(std::remove_if(parameters.begin(), parameters.end(),
+                                    [](const ParameterPlan &p) {
+                                        if (p.location != ParameterPlan::Location::Header)
+                                            return false;
+                                        const QString n = p.name.toLower();
+                                        return n == QLatin1String("accept")
+                                               || n == QLatin1String("content-type")
+                                               || n == QLatin1String("authorization");
+                                    }),
+                     parameters.end());
+    plan.parameters = std::move(parameters);
+}
+
+std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site,
+                                                             const QString &hint)
+{
+    const NodeRef parameter = documents.resolve(site);
+    if (parameter.isNull() || !parameter.node->isMapping())
+        return std::nullopt;
+    ParameterPlan plan;
+    plan.name = text(parameter, "name");
+    const QString in = text(parameter, "in");
+    if (in == QLatin1String("path"))
+        plan.location = ParameterPlan::Location::Path;
+    else if (in == QLatin1String("query"))
+        plan.location = ParameterPlan::Location::Query;
+    else if (in == QLatin1String("header"))
+        plan.location = ParameterPlan::Location::Header;
+    else if (in == QLatin1String("cookie"))
+        plan.location = ParameterPlan::Location::Cookie;
+    else {
+        documents.warning(parameter, QStringLiteral("parameter '%1' has the location '%2', "
+                                                    "which a client cannot send; it is left out")
+                                             .arg(plan.name, in));
+        return std::nullopt;
+    }
+    if (plan.name.isEmpty()) {
+        documents.error(parameter, QStringLiteral("a parameter needs a name"));
+        return std::nullopt;
+    }
+    plan.required = plan.location == ParameterPlan::Location::Path
+                    || parameter.node->isTrue(QStringLiteral("required"));
+    const bool formStyled = plan.location == ParameterPlan::Location::Query
+                            || plan.location == ParameterPlan::Location::Cookie;
+    plan.style = text(parameter, "style");
+    if (plan.style.isEmpty())
+        plan.style = formStyled ? QStringLiteral("form") : QStringLiteral("simple");
+    plan.explode = flag(parameter, "explode", plan.style == QLatin1String("form"));
+    plan.allowReserved = flag(parameter, "allowReserved", false);
+    plan.description = text(parameter, "description");
+    plan.deprecated = parameter.node->isTrue(QStringLiteral("deprecated"));
+
+    const QString typeHint = hint + capitalized(typeIdentifier(plan.name));
+    NodeRef schema = parameter.member(QStringLiteral("schema"));
+    const NodeRef content = parameter.member(QStringLiteral("content"));
+    if (schema.isNull() && !content.isNull() && content.node->isMapping()
+        && !content.node->members.empty()) {
+        plan.contentMediaType = content.node->members.front().first;
+        schema = content.member(plan.contentMediaType).member(QStringLiteral("schema"));
+    }
+    if (!schema.isNull())
+        plan.facts = models.valueFacts(schema, typeHint);
+    else
+        plan.facts.type = TypeRef::of(TypeRef::Kind::String);
+    return plan;
+}
+
+void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
+{
+    const NodeRef site = operation.member(QStringLiteral("requestBody"));
+    if (site.isNull())
+        return;
+    const NodeRef body = documents.resolve(site);
+    if (body.isNull() || !body.node->isMapping())
+        return;
+    const NodeRef content = body.member(QStringLiteral("content"));
+    const QStringList types = preferredMediaTypes(content);
+    if (types.isEmpty())
+        return;
+    BodyPlan &plan_ = plan.body;
+    plan_.mediaType = types.front();
+    const MediaKind kind = mediaKind(plan_.mediaType);
+    for (qsizetype i = 1; i < types.size(); ++i) {
+        if (mediaKind(types.at(i)) == kind && kind == MediaKind::Json)
+            plan_.alternativeMediaTypes.append(types.at(i));
+    }
+    plan_.required = body.node->isTrue(QStringLiteral("required"));
+    plan_.description = text(body, "description");
+    const NodeRef media = content.member(plan_.mediaType);
+    const NodeRef schema = media.member(QStringLiteral("schema"));
+    const QString hint = capitalized(plan.identifier) + QStringLiteral("Request");
+    switch (kind) {
+    case MediaKind::Json:
+        plan_.kind = BodyPlan::Kind::Json;
+        if (!schema.isNull())
+            plan_.facts = models.valueFacts(schema, hint);
+        break;
+    case MediaKind::Form:
+    case MediaKind::Multipart:
+        plan_.kind = kind == MediaKind::Form ? BodyPlan::Kind::FormUrlEncoded
+                                             : BodyPlan::Kind::Multipart;
+        plan_.facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
+        if (!schema.isNull()) {
+            plan_.facts = models.valueFacts(schema, hint);
+            if (plan_.facts.type.kind != TypeRef::Kind::Model
+                && plan_.facts.type.kind != TypeRef::Kind::JsonObject) {
+                documents.warning(schema, QStringLiteral("the schema of a %1 body is not an "
+                                                         "object; the body is taken as a "
+                                                         "free-form object")
+                                                  .arg(plan_.mediaType));
+                plan_.facts = ValueFacts();
+                plan_.facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
+            }
+        }
+        if (const NodeRef encoding = media.member(QStringLiteral("encoding"));
+            !encoding.isNull() && encoding.node->isMapping()) {
+            for (const auto &member : encoding.node->members) {
+                const NodeRef entry = documents.resolve(encoding.member(member.first));
+                EncodingPlan e;
+                e.contentType = text(entry, "contentType");
+                e.style = text(entry, "style");
+                if (e.style.isEmpty())
+                    e.style = QStringLiteral("form");
+                e.explode = flag(entry, "explode", e.style == QLatin1String("form"));
+                e.allowReserved = flag(entry, "allowReserved", false);
+                plan_.encodings.insert(member.first, e);
+            }
+        }
+        break;
+    case MediaKind::Text:
+        plan_.kind = BodyPlan::Kind::Text;
+        plan_.facts.type = TypeRef::of(TypeRef::Kind::String);
+        break;
+    case MediaKind::Binary:
+        plan_.kind = BodyPlan::Kind::Binary;
+        plan_.facts.type = TypeRef::of(TypeRef::Kind::Binary);
+        break;
+    }
+}
+
+ResponsePlan OperationPlanner::planResponse(const QString &status, const NodeRef &site,
+                                            const QString &hint)
+{
+    ResponsePlan plan;
+    plan.status = status;
+    const NodeRef response = documents.resolve(site);
+    if (response.isNull() || !response.node->isMapping())
+        return plan;
+    plan.description = text(response, "description");
+    const NodeRef content = response.member(QStringLiteral("content"));
+    const QStringList types = preferredMediaTypes(content);
+    if (types.isEmpty())
+        return plan;
+    const MediaKind kind = mediaKind(types.front());
+    for (const QString &type : types) {
+        if (mediaKind(type) == kind
+            || (kind == MediaKind::Binary && mediaKind(type) != MediaKind::Json))
+            plan.mediaTypes.append(type);
+    }
+    const NodeRef schema = content.member(types.front()).member(QStringLiteral("schema"));
+    switch (kind) {
+    case MediaKind::Json:
+    case MediaKind::Form:
+        plan.kind = ResponsePlan::Kind::Json;
+        if (!schema.isNull())
+            plan.facts = models.valueFacts(schema, hint);
+        break;
+    case MediaKind::Text:
+        plan.kind = ResponsePlan::Kind::Text;
+        plan.facts.type = TypeRef::of(TypeRef::Kind::String);
+        break;
+    case MediaKind::Multipart:
+    case MediaKind::Binary:
+        plan.kind = ResponsePlan::Kind::Binary;
+        plan.facts.type = TypeRef::of(TypeRef::Kind::Binary);
+        break;
+    }
+    return plan;
+}
+
+void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &plan)
+{
+    const NodeRef responses = operation.member(QStringLiteral("responses"));
+    if (responses.isNull() || !responses.node->isMapping())
+        return;
+    QStringList statuses;
+    for (const auto &member : responses.node->members) {
+        if (!member.first.startsWith(QLatin1String("x-")))
+            statuses.append(member.first);
+    }
+    std::stable_sort(statuses.begin(), statuses.end(), [](const QString &a, const QString &b) {
+        return statusOrder(a) < statusOrder(b);
+    });
+    const bool hasSuccess = std::any_of(statuses.cbegin(), statuses.cend(), isSuccessStatus);
+    const QString hint = capitalized(plan.identifier);
+    bool chosen = false;
+    for (const QString &status : statuses) {
+        const bool success
+                = isSuccessStatus(status) || (!hasSuccess && status == QLatin1String("default"));
+        const QString typeHint
+                = hint
+                  + (success ? QStringLiteral("Response")
+                             : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
+        ResponsePlan response = planResponse(status, responses.member(status), typeHint);
+        if (!success) {
+            if (response.kind == ResponsePlan::Kind::Json)
+                plan.errors.push_back(std::move(response));
+            continue;
+        }
+        if (response.kind == ResponsePlan::Kind::None) {
+            plan.emptySuccessStatuses.append(status);
+            continue;
+        }
+        if (!chosen) {
+            plan.success = std::move(response);
+            chosen = true;
+        }
+    }
+}
+
+int OperationPlanner::schemeIndex(const QString &name, const NodeRef &site)
+{
+    if (const auto found = schemeIndexes.constFind(name); found != schemeIndexes.constEnd())
+        return found.value();
+    if (unsupportedSchemes.contains(name))
+        return -1;
+    const NodeRef scheme = documents.resolve(documents.root()
+                                                     .member(QStringLiteral("components"))
+                                                     .member(QStringLiteral("securitySchemes"))
+                                                     .member(name));
+    const auto unsupported = [&](const QString &why) {
+        documents.warning(scheme.isNull() ? site : scheme,
+                          QStringLiteral("security scheme '%1' %2; requirements that name it are "
+                                         "left out")
+                                  .arg(name, why));
+        unsupportedSchemes.insert(name);
+        return -1;
+    };
+    if (scheme.isNull() || !scheme.node->isMapping())
+        return unsupported(QStringLiteral("is not under components/securitySchemes"));
+    SecuritySchemePlan plan;
+    plan.name = name;
+    const QString type = text(scheme, "type");
+    if (type == QLatin1String("apiKey")) {
+        plan.parameterName = text(scheme, "name");
+        const QString in = text(scheme, "in");
+        if (in == QLatin1String("header"))
+            plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
+        else if (in == QLatin1String("query"))
+            plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
+        else if (in == QLatin1String("cookie"))
+            plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
+        else
+            return unsupported(QStringLiteral("sends its key in '%1'").arg(in));
+        if (plan.parameterName.isEmpty())
+            return unsupported(QStringLiteral("has no name for its key"));
+    } else if (type == QLatin1String("http")) {
+        const QString httpScheme = text(scheme, "scheme").toLower();
+        if (httpScheme == QLatin1String("basic"))
+            plan.kind = SecuritySchemePlan::Kind::Basic;
+        else if (httpScheme == QLatin1String("bearer"))
+            plan.kind = SecuritySchemePlan::Kind::Bearer;
+        else
+            return unsupported(QStringLiteral("uses the HTTP scheme '%1'").arg(httpScheme));
+    } else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect")) {
+        plan.kind = SecuritySchemePlan::Kind::Bearer;
+    } else {
+        return unsupported(QStringLiteral("has the type '%1'").arg(type));
+    }
+    const int index = int(schemes.size());
+    schemes.push_back(plan);
+    schemeIndexes.insert(name, index);
+    return index;
+}
+
+void OperationPlanner::planSecurity(const NodeRef &operation, OperationPlan &plan)
+{
+    NodeRef requirements = operation.member(QStringLiteral("security"));
+    if (requirements.isNull())
+        requirements = documents.root().member(QStringLiteral("security"));
+    if (requirements.isNull() || !requirements.node->isSequence())
+        return;
+    for (size_t i = 0; i < requirements.node->items.size(); ++i) {
+        const NodeRef requirement = requirements.item(i);
+        if (!requirement.node->isMapping())
+            continue;
+        QList<int> alternative;
+        bool usable = true;
+        for (const auto &member : requirement.node->members) {
+            const int index = schemeIndex(member.first, requirement.member(member.first));
+            if (index < 0)
+                usable = false;
+            else
+                alternative.append(index);
+        }
+        if (usable)
+            plan.security.push_back(alternative);
+    }
+}
+
+ServerPlan OperationPlanner::planServer(const NodeRef &server)
+{
+    ServerPlan plan;
+    QString url = text(server, "url");
+    plan.description = text(server, "description");
+    const NodeRef variables = server.member(QStringLiteral("variables"));
+    UniqueNames names;
+    if (!variables.isNull() && variables.node->isMapping()) {
+        for (const auto &member : variables.node->members) {
+            const NodeRef variable = variables.member(member.first);
+            ServerVariablePlan v;
+            v.name = member.first;
+            names.reserve(v.name);
+            v.defaultValue = text(variable, "default");
+            v.description = text(variable, "description");
+            if (const SourceNode *values = variable.node && variable.node->isMapping()
+                                                   ? variable.node->member(QStringLiteral("enum"))
+                                                   : nullptr;
+                values && values->isSequence()) {
+                for (const SourceNode *value : values->items)
+                    v.enumValues.append(value->text);
+            }
+            plan.variables.push_back(v);
+        }
+    }
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    if (!isAbsoluteServerUrl(url)) {
+        // Relative to where the description is served: the caller supplies
+        // that place as the variable origin.
+        ServerVariablePlan origin;
+        origin.name = names.claim(QStringLiteral("origin"));
+        origin.defaultValue = QStringLiteral("http://localhost");
+        origin.description = QStringLiteral("Scheme, host and port of the place the OpenAPI "
+                                            "description is served from");
+        const QString path = url.isEmpty() || url.startsWith(u'/') ? url : u'/' + url;
+        url = u'{' + origin.name + u'}' + path;
+        plan.variables.push_back(origin);
+    }
+    plan.urlTemplate = url;
+    return plan;
+}
+
+int OperationPlanner::planServers(const NodeRef &item, const NodeRef &operation)
+{
+    NodeRef servers = operation.member(QStringLiteral("servers"));
+    if (servers.isNull() || !servers.node->isSequence() || servers.node->items.empty())
+        servers = item.member(QStringLiteral("servers"));
+    if (servers.isNull() || !servers.node->isSequence() || servers.node->items.empty())
+        servers = documents.root().member(QStringLiteral("servers"));
+    std::vector<ServerPlan> list;
+    if (!servers.isNull() && servers.node->isSequence()) {
+        for (size_t i = 0; i < servers.node->items.size(); ++i) {
+            if (servers.node->items[i]->isMapping())
+                list.push_back(planServer(servers.item(i)));
+        }
+    }
+    if (list.empty()) {
+        // OpenAPI Specification: without servers, the default is a server
+        // with the URL /.
+        list.push_back(planServer(NodeRef()));
+    }
+    QString key;
+    for (const ServerPlan &server : list) {
+        key += server.urlTemplate + u'\n' + server.description + u'\n';
+        for (const ServerVariablePlan &v : server.variables)
+            key += v.name + u'=' + v.defaultValue + u'|' + v.enumValues.join(u'|') + u'|'
+                   + v.description + u'\n';
+    }
+    if (const auto found = serverListIndexes.constFind(key); found != serverListIndexes.constEnd())
+        return found.value();
+    const int index = int(serverLists.size());
+    serverLists.push_back(std::move(list));
+    serverListIndexes.insert(key, index);
+    return index;
+}
+
+ApiPlan OperationPlanner::finish(const ModelPlan &models)
+{
+    ApiPlan plan;
+    plan.schemes = std::move(schemes);
+    plan.serverLists = std::move(serverLists);
+
+    UniqueNames classNames;
+    UniqueNames fileNames(Qt::CaseInsensitive);
+    for (const ClassPlan &c : models.classes) {
+        classNames.reserve(c.name);
+        fileNames.reserve(c.fileBaseName);
+    }
+    for (const char *taken : { "modelsupport", "apisupport" })
+        fileNames.reserve(QLatin1String(taken));
+    fileNames.reserve(umbrellaBaseName(models.cppNamespace));
+    classNames.reserve(QStringLiteral("ModelSupport"));
+    classNames.reserve(QStringLiteral("ApiSupport"));
+
+    // Tags in the order the document lists them, then in the order of
+    // first use; untagged operations last.
+    QStringList tags;
+    QHash<QString, QString> tagDescriptions;
+    if (const NodeRef list = documents.root().member(QStringLiteral("tags"));
+        !list.isNull() && list.node->isSequence()) {
+        for (size_t i = 0; i < list.node->items.size(); ++i) {
+            const NodeRef tag = list.item(i);
+            const QString name = text(tag, "name");
+            if (!name.isEmpty() && !tags.contains(name)) {
+                tags.append(name);
+                tagDescriptions.insert(name, text(tag, "description"));
+            }
+        }
+    }
+    QStringList used;
+    bool untagged = false;
+    for (const PendingOperation &operation : operations) {
+        if (operation.tag.isEmpty())
+            untagged = true;
+        else if (!used.contains(operation.tag))
+            used.append(operation.tag);
+    }
+    QStringList order;
+    for (const QString &tag : tags) {
+        if (used.contains(tag))
+            order.append(tag);
+    }
+    for (const QString &tag : used) {
+        if (!order.contains(tag))
+            order.append(tag);
+    }
+    if (untagged)
+        order.append(QString());
+
+    for (const QString &tag : order) {
+        ApiClassPlan c;
+        c.tag = tag;
+        c.description = tagDescriptions.value(tag);
+        const QString base = tag.isEmpty() ? QStringLiteral("Default") : typeIdentifier(tag);
+        c.name = classNames.claim(base + QStringLiteral("Api"));
+        c.fileBaseName = fileNames.claim(c.name.toLower());
+        UniqueNames methods;
+        for (PendingOperation &operation : operations) {
+            if (operation.tag != tag)
+                continue;
+            OperationPlan op = std::move(operation.plan);
+            // The method, its Impl and its Error helper all stay clear of
+            // every other name of the class.
+            QString name = op.identifier;
+            for (int n = 2; isApiMemberName(name) || methods.isTaken(name)
+                            || methods.isTaken(name + QStringLiteral("Impl"))
+                            || methods.isTaken(name + QStringLiteral("Error"));
+                 ++n)
+                name = op.identifier + QString::number(n);
+            methods.reserve(name);
+            methods.reserve(name + QStringLiteral("Impl"));
+            methods.reserve(name + QStringLiteral("Error"));
+            methods.reserve(capitalized(name) + QStringLiteral("Parameters"));
+            op.identifier = name;
+            c.operations.push_back(std::move(op));
+        }
+        plan.classes.push_back(std::move(c));
+    }
+    return plan;
+}
+
+} // namespace Velmora::Generator

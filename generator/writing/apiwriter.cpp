@@ -1,0 +1,910 @@
+#include "apiwriter.h"
+
+#include "cppliterals.h"
+#include "modelwriter.h"
+
+#include "../planning/identifiers.h"
+
+#include <QtCore/qset.h>
+
+#include <algorithm>
+
+namespace Velmora::Generator {
+
+extern const char apiSupportTemplate[];
+
+namespace {
+
+const QString nl = QStringLiteral("\n");
+
+bool passedByValue(TypeRef::Kind kind)
+{
+    return kind == TypeRef::Kind::Int32 || kind == TypeRef::Kind::Int64
+           || kind == TypeRef::Kind::Float || kind == TypeRef::Kind::Double
+           || kind == TypeRef::Kind::Boolean;
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString byteStyle(const QString &style)
+{
+    return byteLiteral(style.toUtf8());
+}
+
+QString stringList(const QStringList &items)
+{
+    QStringList literals;
+    for (const QString &item : items)
+        literals.append(stringLiteral(item));
+    return u'{' + literals.join(QStringLiteral(", ")) + u'}';
+}
+
+// A Doxygen block of prose (escaped) followed by command lines written as
+// they are (\a, \deprecated, \sa).
+QString apiComment(const QString &prose, const QString &indent, const QStringList &commands)
+{
+    QString block = docComment(prose, indent);
+    if (block.isEmpty())
+        block = indent + QStringLiteral("/*!\n");
+    else
+        block.chop(indent.size() + 3); // "*/\n"
+    for (const QString &command : commands) {
+        block += u'\n';
+        block += indent + QStringLiteral("    ") + command + u'\n';
+    }
+    return block + indent + QStringLiteral("*/\n");
+}
+
+QString locationName(ParameterPlan::Location location)
+{
+    switch (location) {
+    case ParameterPlan::Location::Path:
+        return QStringLiteral("path");
+    case ParameterPlan::Location::Query:
+        return QStringLiteral("query");
+    case ParameterPlan::Location::Header:
+        return QStringLiteral("header");
+    case ParameterPlan::Location::Cookie:
+        return QStringLiteral("cookie");
+    }
+    return QString();
+}
+
+bool hasOptionalPart(const OperationPlan &operation)
+{
+    for (const ParameterPlan &parameter : operation.parameters) {
+        if (!parameter.required)
+            return true;
+    }
+    return (operation.body.kind != BodyPlan::Kind::None && !operation.body.required)
+           || !operation.body.alternativeMediaTypes.isEmpty();
+}
+
+QString parametersStructName(const OperationPlan &operation)
+{
+    return capitalized(operation.identifier) + QStringLiteral("Parameters");
+}
+
+// Required parameters in call order: path parameters in the order of the
+// path, then the others in the order of the description.
+std::vector<const ParameterPlan *> requiredParameters(const OperationPlan &operation)
+{
+    std::vector<const ParameterPlan *> list;
+    for (const ParameterPlan &p : operation.parameters) {
+        if (p.required && p.location == ParameterPlan::Location::Path)
+            list.push_back(&p);
+    }
+    std::stable_sort(list.begin(), list.end(), [&](const ParameterPlan *a, const ParameterPlan *b) {
+        return operation.path.indexOf(u'{' + a->name + u'}')
+               < operation.path.indexOf(u'{' + b->name + u'}');
+    });
+    for (const ParameterPlan &p : operation.parameters) {
+        if (p.required && p.location != ParameterPlan::Location::Path)
+            list.push_back(&p);
+    }
+    return list;
+}
+
+// Names in the anonymous namespace of a class's source carry the class
+// name: the sources of several classes may share one translation unit.
+QString schemeVariable(const QString &className, int index)
+{
+    return QStringLiteral("%1Scheme%2").arg(memberIdentifier(className)).arg(index + 1);
+}
+
+QString serverListFunction(const QString &className, int index)
+{
+    return QStringLiteral("%1Servers%2").arg(memberIdentifier(className)).arg(index + 1);
+}
+
+} // namespace
+
+ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName)
+    : models(models), plan(plan), sourceName(sourceName)
+{
+    namespaceGuard = models.cppNamespace.toUpper();
+    namespaceGuard.replace(QLatin1String("::"), QLatin1String("_"));
+}
+
+QMap<QString, QByteArray> ApiWriter::files() const
+{
+    QMap<QString, QByteArray> files;
+    if (plan.classes.empty())
+        return files;
+    files.insert(QString::fromLatin1(apiSupportFileName), supportHeader().toUtf8());
+    for (const ApiClassPlan &api : plan.classes) {
+        files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
+        const int parts = qMax(
+                1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
+        for (int part = 1; part <= parts; ++part) {
+            const QString name = part == 1 ? api.fileBaseName + QStringLiteral(".cpp")
+                                           : api.fileBaseName + QStringLiteral("_%1.cpp").arg(part);
+            files.insert(name, source(api, part).toUtf8());
+        }
+    }
+    return files;
+}
+
+QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
+{
+    QByteArray includes;
+    for (const ApiClassPlan &api : plan.classes)
+        includes += "#include \"" + api.fileBaseName.toUtf8() + ".h\"\n";
+    const qsizetype end = umbrella.lastIndexOf("\n#endif");
+    if (end < 0 || includes.isEmpty())
+        return umbrella + includes;
+    QByteArray text = umbrella;
+    text.insert(end, includes);
+    return text;
+}
+
+QString ApiWriter::cppType(const TypeRef &type) const
+{
+    switch (type.kind) {
+    case TypeRef::Kind::String:
+        return QStringLiteral("QString");
+    case TypeRef::Kind::Date:
+        return QStringLiteral("QDate");
+    case TypeRef::Kind::DateTime:
+        return QStringLiteral("QDateTime");
+    case TypeRef::Kind::Bytes:
+        return QStringLiteral("QByteArray");
+    case TypeRef::Kind::Binary:
+        return QStringLiteral("Velmora::VelHttpFileElement");
+    case TypeRef::Kind::Int32:
+        return QStringLiteral("qint32");
+    case TypeRef::Kind::Int64:
+        return QStringLiteral("qint64");
+    case TypeRef::Kind::Float:
+        return QStringLiteral("float");
+    case TypeRef::Kind::Double:
+        return QStringLiteral("double");
+    case TypeRef::Kind::Boolean:
+        return QStringLiteral("bool");
+    case TypeRef::Kind::JsonValue:
+        return QStringLiteral("QJsonValue");
+    case TypeRef::Kind::JsonObject:
+        return QStringLiteral("QJsonObject");
+    case TypeRef::Kind::Array:
+        return QStringLiteral("QList<%1>").arg(cppType(*type.element));
+    case TypeRef::Kind::Map:
+        return QStringLiteral("QMap<QString, %1>").arg(cppType(*type.element));
+    case TypeRef::Kind::Model:
+        // Qualified: a nested name of the API class must not hide a model.
+        return QStringLiteral("::%1::%2")
+                .arg(models.cppNamespace, models.classes[size_t(type.model)].name);
+    }
+    return QStringLiteral("QJsonValue");
+}
+
+QString ApiWriter::parameterType(const TypeRef &type) const
+{
+    // Ends where the argument name follows: "qint64 " or "const QString &".
+    return passedByValue(type.kind) ? cppType(type) + u' '
+                                    : QStringLiteral("const %1 &").arg(cppType(type));
+}
+
+QString ApiWriter::resultType(const OperationPlan &operation) const
+{
+    switch (operation.success.kind) {
+    case ResponsePlan::Kind::None:
+        return QString();
+    case ResponsePlan::Kind::Json:
+        return cppType(operation.success.facts.type);
+    case ResponsePlan::Kind::Text:
+        return QStringLiteral("QString");
+    case ResponsePlan::Kind::Binary:
+        return QStringLiteral("Velmora::VelHttpFileElement");
+    }
+    return QString();
+}
+
+void ApiWriter::collectModels(const TypeRef &type, QSet<int> &found) const
+{
+    if (type.kind == TypeRef::Kind::Model)
+        found.insert(type.model);
+    if (type.element)
+        collectModels(*type.element, found);
+}
+
+namespace {
+
+QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonType)
+{
+    switch (body.kind) {
+    case BodyPlan::Kind::Text:
+        return QStringLiteral("QString");
+    case BodyPlan::Kind::Binary:
+        return QStringLiteral("ApiSupport::BinaryContent");
+    default:
+        return jsonType;
+    }
+}
+
+} // namespace
+
+QString ApiWriter::parametersStruct(const OperationPlan &operation) const
+{
+    QString out = apiComment(
+            QStringLiteral("The optional parameters of %1. A member left unset sends nothing.")
+                    .arg(operation.identifier),
+            QStringLiteral("    "), {});
+    out += QStringLiteral("    struct %1\n    {\n").arg(parametersStructName(operation));
+    for (const ParameterPlan &p : operation.parameters) {
+        if (p.required)
+            continue;
+        QString prose
+                = QStringLiteral("The %1 parameter %2.").arg(locationName(p.location), p.name);
+        if (!p.description.isEmpty())
+            prose += u' ' + p.description;
+        QStringList commands;
+        if (p.deprecated)
+            commands.append(QStringLiteral("\\deprecated The description marks this parameter "
+                                           "deprecated."));
+        out += apiComment(prose, QStringLiteral("        "), commands);
+        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
+                       .arg(cppType(p.facts.type), p.identifier);
+    }
+    const BodyPlan &body = operation.body;
+    if (body.kind != BodyPlan::Kind::None && !body.required) {
+        out += apiComment(
+                body.description.isEmpty()
+                        ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
+                        : body.description,
+                QStringLiteral("        "), {});
+        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
+                       .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
+    }
+    if (!body.alternativeMediaTypes.isEmpty()) {
+        out += apiComment(
+                QStringLiteral("The media type the body is sent as: %1 (when empty), or "
+                               "one of %2.")
+                        .arg(body.mediaType, body.alternativeMediaTypes.join(QStringLiteral(", "))),
+                QStringLiteral("        "), {});
+        out += QStringLiteral("        QString contentType;\n");
+    }
+    out += QStringLiteral("    };\n\n");
+    return out;
+}
+
+QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
+{
+    QStringList arguments, forwarded;
+    QStringList commands;
+    for (const ParameterPlan *p : requiredParameters(operation)) {
+        arguments.append(parameterType(p->facts.type) + p->identifier);
+        forwarded.append(p->identifier);
+        QString line = QStringLiteral("\\a %1: the %2 parameter %3.")
+                               .arg(p->identifier, locationName(p->location),
+                                    escapedCommentText(p->name));
+        if (!p->description.isEmpty())
+            line += u' ' + escapedCommentText(p->description.simplified());
+        commands.append(line);
+    }
+    const BodyPlan &body = operation.body;
+    if (body.kind != BodyPlan::Kind::None && body.required) {
+        const QString type = bodyType(this, body, cppType(body.facts.type));
+        arguments.append(QStringLiteral("const %1 &%2").arg(type, body.identifier));
+        forwarded.append(body.identifier);
+        commands.append(QStringLiteral("\\a %1: the request body, sent as %2.")
+                                .arg(body.identifier, escapedCommentText(body.mediaType)));
+    }
+    const bool optional = hasOptionalPart(operation);
+    if (optional) {
+        arguments.append(
+                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+        commands.append(QStringLiteral("\\a parameters: the optional parameters; an overload "
+                                       "without them sends none."));
+    }
+    const QString result = resultType(operation);
+    commands.append(result.isEmpty()
+                            ? QStringLiteral("\\a callback takes \\c{const Velmora::VelApiCall &} "
+                                             "(or nothing): the operation has no result.")
+                            : QStringLiteral("\\a callback takes \\c{const Velmora::VelApiCall &} "
+                                             "and \\c{const %1 &} (or fewer leading arguments); "
+                                             "the result is default-constructed unless the call "
+                                             "succeeded.")
+                                      .arg(escapedCommentText(result)));
+    commands.append(QStringLiteral("\\return the reply, for progress and abort(); null when "
+                                   "the request could not be sent (the callback then says so)."));
+    if (operation.deprecated)
+        commands.append(QStringLiteral("\\deprecated The description marks this operation "
+                                       "deprecated."));
+    QString prose = operation.summary;
+    if (!operation.description.isEmpty())
+        prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.description;
+    prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.method + u' '
+             + operation.path;
+
+    const QString makeCallback
+            = result.isEmpty() ? QStringLiteral("ApiSupport::makeCallbackWithoutResult")
+                               : QStringLiteral("ApiSupport::makeCallback<%1>").arg(result);
+    QStringList implArguments = forwarded;
+    if (optional)
+        implArguments.append(QStringLiteral("parameters"));
+    implArguments.append(QStringLiteral("context"));
+    implArguments.append(QStringLiteral("%1(std::forward<Functor>(callback))").arg(makeCallback));
+
+    QString out = apiComment(prose, QStringLiteral("    "), commands);
+    QStringList full = arguments;
+    full << QStringLiteral("const QObject *context") << QStringLiteral("Functor &&callback");
+    out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
+                          "        return %1Impl(%3);\n    }\n")
+                   .arg(operation.identifier, full.join(QStringLiteral(", ")),
+                        implArguments.join(QStringLiteral(", ")));
+    if (optional) {
+        QStringList shortArguments = arguments;
+        shortArguments.removeLast();
+        shortArguments << QStringLiteral("const QObject *context")
+                       << QStringLiteral("Functor &&callback");
+        QStringList passed = forwarded;
+        passed << QStringLiteral("%1()").arg(parametersStructName(operation))
+               << QStringLiteral("context") << QStringLiteral("std::forward<Functor>(callback)");
+        out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
+                       .arg(operation.identifier);
+        out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
+                              "        return %1(%3);\n    }\n")
+                       .arg(operation.identifier, shortArguments.join(QStringLiteral(", ")),
+                            passed.join(QStringLiteral(", ")));
+    }
+    return out + nl;
+}
+
+QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
+                                  bool declaration) const
+{
+    // One accessor per distinct error type: NameError for the first, and
+    // NameErrorStatus for a status whose body has another type.
+    QString out;
+    QMap<QString, QStringList> statusesOfType;
+    QStringList order;
+    for (const ResponsePlan &error : operation.errors) {
+        const QString type = cppType(error.facts.type);
+        if (!statusesOfType.contains(type))
+            order.append(type);
+        statusesOfType[type].append(error.status);
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString &type = order.at(i);
+        const QStringList &statuses = statusesOfType[type];
+        const QString name = i == 0 ? operation.identifier + QStringLiteral("Error")
+                                    : operation.identifier + QStringLiteral("Error")
+                                              + capitalized(typeIdentifier(statuses.front()));
+        if (declaration) {
+            out += apiComment(
+                    QStringLiteral("The body of a documented error response of %1 (status %2): "
+                                   "present when the call ended with such a status and the body "
+                                   "converts.")
+                            .arg(operation.identifier, statuses.join(QStringLiteral(", "))),
+                    QStringLiteral("    "), {});
+            out += QStringLiteral(
+                           "    static std::optional<%1> %2(const Velmora::VelApiCall &call);\n\n")
+                           .arg(type, name);
+        } else {
+            out += QStringLiteral("std::optional<%1> %2::%3(const Velmora::VelApiCall &call)\n{\n"
+                                  "    return ApiSupport::errorBody<%1>(call, %4);\n}\n\n")
+                           .arg(type, api.name, name, stringList(statuses));
+        }
+    }
+    return out;
+}
+
+QString ApiWriter::header(const ApiClassPlan &api) const
+{
+    const QString g = namespaceGuard + u'_' + api.fileBaseName.toUpper() + QStringLiteral("_H");
+    QString out = QStringLiteral("// Generated by velmora-generate from %1.\n"
+                                 "// Do not edit: changes are lost when the client is generated "
+                                 "again.\n")
+                          .arg(escapedCommentText(sourceName));
+    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    QSet<int> used;
+    for (const OperationPlan &operation : api.operations) {
+        for (const ParameterPlan &p : operation.parameters)
+            collectModels(p.facts.type, used);
+        collectModels(operation.body.facts.type, used);
+        collectModels(operation.success.facts.type, used);
+        for (const ResponsePlan &error : operation.errors)
+            collectModels(error.facts.type, used);
+    }
+    QStringList includes;
+    includes.append(QString::fromLatin1(apiSupportFileName));
+    for (int index : std::as_const(used))
+        includes.append(models.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
+    std::sort(includes.begin() + 1, includes.end());
+    for (const QString &include : std::as_const(includes))
+        out += QStringLiteral("#include \"%1\"\n").arg(include);
+    out += QStringLiteral("\n#include <Velmora/velapicall.h>\n#include <Velmora/velbaseapi.h>\n\n"
+                          "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
+                          "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n"
+                          "#include <optional>\n#include <utility>\n\n"
+                          "QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
+    out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
+
+    QString prose = api.tag.isEmpty()
+                            ? QStringLiteral("The operations of the description that have no tag.")
+                            : QStringLiteral("The operations of tag %1.").arg(api.tag);
+    if (!api.description.isEmpty())
+        prose += QStringLiteral("\n\n") + api.description;
+    prose += QStringLiteral(
+            "\n\nOne object is one client of the API: it holds the servers of every operation, "
+            "the credentials and the switches (kept by VelBaseApi) and sends every call through "
+            "its own access manager. Every operation is asynchronous: it takes a context object "
+            "and a callback, and the callback runs exactly once while the context lives, in the "
+            "thread of this object, with a VelApiCall (what was sent, what came back, why it "
+            "failed) and the typed result, default-constructed unless the call succeeded. A null "
+            "context stands for this object. When this object is destroyed with calls pending, "
+            "each callback whose context is another object runs once, queued, with "
+            "VelApiCall::Failure::ApiObjectDestroyed; callbacks whose context is this object are "
+            "released without running.\n\n"
+            "Credentials come from setApiKey() (under the name of the security scheme), "
+            "setBearerToken() (bearer, OAuth 2 and OpenID Connect) and setUsername() with "
+            "setPassword() (basic). An operation applies the first alternative of its security "
+            "requirements whose credentials are all set, and nothing when none is; credentials "
+            "are never logged.\n\n"
+            "A server whose URL the description gives relative to itself (or no server at all) "
+            "has the variable origin: set it to the scheme, host and port the description is "
+            "served from, for example with setServerVariableForAll(\"origin\", "
+            "\"https://api.example.com\").");
+    out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
+    out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
+    for (const OperationPlan &operation : api.operations) {
+        if (hasOptionalPart(operation))
+            out += parametersStruct(operation);
+    }
+    out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
+                          "    explicit %1(QObject *parent = nullptr);\n\n")
+                   .arg(api.name);
+    out += QStringLiteral(
+            "    /*!\n        Sets the server variable \\a variable to \\a value in the selected "
+            "server of every\n        operation that has it. Returns NoError when at least one "
+            "server took it,\n        EnumValueNotFound when one refused the value, and "
+            "ServerVariableNotFound\n        when no selected server has the variable.\n    */\n"
+            "    ServerError setServerVariableForAll(const QString &variable, const QString "
+            "&value)\n    {\n        return ApiSupport::setServerVariableForAll(*this, variable, "
+            "value);\n    }\n\n");
+    for (const OperationPlan &operation : api.operations) {
+        out += operationDeclaration(operation);
+        out += errorAccessors(api, operation, true);
+    }
+    out += QStringLiteral("private:\n");
+    for (const OperationPlan &operation : api.operations) {
+        QStringList arguments;
+        for (const ParameterPlan *p : requiredParameters(operation))
+            arguments.append(parameterType(p->facts.type) + p->identifier);
+        if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
+            arguments.append(
+                    QStringLiteral("const %1 &%2")
+                            .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
+                                 operation.body.identifier));
+        if (hasOptionalPart(operation))
+            arguments.append(
+                    QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+        arguments << QStringLiteral("const QObject *context")
+                  << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
+        out += QStringLiteral("    QNetworkReply *%1Impl(%2);\n")
+                       .arg(operation.identifier, arguments.join(QStringLiteral(", ")));
+    }
+    out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n").arg(models.cppNamespace, g);
+    return out;
+}
+
+QString ApiWriter::serverListCode(const QString &className, int index) const
+{
+    QString out = QStringLiteral("QList<Velmora::VelServerConfiguration> %1()\n{\n    return {\n")
+                          .arg(serverListFunction(className, index));
+    for (const ServerPlan &server : plan.serverLists[size_t(index)]) {
+        out += QStringLiteral("        Velmora::VelServerConfiguration(\n                %1, %2,\n"
+                              "                {\n")
+                       .arg(stringLiteral(server.urlTemplate), stringLiteral(server.description));
+        for (const ServerVariablePlan &v : server.variables) {
+            out += QStringLiteral("                        { %1,\n                          "
+                                  "Velmora::VelServerVariable(%2, %3, QSet<QString>%4) },\n")
+                           .arg(stringLiteral(v.name), stringLiteral(v.description),
+                                stringLiteral(v.defaultValue), stringList(v.enumValues));
+        }
+        out += QStringLiteral("                }),\n");
+    }
+    return out + QStringLiteral("    };\n}\n\n");
+}
+
+QString ApiWriter::parameterCode(const QString &className, const OperationPlan &operation) const
+{
+    QString out;
+    // The path, literal pieces and parameters in turn.
+    QString path = operation.path;
+    QStringList pieces;
+    qsizetype at = 0;
+    while (at < path.size()) {
+        const qsizetype open = path.indexOf(u'{', at);
+        const qsizetype close = open < 0 ? -1 : path.indexOf(u'}', open);
+        if (open < 0 || close < 0) {
+            pieces.append(stringLiteral(path.mid(at)));
+            break;
+        }
+        if (open > at)
+            pieces.append(stringLiteral(path.mid(at, open - at)));
+        const QString name = path.mid(open + 1, close - open - 1);
+        const auto parameter = std::find_if(
+                operation.parameters.begin(), operation.parameters.end(),
+                [&](const ParameterPlan &p) {
+                    return p.location == ParameterPlan::Location::Path && p.name == name;
+                });
+        if (parameter == operation.parameters.end()) {
+            pieces.append(stringLiteral(path.mid(open, close - open + 1)));
+        } else {
+            pieces.append(QStringLiteral("ApiSupport::pathParameter(ModelSupport::encode(%1), %2, "
+                                         "%3, %4)")
+                                  .arg(parameter->identifier, byteStyle(parameter->style),
+                                       stringLiteral(parameter->name),
+                                       boolText(parameter->explode)));
+        }
+        at = close + 1;
+    }
+    if (pieces.isEmpty())
+        pieces.append(QStringLiteral("QString()"));
+    out += QStringLiteral("    const QString path = %1;\n")
+                   .arg(pieces.join(QStringLiteral("\n            + ")));
+    out += QStringLiteral("    QString query;\n    QHttpHeaders headers;\n");
+    if (!operation.success.mediaTypes.isEmpty())
+        out += QStringLiteral("    headers.append(QHttpHeaders::WellKnownHeader::Accept, %1);\n")
+                       .arg(stringLiteral(operation.success.mediaTypes.join(QStringLiteral(", "))));
+    for (const ParameterPlan &p : operation.parameters) {
+        if (p.location == ParameterPlan::Location::Path)
+            continue;
+        const QString value
+                = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
+        QString json = QStringLiteral("ModelSupport::encode(%1)").arg(value);
+        if (!p.contentMediaType.isEmpty())
+            json = QStringLiteral("QJsonValue(QString::fromUtf8(ApiSupport::jsonText(%1)))")
+                           .arg(json);
+        QString statement;
+        switch (p.location) {
+        case ParameterPlan::Location::Query:
+            statement
+                    = QStringLiteral(
+                              "ApiSupport::appendParameter(query, true, %1, %2, %3, %4, %5);\n")
+                              .arg(json,
+                                   byteStyle(p.contentMediaType.isEmpty() ? p.style
+                                                                          : QStringLiteral("form")),
+                                   stringLiteral(p.name), boolText(p.explode),
+                                   boolText(p.allowReserved));
+            break;
+        case ParameterPlan::Location::Header:
+            statement = QStringLiteral("ApiSupport::addHeaderParameter(headers, %1, %2, %3);\n")
+                                .arg(stringLiteral(p.name), json, boolText(p.explode));
+            break;
+        case ParameterPlan::Location::Cookie:
+            statement = QStringLiteral("ApiSupport::addCookieParameter(headers, %1, %2, %3);\n")
+                                .arg(stringLiteral(p.name), json, boolText(p.explode));
+            break;
+        case ParameterPlan::Location::Path:
+            break;
+        }
+        if (p.required)
+            out += QStringLiteral("    ") + statement;
+        else
+            out += QStringLiteral("    if (parameters.%1)\n        %2")
+                           .arg(p.identifier, statement);
+    }
+    // The media type of a body other than form data, which the library
+    // labels itself.
+    const BodyPlan &body = operation.body;
+    if (body.kind == BodyPlan::Kind::Json || body.kind == BodyPlan::Kind::Text
+        || body.kind == BodyPlan::Kind::Binary) {
+        QString contentType = stringLiteral(body.mediaType);
+        if (!body.alternativeMediaTypes.isEmpty())
+            contentType = QStringLiteral("parameters.contentType.isEmpty() ? %1 : "
+                                         "parameters.contentType")
+                                  .arg(contentType);
+        const QString statement
+                = QStringLiteral(
+                          "headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
+                          .arg(contentType);
+        out += body.required ? QStringLiteral("    ") + statement
+                             : QStringLiteral("    if (parameters.%1)\n        %2")
+                                       .arg(body.identifier, statement);
+    }
+    if (!operation.security.empty()) {
+        QStringList alternatives;
+        for (const QList<int> &alternative : operation.security) {
+            QStringList schemes;
+            for (int index : alternative)
+                schemes.append(u'&' + schemeVariable(className, index));
+            alternatives.append(u'{' + schemes.join(QStringLiteral(", ")) + u'}');
+        }
+        out += QStringLiteral("    ApiSupport::applySecurity(*this, { %1 }, query, headers);\n")
+                       .arg(alternatives.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body) const
+{
+    const BodyPlan &plan_ = operation.body;
+    const bool multipart = plan_.kind == BodyPlan::Kind::Multipart;
+    QString out;
+    if (plan_.facts.type.kind != TypeRef::Kind::Model) {
+        // A free-form object: every member is a field.
+        out += QStringLiteral("    for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
+        out += multipart ? QStringLiteral("        ApiSupport::addMultipartField(input, it.key(), "
+                                          "it.value(), QString());\n")
+                         : QStringLiteral("        ApiSupport::appendParameter(form, false, "
+                                          "it.value(), \"form\", it.key(), true, false);\n");
+        return out;
+    }
+    const ClassPlan &model = models.classes[size_t(plan_.facts.type.model)];
+    for (const PropertyPlan &property : model.properties) {
+        if (property.facts.readOnly)
+            continue;
+        const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
+        const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
+        const TypeRef &type = property.facts.type;
+        QString statement;
+        if (multipart && type.kind == TypeRef::Kind::Binary) {
+            statement = QStringLiteral("ApiSupport::addMultipartFile(input, %1, %2, %3);\n")
+                                .arg(stringLiteral(property.jsonName), getter,
+                                     stringLiteral(encoding.contentType));
+        } else if (multipart && type.kind == TypeRef::Kind::Array
+                   && type.element->kind == TypeRef::Kind::Binary) {
+            statement = QStringLiteral(
+                                "for (const Velmora::VelHttpFileElement &file : %2)\n"
+                                "            ApiSupport::addMultipartFile(input, %1, file, %3);\n")
+                                .arg(stringLiteral(property.jsonName), getter,
+                                     stringLiteral(encoding.contentType));
+        } else if (multipart) {
+            statement = QStringLiteral("ApiSupport::addMultipartField(input, %1, "
+                                       "ModelSupport::encode(%2, true), %3);\n")
+                                .arg(stringLiteral(property.jsonName), getter,
+                                     stringLiteral(encoding.contentType));
+        } else {
+            statement = QStringLiteral("ApiSupport::appendParameter(form, false, "
+                                       "ModelSupport::encode(%1, true), %2, %3, %4, %5);\n")
+                                .arg(getter, byteStyle(encoding.style),
+                                     stringLiteral(property.jsonName), boolText(encoding.explode),
+                                     boolText(encoding.allowReserved));
+        }
+        out += QStringLiteral("    if (%1.has%2())\n        %3")
+                       .arg(body, capitalized(property.identifier), statement);
+    }
+    return out;
+}
+
+QString ApiWriter::bodyCode(const OperationPlan &operation) const
+{
+    const BodyPlan &body = operation.body;
+    if (body.kind == BodyPlan::Kind::None)
+        return QStringLiteral("    input.setHeaders(headers);\n");
+    const QString value = body.required ? body.identifier
+                                        : QStringLiteral("(*parameters.%1)").arg(body.identifier);
+    QString out;
+    QString indent = QStringLiteral("    ");
+    if (!body.required) {
+        out += QStringLiteral("    if (parameters.%1) {\n").arg(body.identifier);
+        indent = QStringLiteral("        ");
+    }
+    QString code;
+    switch (body.kind) {
+    case BodyPlan::Kind::Json:
+        code += QStringLiteral("input.setRequestBody(ApiSupport::jsonText(ModelSupport::encode(%1, "
+                               "true)));\n")
+                        .arg(value);
+        break;
+    case BodyPlan::Kind::Text:
+        code += QStringLiteral("input.setRequestBody(%1.toUtf8());\n").arg(value);
+        break;
+    case BodyPlan::Kind::Binary:
+        code += QStringLiteral("input.setRequestBody(%1.bytes());\n").arg(value);
+        break;
+    case BodyPlan::Kind::FormUrlEncoded:
+        // Spaces as +, as the library's own form layout writes them; the
+        // layout gives the Content-Type application/x-www-form-urlencoded.
+        code += QStringLiteral("QString form;\n");
+        code += fieldCode(operation, value);
+        code += QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));\n"
+                               "input.setVariableLayout(Velmora::VelHttpRequestInput::"
+                               "FormUrlEncoded);\ninput.setIsFormData(true);\n"
+                               "input.setRequestBody(form.toUtf8());\n");
+        break;
+    case BodyPlan::Kind::Multipart:
+        // The network stack gives the Content-Type with the boundary.
+        code += QStringLiteral("input.setVariableLayout(Velmora::VelHttpRequestInput::"
+                               "MultipartFormData);\ninput.setIsFormData(true);\n");
+        code += fieldCode(operation, value);
+        break;
+    case BodyPlan::Kind::None:
+        break;
+    }
+    // Re-indent the statements (fieldCode writes them for one level).
+    const QStringList lines = code.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const bool nested = line.startsWith(QLatin1String("    "));
+        out += indent + (nested ? line.mid(4) : line) + u'\n';
+        Q_UNUSED(nested);
+    }
+    if (!body.required)
+        out += QStringLiteral("    }\n");
+    out += QStringLiteral("    input.setHeaders(headers);\n");
+    return out;
+}
+
+QString ApiWriter::decodeCode(const OperationPlan &operation) const
+{
+    const ResponsePlan &success = operation.success;
+    const QString empty = stringList(operation.emptySuccessStatuses);
+    switch (success.kind) {
+    case ResponsePlan::Kind::Json: {
+        const QString type = cppType(success.facts.type);
+        const QString shown = type.startsWith(QLatin1String("::"))
+                                      ? type.section(QLatin1String("::"), -1)
+                                      : type;
+        return QStringLiteral("ApiSupport::JsonResult<%1>{ %2, %3, %4 }")
+                .arg(type, stringList(success.mediaTypes), empty, stringLiteral(shown));
+    }
+    case ResponsePlan::Kind::Text:
+        return QStringLiteral("ApiSupport::TextResult{ %1, %2 }")
+                .arg(stringList(success.mediaTypes), empty);
+    case ResponsePlan::Kind::Binary:
+        return QStringLiteral("ApiSupport::FileResult{ %1 }").arg(empty);
+    case ResponsePlan::Kind::None:
+        break;
+    }
+    return QString();
+}
+
+QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
+                                       const QString &prefix) const
+{
+    QStringList arguments;
+    for (const ParameterPlan *p : requiredParameters(operation))
+        arguments.append(parameterType(p->facts.type) + p->identifier);
+    if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
+        arguments.append(
+                QStringLiteral("const %1 &%2")
+                        .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
+                             operation.body.identifier));
+    if (hasOptionalPart(operation))
+        arguments.append(
+                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+    arguments << QStringLiteral("const QObject *context")
+              << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
+    QString out = QStringLiteral("// %1 %2 (%3)\n")
+                          .arg(operation.method, escapedCommentText(operation.path),
+                               escapedCommentText(operation.origin));
+    out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
+                   .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
+    out += parameterCode(prefix, operation);
+    out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
+                   .arg(stringLiteral(operation.method));
+    out += bodyCode(operation);
+    const QString key = stringLiteral(operation.key);
+    const QString result = resultType(operation);
+    if (result.isEmpty()) {
+        out += QStringLiteral(
+                       "    return Velmora::VelApiDispatcher::sendWithHandler(this, %1, input, "
+                       "context, callback,\n"
+                       "            Velmora::VelApiDispatcher::NoOption);\n")
+                       .arg(key);
+    } else {
+        const QString options = operation.success.kind == ResponsePlan::Kind::Binary
+                                        ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
+                                        : QStringLiteral("Velmora::VelApiDispatcher::NoOption");
+        out += QStringLiteral("    return Velmora::VelApiDispatcher::sendWithCallbackObject<%1>(\n"
+                              "            this, %2, input, context, callback,\n            %3,\n"
+                              "            %4);\n")
+                       .arg(result, key, decodeCode(operation), options);
+    }
+    return out + QStringLiteral("}\n\n");
+}
+
+QString ApiWriter::source(const ApiClassPlan &api, int part) const
+{
+    // Part 1 holds the constructor and the server lists; every part a share
+    // of the operations. Names in the anonymous namespace carry the part: a
+    // build may compile several parts in one translation unit.
+    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
+    const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
+    const QString prefix = part == 1 ? api.name : api.name + QStringLiteral("Part%1").arg(part);
+    QString out = QStringLiteral("// Generated by velmora-generate from %1. Do not edit.\n")
+                          .arg(escapedCommentText(sourceName));
+    out += QStringLiteral("#include \"%1.h\"\n\n").arg(api.fileBaseName);
+    out += QStringLiteral("#include <Velmora/velapidispatcher.h>\n"
+                          "#include <Velmora/velhttprequestinput.h>\n"
+                          "#include <Velmora/velserverconfiguration.h>\n"
+                          "#include <Velmora/velservervariable.h>\n\n"
+                          "#include <QtCore/qset.h>\n#include <QtNetwork/qhttpheaders.h>\n"
+                          "#include <QtNetwork/qnetworkreply.h>\n\n");
+    out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
+    QSet<int> lists, schemes;
+    for (size_t i = 0; i < api.operations.size(); ++i) {
+        const OperationPlan &operation = api.operations[i];
+        if (part == 1)
+            lists.insert(operation.servers);
+        if (i < first || i >= last)
+            continue;
+        for (const QList<int> &alternative : operation.security) {
+            for (int index : alternative)
+                schemes.insert(index);
+        }
+    }
+    if (!lists.isEmpty() || !schemes.isEmpty()) {
+        out += QStringLiteral("namespace {\n\n");
+        QList<int> sortedLists(lists.cbegin(), lists.cend());
+        std::sort(sortedLists.begin(), sortedLists.end());
+        for (int index : std::as_const(sortedLists))
+            out += serverListCode(prefix, index);
+        QList<int> sortedSchemes(schemes.cbegin(), schemes.cend());
+        std::sort(sortedSchemes.begin(), sortedSchemes.end());
+        for (int index : std::as_const(sortedSchemes)) {
+            const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
+            static const char *const kinds[]
+                    = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
+            out += QStringLiteral("// Security scheme %1.\nconst ApiSupport::Scheme %2{ "
+                                  "ApiSupport::Scheme::Kind::%3, %4, %5 };\n")
+                           .arg(escapedCommentText(scheme.name), schemeVariable(prefix, index),
+                                QLatin1String(kinds[int(scheme.kind)]), stringLiteral(scheme.name),
+                                stringLiteral(scheme.parameterName));
+        }
+        if (!sortedSchemes.isEmpty())
+            out += nl;
+        out += QStringLiteral("} // namespace\n\n");
+    }
+    if (part == 1) {
+        out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
+                       .arg(api.name);
+        for (const OperationPlan &operation : api.operations) {
+            out += QStringLiteral("    setServersForOperation(%1, %2());\n")
+                           .arg(stringLiteral(operation.key),
+                                serverListFunction(prefix, operation.servers));
+        }
+        out += QStringLiteral("}\n\n");
+    }
+    for (size_t i = first; i < last; ++i) {
+        out += operationDefinition(api, api.operations[i], prefix);
+        out += errorAccessors(api, api.operations[i], false);
+    }
+    out += QStringLiteral("} // namespace %1\n").arg(models.cppNamespace);
+    return out;
+}
+
+QString ApiWriter::supportHeader() const
+{
+    QString text = QString::fromUtf8(apiSupportTemplate);
+    text.replace(QLatin1String("@GUARD@"), namespaceGuard + QStringLiteral("_APISUPPORT_H"));
+    text.replace(QLatin1String("@NAMESPACE@"), models.cppNamespace);
+    return text;
+}
+
+void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,
+                 const QString &sourceName)
+{
+    const ApiWriter writer(models, plan, sourceName);
+    const QString umbrella = umbrellaFileName(models.cppNamespace);
+    if (files.contains(umbrella))
+        files[umbrella] = writer.addToUmbrella(files.value(umbrella));
+    files.insert(writer.files());
+}
+
+} // namespace Velmora::Generator

@@ -1,0 +1,744 @@
+// The operations generated from wiretest.yaml, called against the local test
+// server: what reaches the server, and what the callback gets back.
+#include "wiretest.h"
+
+#include "multipartbody.h"
+#include "testhttpserver.h"
+
+#include <QtCore/qdir.h>
+#include <QtCore/qfile.h>
+#include <QtCore/qpointer.h>
+#include <QtCore/qtemporarydir.h>
+#include <QtNetwork/qnetworkreply.h>
+#include <QtTest/qtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace VelmoraTest;
+using Velmora::VelApiCall;
+
+namespace {
+
+// What the callbacks of one call saw.
+template<typename Result>
+struct Outcome
+{
+    int calls = 0;
+    VelApiCall call;
+    Result result{};
+};
+
+struct NoResultOutcome
+{
+    int calls = 0;
+    VelApiCall call;
+};
+
+HttpResponse json(const QByteArray &body, int status = 200,
+                  const QByteArray &contentType = "application/json")
+{
+    HttpResponse response;
+    response.status = status;
+    response.reason = status == 200 ? "OK" : "Status";
+    response.headers = { { "Content-Type", contentType } };
+    response.body = body;
+    return response;
+}
+
+HttpResponse noContent()
+{
+    return HttpResponse::withStatus(204, "No Content");
+}
+
+} // namespace
+
+class tst_GeneratedOperations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void queryHeaderAndCookieParameters_data();
+    void queryHeaderAndCookieParameters();
+    void pathStyles();
+    void pathParameterIsPercentEncoded();
+    void jsonBody_data();
+    void jsonBody();
+    void optionalBodyLeftOut();
+    void formBody();
+    void multipartBody();
+    void binaryBody_data();
+    void binaryBody();
+    void textBodyAndResult();
+    void security_data();
+    void security();
+    void operationWithoutSecurity();
+    void servers();
+    void responses();
+    void receivedFile();
+    void typedErrorBody();
+    void failures_data();
+    void failures();
+    void networkErrors_data();
+    void networkErrors();
+    void destroyedApiObject();
+
+private:
+    template<typename Api>
+    void prepare(Api &api)
+    {
+        QCOMPARE(api.setServerVariableForAll(u"origin"_s,
+                                             u"http://127.0.0.1:%1"_s.arg(server->port())),
+                 Velmora::VelBaseApi::ServerError::NoError);
+    }
+
+    std::unique_ptr<TestHttpServer> server;
+};
+
+void tst_GeneratedOperations::init()
+{
+    server = std::make_unique<TestHttpServer>();
+    QVERIFY(server->start());
+}
+
+void tst_GeneratedOperations::cleanup()
+{
+    server->stop();
+    server.reset();
+}
+
+using ParameterSetter = std::function<void(WireTest::ParamsApi::GetItemParameters &)>;
+
+void tst_GeneratedOperations::queryHeaderAndCookieParameters_data()
+{
+    QTest::addColumn<ParameterSetter>("set");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("headerName");
+    QTest::addColumn<QByteArray>("headerValue");
+
+    QTest::newRow("none") << ParameterSetter([](auto &) {}) << "/api/items/7"_ba
+                          << ""_ba
+                          << ""_ba;
+    QTest::newRow("$ref'd integer")
+            << ParameterSetter([](auto &p) { p.limit = 25; }) << "/api/items/7?limit=25"_ba
+            << ""_ba
+            << ""_ba;
+    QTest::newRow("form, not exploded") << ParameterSetter([](auto &p) {
+        p.tags = QStringList{ u"a b"_s, u"c,d"_s };
+    }) << "/api/items/7?tags=a%20b,c%2Cd"_ba
+                                        << ""_ba
+                                        << ""_ba;
+    QTest::newRow("form, exploded") << ParameterSetter([](auto &p) {
+        p.ids = { 1, 2, 3 };
+    }) << "/api/items/7?ids=1&ids=2&ids=3"_ba
+                                    << ""_ba
+                                    << ""_ba;
+    QTest::newRow("empty array sends nothing")
+            << ParameterSetter([](auto &p) { p.ids = QList<qint64>(); }) << "/api/items/7"_ba
+            << ""_ba
+            << ""_ba;
+    QTest::newRow("spaceDelimited") << ParameterSetter([](auto &p) {
+        p.spaced = QStringList{ u"x"_s, u"y"_s };
+    }) << "/api/items/7?spaced=x%20y"_ba
+                                    << ""_ba
+                                    << ""_ba;
+    QTest::newRow("pipeDelimited") << ParameterSetter([](auto &p) {
+        p.piped = QStringList{ u"x"_s, u"y"_s };
+    }) << "/api/items/7?piped=x%7Cy"_ba
+                                   << ""_ba
+                                   << ""_ba;
+    QTest::newRow("deepObject") << ParameterSetter([](auto &p) {
+        p.filter = QMap<QString, QString>{ { u"b"_s, u"2"_s }, { u"a"_s, u"1 x"_s } };
+    }) << "/api/items/7?filter%5Ba%5D=1%20x&filter%5Bb%5D=2"_ba
+                                << ""_ba
+                                << ""_ba;
+    QTest::newRow("allowReserved keeps reserved characters")
+            << ParameterSetter([](auto &p) { p.raw = u"a/b?c:d@e f"_s; })
+            << "/api/items/7?raw=a/b?c:d@e%20f"_ba
+            << ""_ba
+            << ""_ba;
+    QTest::newRow("content-based JSON") << ParameterSetter([](auto &p) {
+        WireTest::Item item;
+        item.setId(3);
+        p.where = item;
+    }) << "/api/items/7?where=%7B%22id%22%3A3%7D"_ba
+                                        << ""_ba
+                                        << ""_ba;
+    QTest::newRow("path-level header")
+            << ParameterSetter([](auto &p) { p.trace = u"t-1"_s; }) << "/api/items/7"_ba
+            << "trace"_ba
+            << "t-1"_ba;
+    QTest::newRow("header array, simple") << ParameterSetter([](auto &p) {
+        p.xColors = QStringList{ u"red"_s, u"blue"_s };
+    }) << "/api/items/7"_ba
+                                          << "X-Colors"_ba
+                                          << "red,blue"_ba;
+    QTest::newRow("cookie") << ParameterSetter([](auto &p) { p.session = u"s 1"_s; })
+                            << "/api/items/7"_ba
+                            << "Cookie"_ba
+                            << "session=s%201"_ba;
+}
+
+void tst_GeneratedOperations::queryHeaderAndCookieParameters()
+{
+    QFETCH(ParameterSetter, set);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, headerName);
+    QFETCH(QByteArray, headerValue);
+
+    server->setResponse(json(R"({"id":7,"name":"seven"})"));
+    WireTest::ParamsApi api;
+    prepare(api);
+    WireTest::ParamsApi::GetItemParameters parameters;
+    set(parameters);
+    Outcome<WireTest::Item> outcome;
+    api.getItem(7, parameters, this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(outcome.result.name(), u"seven"_s);
+
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.method, "GET"_ba);
+    QCOMPARE(request.target, target);
+    QCOMPARE(request.header("Accept"), "application/json"_ba);
+    if (!headerName.isEmpty())
+        QCOMPARE(request.header(headerName), headerValue);
+    // The operation has security: [], the global API key is not sent.
+    QVERIFY(!request.hasHeader("X-Api-Key"));
+}
+
+void tst_GeneratedOperations::pathStyles()
+{
+    server->setResponse(noContent());
+    WireTest::ParamsApi api;
+    prepare(api);
+    NoResultOutcome outcome;
+    api.pathStyles({ u"a"_s, u"b"_s }, { u"c"_s, u"d"_s }, { { u"x"_s, 1 }, { u"y"_s, 2 } }, this,
+                   [&](const VelApiCall &call) {
+                       ++outcome.calls;
+                       outcome.call = call;
+                   });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(server->lastRequest().target, "/api/styles/.a,b/;matrix=c,d/;x=1;y=2"_ba);
+}
+
+void tst_GeneratedOperations::pathParameterIsPercentEncoded()
+{
+    server->setResponse(noContent());
+    WireTest::AuthApi api;
+    prepare(api);
+    int calls = 0;
+    // An enum path parameter: its JSON text, percent-encoded.
+    api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Fancy), this,
+                   [&](const VelApiCall &) { ++calls; });
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(server->lastRequest().path(), "/api/secure/fancy"_ba);
+}
+
+void tst_GeneratedOperations::jsonBody_data()
+{
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QByteArray>("sentType");
+    QTest::newRow("JSON first") << QString() << "application/json"_ba;
+    QTest::newRow("caller chooses +json")
+            << u"application/merge-patch+json"_s << "application/merge-patch+json"_ba;
+}
+
+void tst_GeneratedOperations::jsonBody()
+{
+    QFETCH(QString, contentType);
+    QFETCH(QByteArray, sentType);
+
+    server->setResponse(json(R"({"id":11,"name":"new","kind":"plain"})", 201));
+    WireTest::BodiesApi api;
+    prepare(api);
+    api.setApiKey(u"headerKey"_s, u"k-123"_s);
+    WireTest::Item item;
+    item.setId(11);
+    item.setName(u"new"_s);
+    WireTest::BodiesApi::CreateItemParameters parameters;
+    parameters.contentType = contentType;
+    Outcome<WireTest::Item> outcome;
+    api.createItem(item, parameters, this,
+                   [&](const VelApiCall &call, const WireTest::Item &created) {
+                       ++outcome.calls;
+                       outcome.call = call;
+                       outcome.result = created;
+                   });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(outcome.call.httpStatus(), 201);
+    QCOMPARE(outcome.result.kind_().value(), WireTest::Kind2::Value::Plain);
+
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.method, "POST"_ba);
+    QCOMPARE(request.path(), "/api/items"_ba);
+    QCOMPARE(request.header("Content-Type"), sentType);
+    QCOMPARE(request.body, R"({"id":11,"name":"new"})"_ba);
+    // The global requirement: the API key in its header, hidden in the record.
+    QCOMPARE(request.header("X-Api-Key"), "k-123"_ba);
+    QVERIFY(!outcome.call.requestHeaders().value("X-Api-Key").contains("k-123"));
+}
+
+void tst_GeneratedOperations::optionalBodyLeftOut()
+{
+    server->setResponse(noContent());
+    WireTest::BodiesApi api;
+    prepare(api);
+    Outcome<QString> outcome;
+    api.replaceItems(this, [&](const VelApiCall &call, const QString &text) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = text;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    // 204 is documented without content: a success with an empty result.
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QVERIFY(outcome.result.isEmpty());
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.method, "PUT"_ba);
+    QVERIFY(request.body.isEmpty());
+}
+
+void tst_GeneratedOperations::formBody()
+{
+    server->setResponse(HttpResponse::withStatus(202, "Accepted"));
+    WireTest::BodiesApi api;
+    prepare(api);
+    WireTest::SubmitFormRequest form;
+    form.setName(u"Rex & Co"_s);
+    form.setCount(2);
+    form.setColors({ u"red"_s, u"green"_s });
+    NoResultOutcome outcome;
+    api.submitForm(form, this, [&](const VelApiCall &call) {
+        ++outcome.calls;
+        outcome.call = call;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    // 2XX matches 202.
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.header("Content-Type"), "application/x-www-form-urlencoded"_ba);
+    // Properties in the model's order, spaces as +; colors with its encoding
+    // (explode: false).
+    QCOMPARE(request.body, "name=Rex+%26+Co&count=2&colors=red,green"_ba);
+}
+
+void tst_GeneratedOperations::multipartBody()
+{
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString path = directory.filePath(u"portrait.png"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(70000, 'p'));
+    file.close();
+
+    server->setResponse(json(R"({"id":5})"));
+    WireTest::BodiesApi api;
+    prepare(api);
+    WireTest::UploadFilesRequest body;
+    body.setNote(u"summer"_s);
+    WireTest::Item meta;
+    meta.setId(5);
+    body.setMeta(meta);
+    body.setFile(Velmora::VelHttpFileElement(path));
+    Outcome<WireTest::Item> outcome;
+    api.uploadFiles(body, this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+
+    const std::optional<QList<MultipartPart>> parts = parseMultipartRequest(server->lastRequest());
+    QVERIFY(parts);
+    QCOMPARE(parts->size(), 3);
+    QMap<QByteArray, MultipartPart> byName;
+    for (const MultipartPart &part : *parts)
+        byName.insert(part.name, part);
+    QCOMPARE(byName.value("note").body, "summer"_ba);
+    QCOMPARE(byName.value("meta").body, R"({"id":5})"_ba);
+    QCOMPARE(byName.value("meta").contentType, "application/json"_ba);
+    QCOMPARE(byName.value("file").filename, "portrait.png"_ba);
+    QCOMPARE(byName.value("file").contentType, "image/png"_ba);
+    QCOMPARE(byName.value("file").body, QByteArray(70000, 'p'));
+}
+
+void tst_GeneratedOperations::binaryBody_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("bytes") << false;
+    QTest::newRow("file") << true;
+}
+
+void tst_GeneratedOperations::binaryBody()
+{
+    QFETCH(bool, fromFile);
+    const QByteArray bytes("\x00\x01\x02\xff binary", 11);
+    QTemporaryDir directory;
+    const QString path = directory.filePath(u"blob.bin"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    server->setResponse(noContent());
+    WireTest::BodiesApi api;
+    prepare(api);
+    api.setRequestCompressionEnabled(false);
+    NoResultOutcome outcome;
+    const WireTest::ApiSupport::BinaryContent content
+            = fromFile ? WireTest::ApiSupport::BinaryContent(Velmora::VelHttpFileElement(path))
+                       : WireTest::ApiSupport::BinaryContent(bytes);
+    api.putBlob(content, this, [&](const VelApiCall &call) {
+        ++outcome.calls;
+        outcome.call = call;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(server->lastRequest().header("Content-Type"), "application/octet-stream"_ba);
+    QCOMPARE(server->lastRequest().body, bytes);
+}
+
+void tst_GeneratedOperations::textBodyAndResult()
+{
+    server->setResponse(HttpResponse::ok("echo: grüß", "text/plain; charset=utf-8"));
+    WireTest::BodiesApi api;
+    prepare(api);
+    api.setRequestCompressionEnabled(false);
+    Outcome<QString> outcome;
+    api.postNote(u"grüß"_s, this, [&](const VelApiCall &call, const QString &text) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = text;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(outcome.result, u"echo: grüß"_s);
+    QCOMPARE(server->lastRequest().header("Content-Type"), "text/plain"_ba);
+    QCOMPARE(server->lastRequest().body, u"grüß"_s.toUtf8());
+}
+
+using CredentialSetter = std::function<void(Velmora::VelBaseApi &)>;
+
+void tst_GeneratedOperations::security_data()
+{
+    QTest::addColumn<CredentialSetter>("set");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<QByteArray>("cookie");
+
+    QTest::newRow("optional {}: nothing set, nothing sent")
+            << CredentialSetter([](auto &) {}) << ""_ba
+            << ""_ba
+            << ""_ba;
+    QTest::newRow("query and cookie key together") << CredentialSetter([](auto &api) {
+        api.setApiKey(u"queryKey"_s, u"q 1"_s);
+        api.setApiKey(u"cookieKey"_s, u"c1"_s);
+    }) << "key=q%201"_ba
+                                                   << ""_ba
+                                                   << "token=c1"_ba;
+    QTest::newRow("half an alternative is not applied") << CredentialSetter([](auto &api) {
+        api.setApiKey(u"queryKey"_s, u"q1"_s);
+        api.setBearerToken(u"tK9z"_s);
+    }) << ""_ba
+                                                        << "Bearer tK9z"_ba
+                                                        << ""_ba;
+    QTest::newRow("basic") << CredentialSetter([](auto &api) {
+        api.setUsername(u"ann"_s);
+        api.setPassword(u"s3cret"_s);
+    }) << ""_ba
+                           << "Basic " + "ann:s3cret"_ba.toBase64() << ""_ba;
+    QTest::newRow("bearer, also for oauth2 and openIdConnect")
+            << CredentialSetter([](auto &api) { api.setBearerToken(u"tK9z"_s); }) << ""_ba
+            << "Bearer tK9z"_ba
+            << ""_ba;
+}
+
+void tst_GeneratedOperations::security()
+{
+    QFETCH(CredentialSetter, set);
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, authorization);
+    QFETCH(QByteArray, cookie);
+
+    server->setResponse(noContent());
+    WireTest::AuthApi api;
+    prepare(api);
+    set(api);
+    NoResultOutcome outcome;
+    api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Plain), this,
+                   [&](const VelApiCall &call) {
+                       ++outcome.calls;
+                       outcome.call = call;
+                   });
+    QTRY_COMPARE(outcome.calls, 1);
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.query(), query);
+    QCOMPARE(request.header("Authorization"), authorization);
+    QCOMPARE(request.header("Cookie"), cookie);
+    // The global header key is not among this operation's requirements.
+    QVERIFY(!request.hasHeader("X-Api-Key"));
+    // The record never shows a credential.
+    const QByteArray recorded = outcome.call.url().toEncoded()
+                                + outcome.call.requestHeaders().combinedValue("Authorization")
+                                + outcome.call.requestHeaders().combinedValue("Cookie");
+    for (const QByteArray &secret : { "q%201"_ba, "c1"_ba, "tK9z"_ba, "s3cret"_ba })
+        QVERIFY2(!recorded.contains(secret), recorded.constData());
+}
+
+void tst_GeneratedOperations::operationWithoutSecurity()
+{
+    // Untagged and without operationId: DefaultApi::getPing, under the
+    // global requirement.
+    server->setResponse(json(R"({"pong":true})"));
+    WireTest::DefaultApi api;
+    prepare(api);
+    api.setApiKey(u"headerKey"_s, u"k"_s);
+    Outcome<WireTest::GetPingResponse> outcome;
+    api.getPing(this, [&](const VelApiCall &call, const WireTest::GetPingResponse &pong) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = pong;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QVERIFY(outcome.result.pong());
+    QCOMPARE(outcome.call.operation(), u"getPing"_s);
+    QCOMPARE(server->lastRequest().header("X-Api-Key"), "k"_ba);
+}
+
+void tst_GeneratedOperations::servers()
+{
+    WireTest::DefaultApi api;
+    // The document's relative server /api, with the origin to be supplied.
+    const QList<Velmora::VelServerConfiguration> ping = api.serverConfigurations(u"getPing"_s);
+    QCOMPARE(ping.size(), 1);
+    QCOMPARE(ping.first().urlTemplate(), u"{origin}/api"_s);
+    // An operation's own servers with variables, defaults and enums.
+    QList<Velmora::VelServerConfiguration> regional = api.serverConfigurations(u"regional"_s);
+    QCOMPARE(regional.size(), 1);
+    QCOMPARE(regional.first().url(), QUrl(u"http://eu.example.test:80/r"_s));
+    QCOMPARE(api.setServerVariable(u"regional"_s, 0, u"region"_s, u"mars"_s),
+             Velmora::VelBaseApi::ServerError::EnumValueNotFound);
+    QCOMPARE(api.setServerVariable(u"regional"_s, 0, u"region"_s, u"us"_s),
+             Velmora::VelBaseApi::ServerError::NoError);
+    regional = api.serverConfigurations(u"regional"_s);
+    QCOMPARE(regional.first().url(), QUrl(u"http://us.example.test:80/r"_s));
+    // The variable port is the regional server's only: set everywhere it is.
+    QCOMPARE(api.setServerVariableForAll(u"port"_s, QString::number(server->port())),
+             Velmora::VelBaseApi::ServerError::NoError);
+    QCOMPARE(api.setServerVariableForAll(u"nothing"_s, u"x"_s),
+             Velmora::VelBaseApi::ServerError::ServerVariableNotFound);
+}
+
+void tst_GeneratedOperations::responses()
+{
+    HttpResponse response = json(R"({"id":7})");
+    response.headers.append(std::pair<QByteArray, QByteArray>("X-Rate", "42"));
+    server->setResponse(response);
+    WireTest::ParamsApi api;
+    prepare(api);
+    Outcome<WireTest::Item> outcome;
+    api.getItem(7, this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY(outcome.call.isSuccess());
+    QCOMPARE(outcome.result.id(), 7);
+    QVERIFY(!outcome.result.hasName());
+    QCOMPARE(outcome.call.responseHeaders().value("X-Rate"), "42"_ba);
+}
+
+void tst_GeneratedOperations::receivedFile()
+{
+    QTemporaryDir directory;
+    const QByteArray png("\x89PNG fake image", 15);
+    HttpResponse response = json(png, 200, "image/png");
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                              R"(attachment; filename="pic.png")"));
+    server->setResponse(response);
+    WireTest::ResponsesApi api;
+    prepare(api);
+    api.setWorkingDirectory(directory.path());
+    Outcome<Velmora::VelHttpFileElement> outcome;
+    api.getBlob(this, [&](const VelApiCall &call, const Velmora::VelHttpFileElement &file) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = file;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(outcome.result.filename(), QDir(directory.path()).filePath(u"pic.png"_s));
+    QCOMPARE(outcome.result.loadFromLocalFile(), png);
+}
+
+void tst_GeneratedOperations::typedErrorBody()
+{
+    server->setResponse(json(R"({"code":404,"message":"no item 9"})", 404));
+    WireTest::ParamsApi api;
+    prepare(api);
+    Outcome<WireTest::Item> outcome;
+    api.getItem(9, this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.call.failure(), VelApiCall::Failure::HttpStatus);
+    QCOMPARE(outcome.call.httpStatus(), 404);
+    QVERIFY(!outcome.result.hasId());
+    const std::optional<WireTest::Problem> problem
+            = WireTest::ParamsApi::getItemError(outcome.call);
+    QVERIFY(problem);
+    QCOMPARE(problem->message(), u"no item 9"_s);
+
+    // default covers every other status of createItem.
+    server->setResponse(json(R"({"code":1})", 500, "application/problem+json"));
+    WireTest::BodiesApi bodies;
+    prepare(bodies);
+    NoResultOutcome created;
+    bodies.createItem(WireTest::Item(), this, [&](const VelApiCall &call) {
+        ++created.calls;
+        created.call = call;
+    });
+    QTRY_COMPARE(created.calls, 1);
+    QCOMPARE(created.call.failure(), VelApiCall::Failure::HttpStatus);
+    const std::optional<WireTest::Problem> serverError
+            = WireTest::BodiesApi::createItemError(created.call);
+    QVERIFY(serverError);
+    QCOMPARE(serverError->code(), 1);
+}
+
+void tst_GeneratedOperations::failures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<VelApiCall::Failure>("failure");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("unparseable") << R"({"id":)"_ba
+                                 << "application/json"_ba << VelApiCall::Failure::UndecodableBody
+                                 << u"The response of getItem is not JSON"_s;
+    QTest::newRow("not the schema's shape")
+            << R"([1,2])"_ba
+            << "application/json"_ba << VelApiCall::Failure::UndecodableBody
+            << u"does not have the shape of Item"_s;
+    QTest::newRow("missing required member")
+            << R"({"name":"x"})"_ba
+            << "application/json"_ba << VelApiCall::Failure::InvalidModel << u"not a valid Item"_s;
+    QTest::newRow("unknown enum value")
+            << R"({"id":1,"kind":"huge"})"_ba
+            << "application/json"_ba << VelApiCall::Failure::InvalidModel << u"not a valid Item"_s;
+    QTest::newRow("wrong content type")
+            << R"({"id":1})"_ba
+            << "text/html"_ba << VelApiCall::Failure::UnexpectedContentType << u"text/html"_s;
+}
+
+void tst_GeneratedOperations::failures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(VelApiCall::Failure, failure);
+    QFETCH(QString, reason);
+
+    server->setResponse(json(body, 200, contentType));
+    WireTest::ParamsApi api;
+    prepare(api);
+    Outcome<WireTest::Item> outcome;
+    api.getItem(1, this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.call.failure(), failure);
+    QVERIFY2(outcome.call.failureReason().contains(reason),
+             qPrintable(outcome.call.failureReason()));
+    // Never a default-constructed success, and the body is kept.
+    QVERIFY(!outcome.result.hasId());
+    QCOMPARE(outcome.call.responseBody(), body);
+    QTest::qWait(50);
+    QCOMPARE(outcome.calls, 1);
+}
+
+void tst_GeneratedOperations::networkErrors_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<VelApiCall::Failure>("failure");
+    QTest::newRow("connection refused") << 0 << VelApiCall::Failure::NetworkError;
+    QTest::newRow("connection dropped") << 1 << VelApiCall::Failure::NetworkError;
+    QTest::newRow("timeout") << 2 << VelApiCall::Failure::Timeout;
+    QTest::newRow("abort") << 3 << VelApiCall::Failure::Cancelled;
+}
+
+void tst_GeneratedOperations::networkErrors()
+{
+    QFETCH(int, kind);
+    QFETCH(VelApiCall::Failure, failure);
+
+    WireTest::ParamsApi api;
+    prepare(api);
+    if (kind == 0)
+        server->stop();
+    else if (kind == 1)
+        server->setResponse(HttpResponse::dropConnection());
+    else
+        server->setResponse(HttpResponse::neverRespond());
+    api.setTimeOut(std::chrono::milliseconds(kind == 2 ? 300 : 10000));
+    Outcome<WireTest::Item> outcome;
+    QPointer<QNetworkReply> reply
+            = api.getItem(1, this, [&](const VelApiCall &call, const WireTest::Item &item) {
+                  ++outcome.calls;
+                  outcome.call = call;
+                  outcome.result = item;
+              });
+    if (kind == 3) {
+        QVERIFY(server->waitForRequests(1));
+        QVERIFY(reply);
+        reply->abort();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+    QCOMPARE(outcome.call.failure(), failure);
+    QVERIFY(!outcome.call.failureReason().isEmpty());
+    QVERIFY(!outcome.result.hasId());
+    QTest::qWait(50);
+    QCOMPARE(outcome.calls, 1);
+}
+
+void tst_GeneratedOperations::destroyedApiObject()
+{
+    server->setResponse(HttpResponse::neverRespond());
+    auto *api = new WireTest::ParamsApi;
+    prepare(*api);
+    QObject context;
+    int calls = 0;
+    VelApiCall seen;
+    for (int i = 0; i < 5; ++i) {
+        api->getItem(i, &context, [&](const VelApiCall &call) {
+            ++calls;
+            seen = call;
+        });
+    }
+    QVERIFY(server->waitForRequests(5));
+    delete api;
+    QTRY_COMPARE(calls, 5);
+    QCOMPARE(seen.failure(), VelApiCall::Failure::ApiObjectDestroyed);
+    QTest::qWait(50);
+    QCOMPARE(calls, 5);
+}
+
+QTEST_MAIN(tst_GeneratedOperations)
+#include "tst_generatedoperations.moc"

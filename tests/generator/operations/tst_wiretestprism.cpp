@@ -1,0 +1,264 @@
+// The client generated from wiretest.yaml against Stoplight Prism mocking the
+// same document: Prism validates every request against the description, so
+// each operation called here must pass without a finding, and its answer,
+// made by Prism from the document's schemas, must decode into the result.
+#include "wiretest.h"
+
+#include <prismmock.h>
+
+#include <Velmora/velapicall.h>
+#include <Velmora/velserverconfiguration.h>
+
+#include <QtCore/qdir.h>
+#include <QtCore/qfile.h>
+#include <QtCore/qtemporarydir.h>
+#include <QtTest/qtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace WireTest;
+using namespace VelmoraPrism;
+using Velmora::VelApiCall;
+using Velmora::VelHttpFileElement;
+
+namespace {
+
+struct Outcome
+{
+    bool done = false;
+    VelApiCall call;
+};
+
+auto capture(Outcome &outcome)
+{
+    return [&outcome](const VelApiCall &call) {
+        outcome.call = call;
+        outcome.done = true;
+    };
+}
+
+// The API objects of one call, configured for Prism.
+class Clients
+{
+public:
+    Clients(quint16 port, const QString &workingDirectory, bool credentials)
+        : port(port), workingDirectory(workingDirectory), credentials(credentials)
+    {
+    }
+
+    template<typename Api>
+    Api &make()
+    {
+        auto api = std::make_unique<Api>();
+        // Prism serves the document's paths from its root, whatever the
+        // servers say.
+        const Velmora::VelServerConfiguration prism(u"http://127.0.0.1:%1"_s.arg(port), u"Prism"_s,
+                                                    {});
+        for (const QString &operation : api->operations())
+            api->setServersForOperation(operation, { prism });
+        if (credentials) {
+            api->setApiKey(u"headerKey"_s, u"k-1"_s);
+            api->setBearerToken(u"tok-2"_s);
+        }
+        api->setWorkingDirectory(workingDirectory);
+        Api &reference = *api;
+        owned.push_back(std::move(api));
+        return reference;
+    }
+
+private:
+    quint16 port;
+    QString workingDirectory;
+    bool credentials;
+    std::vector<std::unique_ptr<QObject>> owned;
+};
+
+using Invocation = std::function<void(Clients &, Outcome &)>;
+
+constexpr int ReplyTimeoutMs = 30000;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Invocation)
+
+class tst_WireTestPrism : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void operations_data();
+    void operations();
+    void everyOperationIsCalled();
+    void missingCredentials();
+
+private:
+    Outcome run(const Invocation &invocation, bool credentials);
+
+    PrismMock m_prism{ QStringLiteral(VELMORA_PRISM_STATE_DIR) };
+    QTemporaryDir m_dir;
+    QString m_uploadPath;
+    QStringList m_called;
+};
+
+void tst_WireTestPrism::initTestCase()
+{
+    if (!m_prism.isRunning())
+        QSKIP(qPrintable(m_prism.skipReason()));
+    QVERIFY(m_dir.isValid());
+    m_uploadPath = m_dir.filePath(u"picture.png"_s);
+    QFile upload(m_uploadPath);
+    QVERIFY(upload.open(QIODevice::WriteOnly));
+    QVERIFY(upload.write("\x89PNG not really") > 0);
+}
+
+void tst_WireTestPrism::init()
+{
+    QTest::failOnWarning();
+}
+
+Outcome tst_WireTestPrism::run(const Invocation &invocation, bool credentials)
+{
+    Clients clients(m_prism.port(), m_dir.path(), credentials);
+    Outcome outcome;
+    invocation(clients, outcome);
+    if (!QTest::qWaitFor([&outcome] { return outcome.done; }, ReplyTimeoutMs))
+        qWarning("no answer from Prism within %d ms; its log: %s", ReplyTimeoutMs,
+                 qPrintable(m_prism.logPath()));
+    return outcome;
+}
+
+void tst_WireTestPrism::operations_data()
+{
+    QTest::addColumn<Invocation>("invocation");
+
+    QTest::newRow("getItem, every parameter location and style")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ParamsApi::GetItemParameters parameters;
+                   parameters.trace = u"t-1"_s;
+                   parameters.limit = 5;
+                   parameters.tags = QStringList{ u"a b"_s, u"c"_s };
+                   parameters.ids = QList<qint64>{ 1, 2 };
+                   parameters.spaced = QStringList{ u"x"_s, u"y"_s };
+                   parameters.piped = QStringList{ u"x"_s, u"y"_s };
+                   parameters.filter = QMap<QString, QString>{ { u"a"_s, u"1"_s } };
+                   parameters.raw = u"a/b:c"_s;
+                   parameters.xColors = QStringList{ u"red"_s, u"blue"_s };
+                   parameters.session = u"s1"_s;
+                   clients.make<ParamsApi>().getItem(7, parameters, nullptr, capture(outcome));
+               });
+    QTest::newRow("createItem, JSON body") << Invocation([](Clients &clients, Outcome &outcome) {
+        Item item;
+        item.setId(1);
+        item.setName(u"one"_s);
+        item.setKind_(Kind2(Kind2::Value::Fancy));
+        clients.make<BodiesApi>().createItem(item, nullptr, capture(outcome));
+    });
+    QTest::newRow("replaceItems, optional JSON array")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   Item item;
+                   item.setId(2);
+                   BodiesApi::ReplaceItemsParameters parameters;
+                   parameters.body = QList<Item>{ item };
+                   clients.make<BodiesApi>().replaceItems(parameters, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitForm, form-urlencoded with encoding")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   SubmitFormRequest form;
+                   form.setName(u"Rex & Co"_s);
+                   form.setCount(3);
+                   // One color: Prism 5.14.2 takes the comma between the
+                   // items of a non-exploded form array for a reserved
+                   // character in a value (the wire test checks red,green).
+                   form.setColors({ u"red"_s });
+                   clients.make<BodiesApi>().submitForm(form, nullptr, capture(outcome));
+               });
+    QTest::newRow("uploadFiles, multipart")
+            << Invocation([this](Clients &clients, Outcome &outcome) {
+                   UploadFilesRequest body;
+                   body.setNote(u"summer"_s);
+                   // No meta: Prism 5.14.2 reads an application/json part
+                   // as text, not as the object it holds (the wire test
+                   // checks the part).
+                   body.setFile(VelHttpFileElement(m_uploadPath));
+                   clients.make<BodiesApi>().uploadFiles(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("putBlob, octet-stream") << Invocation([](Clients &clients, Outcome &outcome) {
+        clients.make<BodiesApi>().putBlob(QByteArray("\x01\x02\x03", 3), nullptr, capture(outcome));
+    });
+    QTest::newRow("postNote, text/plain both ways")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<BodiesApi>().postNote(u"a note"_s, nullptr, capture(outcome));
+               });
+    QTest::newRow("getBlob, a binary response")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<ResponsesApi>().getBlob(nullptr, capture(outcome));
+               });
+    QTest::newRow("secureCall, alternatives of requirements") << Invocation([](Clients &clients,
+                                                                               Outcome &outcome) {
+        clients.make<AuthApi>().secureCall(Kind2(Kind2::Value::Plain), nullptr, capture(outcome));
+    });
+    QTest::newRow("getPing, the global requirement")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<DefaultApi>().getPing(nullptr, capture(outcome));
+               });
+    QTest::newRow("regional, an operation's own server")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<DefaultApi>().regional(nullptr, capture(outcome));
+               });
+}
+
+void tst_WireTestPrism::operations()
+{
+    QFETCH(Invocation, invocation);
+
+    const Outcome outcome = run(invocation, true);
+    QVERIFY(outcome.done);
+    const VelApiCall &call = outcome.call;
+    m_called.append(call.operation());
+    const QString findings = PrismMock::findings(call.responseHeaders(), call.responseBody());
+    QVERIFY2(findings.isEmpty(),
+             qPrintable(u"Prism found fault with %1:\n%2\n(Prism's log: %3)"_s.arg(
+                     call.operation(), findings, m_prism.logPath())));
+    QVERIFY2(call.isSuccess(), qPrintable(call.failureReason()));
+    QCOMPARE(call.httpStatus() / 100, 2);
+}
+
+// Every operation of the document is among the rows above, but pathStyles:
+// Prism 5.14.2 stops with a TypeError in its deserializer of label-style path
+// parameters (/styles/.a,b/...), whatever the value. The wire test checks
+// what pathStyles sends.
+void tst_WireTestPrism::everyOperationIsCalled()
+{
+    QStringList all;
+    all << ParamsApi().operations() << BodiesApi().operations() << ResponsesApi().operations()
+        << AuthApi().operations() << DefaultApi().operations();
+    all.sort();
+    QStringList called = m_called;
+    called.append(u"pathStyles"_s);
+    called.removeDuplicates();
+    called.sort();
+    QCOMPARE(called, all);
+}
+
+// Without the API key of the global requirement Prism refuses the call,
+// and the refusal reaches the callback as a failure.
+void tst_WireTestPrism::missingCredentials()
+{
+    const Outcome outcome = run(
+            [](Clients &clients, Outcome &result) {
+                clients.make<DefaultApi>().getPing(nullptr, capture(result));
+            },
+            false);
+    QVERIFY(outcome.done);
+    QCOMPARE(outcome.call.httpStatus(), 401);
+    QCOMPARE(outcome.call.failure(), VelApiCall::Failure::HttpStatus);
+    QVERIFY(!outcome.call.failureReason().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_WireTestPrism)
+#include "tst_wiretestprism.moc"
