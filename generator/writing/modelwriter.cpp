@@ -1075,6 +1075,8 @@ QString ModelWriter::umbrellaHeader() const
                           "// Includes every model of namespace %2.\n")
                           .arg(escapedCommentText(sourceName), plan.cppNamespace);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    out += QStringLiteral("/*!\n    \\file %1\n    Includes every model of namespace %2.\n*/\n\n")
+                   .arg(umbrellaFileName(plan.cppNamespace), plan.cppNamespace);
     out += QStringLiteral("/*!\n    \\namespace %1\n").arg(plan.cppNamespace)
            + docComment(QStringLiteral("The classes generated from %1.").arg(sourceName), QString())
                      .mid(4)

@@ -25,6 +25,12 @@
 #include <utility>
 
 /*!
+    \file modelsupport.h
+    What the generated models of namespace @NAMESPACE@ share: the namespace
+    @NAMESPACE@::ModelSupport.
+*/
+
+/*!
     Helpers that every generated model of this namespace shares: member
     storage that tells an absent member from a null one, JSON conversion of
     containers through the Velmora conversion functions, and the checks of
