@@ -72,12 +72,13 @@ bool isVerbatimSpan(QStringView content)
 }
 
 // The escaped text; spaces inside a kept code span become spanSpace, so
-// that a wrapper can keep the span on one line.
-QString escaped(const QString &text, QChar spanSpace)
+// that a wrapper can keep the span on one line. inQuotes says whether the
+// text starts inside a quoted string, which in Doxygen runs on over the
+// lines of a paragraph, and is left saying whether it ends inside one.
+QString escaped(const QString &text, QChar spanSpace, bool &inQuotes)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    bool inQuotes = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
@@ -128,7 +129,8 @@ QString escaped(const QString &text, QChar spanSpace)
 
 QString escapedCommentText(const QString &text)
 {
-    return escaped(text, u' ');
+    bool inQuotes = false;
+    return escaped(text, u' ', inQuotes);
 }
 
 namespace {
@@ -176,9 +178,12 @@ QString docComment(const QString &text, const QString &indent, const QStringList
     QStringList blocks;
     for (const QString &paragraph : std::as_const(paragraphs)) {
         QString block;
+        bool inQuotes = false;
         for (const QString &sourceLine : paragraph.split(u'\n')) {
-            const QString line = escaped(sourceLine, spanSpace).trimmed();
+            const QString line = escaped(sourceLine, spanSpace, inQuotes).trimmed();
             if (line.isEmpty()) {
+                // A blank line ends the paragraph and any quoted string in it.
+                inQuotes = false;
                 block += u'\n';
                 continue;
             }
