@@ -1,5 +1,6 @@
 #include "cppliterals.h"
 
+#include <QtCore/qregularexpression.h>
 #include <QtCore/qstringlist.h>
 
 #include <algorithm>
@@ -135,15 +136,25 @@ QString escapedCommentText(const QString &text)
 
 namespace {
 
+// True for a word that Markdown would read as a list item, a heading
+// underline or a rule at the start of a line.
+bool startsMarkdownBlock(const QString &word)
+{
+    static const QRegularExpression marker(QStringLiteral("^([-+*]|[-=_*]{2,}|[0-9]{1,9}[.)])$"));
+    return marker.match(word).hasMatch();
+}
+
 // Wraps one paragraph line at spaces; a word longer than the width stands
-// on a line of its own.
+// on a line of its own. No line starts with a word that would make it a
+// list item or a heading where the text had none.
 QStringList wrapped(const QString &line, qsizetype width)
 {
     QStringList lines;
     QString current;
     const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
     for (const QString &word : words) {
-        if (!current.isEmpty() && current.size() + 1 + word.size() > width) {
+        if (!current.isEmpty() && current.size() + 1 + word.size() > width
+            && !startsMarkdownBlock(word)) {
             lines.append(current);
             current.clear();
         }
