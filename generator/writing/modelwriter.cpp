@@ -437,12 +437,15 @@ QString ModelWriter::objectHeader(int index) const
     for (const AlternativePlan &subtype : c.subtypes) {
         const QString type = cppType(subtype.type);
         const QString cap = capitalized(subtype.identifier);
-        out += QStringLiteral("    /*! True when the member \"%1\" names %2, a schema that extends "
-                              "this one. */\n"
-                              "    bool is%3() const;\n"
-                              "    /*! This object read as a %2. */\n"
-                              "    %2 to%3() const;\n\n")
-                       .arg(c.discriminator, type, cap);
+        const QString test = escapedCommentText(
+                QStringLiteral(
+                        "True when the member \"%1\" names %2, a schema that extends this one.")
+                        .arg(c.discriminator, type));
+        out += QStringLiteral("    /*! %1 */\n"
+                              "    bool is%2() const;\n"
+                              "    /*! This object read as a %3. */\n"
+                              "    %3 to%2() const;\n\n")
+                       .arg(test, cap, type);
     }
     out += QStringLiteral(
             "    /*!\n"
@@ -793,11 +796,13 @@ QString ModelWriter::unionHeader(int index) const
     for (const AlternativePlan &a : c.alternatives) {
         const QString type = cppType(a.type);
         const QString cap = capitalized(a.identifier);
+        // Types such as QList<QString> are escaped where they are text.
+        const QString typeText = escapedCommentText(type);
         out += QStringLiteral("    /*! True when the value is a %1. */\n    bool is%2() const;\n")
-                       .arg(type, cap);
+                       .arg(typeText, cap);
         out += QStringLiteral("    /*! The %1 alternative; default-constructed unless is%2(). */\n "
-                              "   %1 %3() const;\n")
-                       .arg(type, cap, a.identifier);
+                              "   %4 %3() const;\n")
+                       .arg(typeText, cap, a.identifier, type);
         out += oneOf ? QStringLiteral("    /*! Holds value as the only alternative. */\n")
                      : QStringLiteral("    /*! Adds value to the alternatives held. */\n");
         out += QStringLiteral("    void set%1(const %2 &value);\n\n").arg(cap, type);
