@@ -76,6 +76,8 @@ struct ValueFacts
     bool readOnly = false;
     bool writeOnly = false;
     bool deprecated = false;
+    // The schema's title and description, as the document gives them.
+    QString title;
     QString description;
     QJsonValue defaultValue = QJsonValue(QJsonValue::Undefined);
     Constraints constraints;
@@ -118,6 +120,7 @@ struct ClassPlan
     QString name;
     QString fileBaseName;
     QString origin; // file and JSON pointer of the schema
+    QString title;
     QString description;
     bool deprecated = false;
 

@@ -291,6 +291,7 @@ void ModelPlanner::planComponents()
         alias.origin = schema.pointer;
         alias.aliased = isPureReference(schema.node) ? referenceFacts(schema, name)
                                                      : inlineFacts(schema, name);
+        alias.title = alias.aliased.title;
         alias.description = alias.aliased.description;
         classes.push_back(std::move(alias));
     }
@@ -443,6 +444,9 @@ void ModelPlanner::readAnnotations(const NodeRef &schema, ValueFacts &facts)
     const QString description = node->stringMember(QStringLiteral("description"));
     if (!description.isEmpty())
         facts.description = description;
+    const QString title = node->stringMember(QStringLiteral("title"));
+    if (!title.isEmpty())
+        facts.title = title;
     facts.readOnly = facts.readOnly || node->isTrue(QStringLiteral("readOnly"));
     facts.writeOnly = facts.writeOnly || node->isTrue(QStringLiteral("writeOnly"));
     facts.deprecated = facts.deprecated || node->isTrue(QStringLiteral("deprecated"));
@@ -560,6 +564,8 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
         inner.nullable = true;
         if (facts.description.isEmpty() == false)
             inner.description = facts.description;
+        if (!facts.title.isEmpty())
+            inner.title = facts.title;
         inlineInProgress.remove(node);
         return inner;
     }
@@ -677,6 +683,7 @@ int ModelPlanner::classFor(const NodeRef &schema, const QString &name, Shape sha
     placeholder.name = plan.name;
     classes.push_back(std::move(placeholder));
 
+    plan.title = schema.node->stringMember(QStringLiteral("title"));
     plan.description = schema.node->stringMember(QStringLiteral("description"));
     plan.deprecated = schema.node->isTrue(QStringLiteral("deprecated"));
     switch (plan.kind) {

@@ -1,6 +1,9 @@
 #include "cppliterals.h"
 
+#include <QtCore/qregularexpression.h>
 #include <QtCore/qstringlist.h>
+
+#include <algorithm>
 
 namespace Velmora::Generator {
 
@@ -47,47 +50,111 @@ QString byteLiteral(const QByteArray &bytes)
     return out;
 }
 
-QString escapedCommentText(const QString &text)
+namespace {
+
+// Characters that never reach a comment: controls other than line breaks,
+// invisible format characters (bidirectional overrides among them) and the
+// Unicode line and paragraph separators, which some tools take for breaks.
+bool isDropped(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+           || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// A `code span` of CommonMark (which OpenAPI descriptions may use) is kept
+// as written when nothing in it needs escaping: Doxygen shows a span
+// verbatim, so escapes in it would show too.
+bool isVerbatimSpan(QStringView content)
+{
+    if (content.isEmpty() || content.contains(u"*/") || content.contains(u"/*")
+        || content.contains(u"??") || content.endsWith(u'\\'))
+        return false;
+    return std::none_of(content.begin(), content.end(), isDropped);
+}
+
+// The escaped text; spaces inside a kept code span become spanSpace, so
+// that a wrapper can keep the span on one line. inQuotes says whether the
+// text starts inside a quoted string, which in Doxygen runs on over the
+// lines of a paragraph, and is left saying whether it ends inside one.
+QString escaped(const QString &text, QChar spanSpace, bool &inQuotes)
 {
     QString out;
-    out.reserve(text.size());
+    out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (c == u'?' && next == u'?') {
+        if (c == u'`') {
+            const qsizetype end = text.indexOf(u'`', i + 1);
+            const QStringView content = QStringView(text).mid(i + 1, end - i - 1);
+            if (end > i + 1 && isVerbatimSpan(content)) {
+                out += u'`';
+                for (QChar k : content)
+                    out += k == u' ' ? spanSpace : k;
+                out += u'`';
+                i = end;
+            } else {
+                out += QStringLiteral("\\`");
+            }
+        } else if (c == u'?' && next == u'?') {
             // ??/ at a line end would splice lines where trigraphs are read.
             out += QStringLiteral("? ");
-        } else if (c == u'*' && next == u'/') {
-            out += QStringLiteral("*&zwj;");
+        } else if (c == u'*' && (next == u'/' || (i > 0 && text.at(i - 1) == u'/'))) {
+            // Where Markdown could take the star for emphasis it is escaped;
+            // inside quotes Doxygen reads no Markdown and would show the
+            // escape. A joiner keeps */ from ending the comment.
+            const bool opensEmphasis
+                    = !inQuotes && (i == 0 || QStringView(u" ([{<,:;'/").contains(text.at(i - 1)));
+            out += opensEmphasis ? QStringLiteral("\\*") : QStringLiteral("*");
+            if (next == u'/')
+                out += QStringLiteral("&zwj;");
         } else if (c == u'/' && next == u'*') {
             out += QStringLiteral("/&zwj;");
         } else if (c == u'\\' || c == u'@' || c == u'<' || c == u'>' || c == u'&' || c == u'%'
-                   || c == u'#' || c == u'$') {
+                   || c == u'#' || c == u'$' || c == u'"') {
+            // Doxygen commands, HTML, links and quoted text (in which Doxygen
+            // would show escapes as they stand).
             out += u'\\';
             out += c;
+            if (c == u'"')
+                inQuotes = !inQuotes;
         } else if (c == u'\t') {
             out += u' ';
-        } else if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-                   || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-            continue;
-        } else {
+        } else if (!isDropped(c)) {
             out += c;
         }
     }
     return out;
 }
 
+} // namespace
+
+QString escapedCommentText(const QString &text)
+{
+    bool inQuotes = false;
+    return escaped(text, u' ', inQuotes);
+}
+
 namespace {
 
+// True for a word that Markdown would read as a list item, a heading
+// underline or a rule at the start of a line.
+bool startsMarkdownBlock(const QString &word)
+{
+    static const QRegularExpression marker(QStringLiteral("^([-+*]|[-=_*]{2,}|[0-9]{1,9}[.)])$"));
+    return marker.match(word).hasMatch();
+}
+
 // Wraps one paragraph line at spaces; a word longer than the width stands
-// on a line of its own.
+// on a line of its own. No line starts with a word that would make it a
+// list item or a heading where the text had none.
 QStringList wrapped(const QString &line, qsizetype width)
 {
     QStringList lines;
     QString current;
     const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
     for (const QString &word : words) {
-        if (!current.isEmpty() && current.size() + 1 + word.size() > width) {
+        if (!current.isEmpty() && current.size() + 1 + word.size() > width
+            && !startsMarkdownBlock(word)) {
             lines.append(current);
             current.clear();
         }
@@ -102,7 +169,8 @@ QStringList wrapped(const QString &line, qsizetype width)
 
 } // namespace
 
-QString docComment(const QString &text, const QString &indent, const QStringList &extraParagraphs)
+QString docComment(const QString &text, const QString &indent, const QStringList &extraParagraphs,
+                   const QStringList &commands)
 {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -111,29 +179,42 @@ QString docComment(const QString &text, const QString &indent, const QStringList
     if (!normalized.trimmed().isEmpty())
         paragraphs.append(normalized.trimmed());
     paragraphs.append(extraParagraphs);
-    if (paragraphs.isEmpty())
+    if (paragraphs.isEmpty() && commands.isEmpty())
         return QString();
 
+    // Stands for a space inside a code span while lines are wrapped; a
+    // control character, so escaped text never holds one of its own.
+    constexpr QChar spanSpace = u'\x1f';
     const qsizetype width = qMax<qsizetype>(40, commentWidth - indent.size() - 4);
-    QString out = indent + QStringLiteral("/*!\n");
-    bool first = true;
+    QStringList blocks;
     for (const QString &paragraph : std::as_const(paragraphs)) {
-        if (!first)
-            out += u'\n';
-        first = false;
-        const QStringList sourceLines = paragraph.split(u'\n');
-        for (const QString &sourceLine : sourceLines) {
-            const QString escaped = escapedCommentText(sourceLine).trimmed();
-            if (escaped.isEmpty()) {
-                out += u'\n';
+        QString block;
+        bool inQuotes = false;
+        for (const QString &sourceLine : paragraph.split(u'\n')) {
+            const QString line = escaped(sourceLine, spanSpace, inQuotes).trimmed();
+            if (line.isEmpty()) {
+                // A blank line ends the paragraph and any quoted string in it.
+                inQuotes = false;
+                block += u'\n';
                 continue;
             }
-            for (const QString &line : wrapped(escaped, width))
-                out += indent + QStringLiteral("    ") + line + u'\n';
+            for (QString part : wrapped(line, width)) {
+                part.replace(spanSpace, u' ');
+                // A backslash that ends a line would join the next one to it.
+                if (part.endsWith(u'\\'))
+                    part += QStringLiteral("&zwj;");
+                block += indent + QStringLiteral("    ") + part + u'\n';
+            }
         }
+        blocks.append(block);
     }
-    out += indent + QStringLiteral("*/\n");
-    return out;
+    for (const QString &command : commands) {
+        QString block;
+        for (const QString &part : wrapped(command, width))
+            block += indent + QStringLiteral("    ") + part + u'\n';
+        blocks.append(block);
+    }
+    return indent + QStringLiteral("/*!\n") + blocks.join(u'\n') + indent + QStringLiteral("*/\n");
 }
 
 } // namespace Velmora::Generator

@@ -14,15 +14,20 @@ QString stringLiteral(const QString &text);
 // "..." of any bytes, for JSON texts and patterns given as UTF-8.
 QString byteLiteral(const QByteArray &bytes);
 
-// A Doxygen /*! */ block holding text, wrapped to the column limit, with
-// every sequence that could end the comment, open a nested one or be read
-// as a Doxygen command (*/, /*, backslash, @, <, >, &) escaped; control
-// characters other than line breaks are dropped. Each line starts with
-// indent. Empty text gives an empty result unless extra lines are given.
+// A Doxygen /*! */ block of document text: text, then extraParagraphs, each
+// escaped (see escapedCommentText()) and wrapped to the column limit, then
+// commands, the generator's own Doxygen lines (\deprecated ...), written
+// as they stand. Each line starts with indent. Empty text and no other
+// paragraphs give an empty result.
 QString docComment(const QString &text, const QString &indent,
-                   const QStringList &extraParagraphs = {});
+                   const QStringList &extraParagraphs = {}, const QStringList &commands = {});
 
-// The text with Doxygen's special characters escaped, for one line.
+// Document text made safe for one line of a comment: every sequence that
+// could end the comment or open a nested one (*/, /*), be read as a
+// Doxygen command, HTML, a link or a quoted string (backslash, @, <, >, &,
+// %, #, $, ") or splice lines (??/) is escaped; a CommonMark code span that
+// holds none of them is kept as written; control and invisible format
+// characters are dropped. Non-ASCII text stays as it is (UTF-8).
 QString escapedCommentText(const QString &text);
 
 } // namespace Velmora::Generator

@@ -62,6 +62,69 @@ bool isNumeric(TypeRef::Kind kind)
            || kind == TypeRef::Kind::Float || kind == TypeRef::Kind::Double;
 }
 
+// The text of a schema's title and description for a comment: the title
+// first, as the brief, then the description.
+QString titledText(const QString &title, const QString &description)
+{
+    if (title.trimmed().isEmpty())
+        return description;
+    if (description.trimmed().isEmpty())
+        return title;
+    return title.trimmed() + QStringLiteral("\n\n") + description;
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// The constraints isValid() checks, as phrases of a sentence.
+QStringList constraintPhrases(const Constraints &cs, const TypeRef &type)
+{
+    QStringList phrases;
+    if (cs.minLength && cs.maxLength)
+        phrases.append(QStringLiteral("%1 to %2 characters").arg(*cs.minLength).arg(*cs.maxLength));
+    else if (cs.minLength)
+        phrases.append(QStringLiteral("at least %1 characters").arg(*cs.minLength));
+    else if (cs.maxLength)
+        phrases.append(QStringLiteral("at most %1 characters").arg(*cs.maxLength));
+    if (!cs.pattern.isEmpty())
+        phrases.append(QStringLiteral("matching the regular expression \"%1\"").arg(cs.pattern));
+    if (cs.minimum)
+        phrases.append(QStringLiteral("%1 %2").arg(cs.exclusiveMinimum ? QStringLiteral("above")
+                                                                       : QStringLiteral("at least"),
+                                                   QString::number(*cs.minimum, 'g', 17)));
+    if (cs.maximum)
+        phrases.append(QStringLiteral("%1 %2").arg(cs.exclusiveMaximum ? QStringLiteral("below")
+                                                                       : QStringLiteral("at most"),
+                                                   QString::number(*cs.maximum, 'g', 17)));
+    if (cs.multipleOf)
+        phrases.append(
+                QStringLiteral("a multiple of %1").arg(QString::number(*cs.multipleOf, 'g', 17)));
+    const QString unit
+            = type.kind == TypeRef::Kind::Map ? QStringLiteral("entries") : QStringLiteral("items");
+    if (cs.minItems && cs.maxItems)
+        phrases.append(QStringLiteral("%1 to %2 %3").arg(*cs.minItems).arg(*cs.maxItems).arg(unit));
+    else if (cs.minItems)
+        phrases.append(QStringLiteral("at least %1 %2").arg(*cs.minItems).arg(unit));
+    else if (cs.maxItems)
+        phrases.append(QStringLiteral("at most %1 %2").arg(*cs.maxItems).arg(unit));
+    if (cs.uniqueItems)
+        phrases.append(QStringLiteral("no item twice"));
+    if (!cs.constValue.isUndefined())
+        phrases.append(QStringLiteral("always %1").arg(jsonText(cs.constValue)));
+    if (cs.element && type.element) {
+        const QStringList inner = constraintPhrases(*cs.element, *type.element);
+        if (!inner.isEmpty())
+            phrases.append(QStringLiteral("each %1 %2")
+                                   .arg(type.kind == TypeRef::Kind::Map ? QStringLiteral("value")
+                                                                        : QStringLiteral("item"),
+                                        inner.join(QLatin1String(", "))));
+    }
+    return phrases;
+}
+
 } // namespace
 
 QString umbrellaFileName(const QString &cppNamespace)
@@ -185,6 +248,18 @@ QString ModelWriter::banner(const ClassPlan &c) const
             .arg(escapedCommentText(sourceName), escapedCommentText(c.origin));
 }
 
+QString ModelWriter::fileComment(const ClassPlan &c) const
+{
+    const QString what = c.kind == ClassPlan::Kind::Alias ? QStringLiteral("The type %1::%2")
+                                                          : QStringLiteral("The class %1::%2");
+    return QStringLiteral("/*!\n    \\file %1.h\n").arg(c.fileBaseName)
+           + docComment(what.arg(plan.cppNamespace, c.name)
+                                + QStringLiteral(", generated from the schema %1 of %2.")
+                                          .arg(c.origin, sourceName),
+                        QString())
+                     .mid(4);
+}
+
 QString ModelWriter::includesFor(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
@@ -217,15 +292,10 @@ QString ModelWriter::forwardDeclarations(int index) const
 
 QString ModelWriter::classComment(const ClassPlan &c, const QString &kindText) const
 {
-    QStringList extra;
-    extra.append(QStringLiteral("%1, generated from the schema %2 of %3.")
-                         .arg(kindText, c.origin, sourceName));
-    if (c.deprecated)
-        extra.append(QStringLiteral("\\deprecated The description marks this schema deprecated."));
-    QString text = docComment(c.description, QString(), extra);
-    // The \deprecated command must stay a command: it is ours, not the text's.
-    text.replace(QLatin1String("\\\\deprecated"), QLatin1String("\\deprecated"));
-    return text;
+    const QString generated = QStringLiteral("%1, generated from the schema %2 of %3.")
+                                      .arg(kindText, c.origin, sourceName);
+    return docComment(titledText(c.title, c.description), QString(), { generated },
+                      deprecationNote(c.deprecated, QStringLiteral("schema")));
 }
 
 QString ModelWriter::propertyComment(const PropertyPlan &p) const
@@ -241,18 +311,22 @@ QString ModelWriter::propertyComment(const PropertyPlan &p) const
     if (p.facts.writeOnly)
         facts.append(QStringLiteral("write-only: sent in requests, not expected in responses"));
     notes.append(facts.join(QLatin1String("; ")) + u'.');
-    if (!p.facts.defaultValue.isUndefined()) {
-        const QByteArray json
-                = QJsonDocument(QJsonArray{ p.facts.defaultValue }).toJson(QJsonDocument::Compact);
+    const QStringList constraints = constraintPhrases(p.facts.constraints, p.facts.type);
+    if (!constraints.isEmpty())
+        notes.append(QStringLiteral("Valid values (see isValid()): %1.")
+                             .arg(constraints.join(QLatin1String("; "))));
+    if (!p.facts.defaultValue.isUndefined())
         notes.append(QStringLiteral("When absent, the getter returns the default %1.")
-                             .arg(QString::fromUtf8(json.mid(1, json.size() - 2))));
-    }
-    if (p.facts.deprecated)
-        notes.append(QStringLiteral("@@deprecated"));
-    QString text = docComment(p.facts.description, QStringLiteral("    "), notes);
-    text.replace(QLatin1String("\\@\\@deprecated"),
-                 QLatin1String("\\deprecated The description marks this member deprecated."));
-    return text;
+                             .arg(jsonText(p.facts.defaultValue)));
+    return docComment(titledText(p.facts.title, p.facts.description), QStringLiteral("    "), notes,
+                      deprecationNote(p.facts.deprecated, QStringLiteral("member")));
+}
+
+QStringList ModelWriter::deprecationNote(bool deprecated, const QString &what)
+{
+    if (!deprecated)
+        return {};
+    return { QStringLiteral("\\deprecated The description marks this %1 deprecated.").arg(what) };
 }
 
 QString ModelWriter::defaultExpression(const PropertyPlan &p) const
@@ -329,6 +403,7 @@ QString ModelWriter::objectHeader(int index) const
     const QString g = guard(c.fileBaseName);
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    out += fileComment(c);
     out += includesFor(index);
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     out += forwardDeclarations(index);
@@ -362,12 +437,15 @@ QString ModelWriter::objectHeader(int index) const
     for (const AlternativePlan &subtype : c.subtypes) {
         const QString type = cppType(subtype.type);
         const QString cap = capitalized(subtype.identifier);
-        out += QStringLiteral("    /*! True when the member \"%1\" names %2, a schema that extends "
-                              "this one. */\n"
-                              "    bool is%3() const;\n"
-                              "    /*! This object read as a %2. */\n"
-                              "    %2 to%3() const;\n\n")
-                       .arg(c.discriminator, type, cap);
+        const QString test = escapedCommentText(
+                QStringLiteral(
+                        "True when the member \"%1\" names %2, a schema that extends this one.")
+                        .arg(c.discriminator, type));
+        out += QStringLiteral("    /*! %1 */\n"
+                              "    bool is%2() const;\n"
+                              "    /*! This object read as a %3. */\n"
+                              "    %3 to%2() const;\n\n")
+                       .arg(test, cap, type);
     }
     out += QStringLiteral(
             "    /*!\n"
@@ -555,6 +633,7 @@ QString ModelWriter::enumHeader(int index) const
     const QString g = guard(c.fileBaseName);
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    out += fileComment(c);
     out += includesFor(index);
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     out += classComment(c, c.integerEnum ? QStringLiteral("An integer enumeration")
@@ -564,8 +643,9 @@ QString ModelWriter::enumHeader(int index) const
     for (const EnumValuePlan &value : c.values) {
         const QString json = value.json.isString() ? value.json.toString()
                                                    : QString::number(value.json.toInteger());
-        out += QStringLiteral("        %1, /*!< %2 */\n")
-                       .arg(value.identifier, escapedCommentText(json));
+        out += QStringLiteral("        %1, /*!< The value %2. */\n")
+                       .arg(value.identifier,
+                            escapedCommentText(value.json.isString() ? jsonText(json) : json));
     }
     out += QStringLiteral(
                    "    };\n\n"
@@ -672,6 +752,7 @@ QString ModelWriter::unionHeader(int index) const
     const QString g = guard(c.fileBaseName);
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    out += fileComment(c);
     out += includesFor(index);
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     out += forwardDeclarations(index);
@@ -688,11 +769,12 @@ QString ModelWriter::unionHeader(int index) const
                               "which is then valid.");
     rule += QStringLiteral(" A value that matches none is kept as received, written back unchanged "
                            "and reported by isValid().");
-    out += docComment(c.description, QString(),
+    out += docComment(titledText(c.title, c.description), QString(),
                       { QStringLiteral("%1 union, generated from the schema %2 of %3.")
                                 .arg(oneOf ? QStringLiteral("A oneOf") : QStringLiteral("An anyOf"),
                                      c.origin, sourceName),
-                        rule });
+                        rule },
+                      deprecationNote(c.deprecated, QStringLiteral("schema")));
     const QString base = c.objectBased ? QStringLiteral("Velmora::VelObject")
                                        : QStringLiteral("Velmora::VelEnum");
     out += QStringLiteral("class %1 : public %2\n{\npublic:\n").arg(c.name, base);
@@ -706,18 +788,21 @@ QString ModelWriter::unionHeader(int index) const
                 "    /*! Which alternative is held. */\n    enum class Kind {\n        None, /*!< "
                 "none: unset, or a value that matches no alternative */\n");
         for (qsizetype i = 0; i < kindNames.size(); ++i)
-            out += QStringLiteral("        %1,\n").arg(kindNames.at(i));
+            out += QStringLiteral("        %1, /*!< %2() holds the value */\n")
+                           .arg(kindNames.at(i), c.alternatives[size_t(i)].identifier);
         out += QStringLiteral(
                 "    };\n\n    /*! The alternative held. */\n    Kind kind() const;\n\n");
     }
     for (const AlternativePlan &a : c.alternatives) {
         const QString type = cppType(a.type);
         const QString cap = capitalized(a.identifier);
+        // Types such as QList<QString> are escaped where they are text.
+        const QString typeText = escapedCommentText(type);
         out += QStringLiteral("    /*! True when the value is a %1. */\n    bool is%2() const;\n")
-                       .arg(type, cap);
+                       .arg(typeText, cap);
         out += QStringLiteral("    /*! The %1 alternative; default-constructed unless is%2(). */\n "
-                              "   %1 %3() const;\n")
-                       .arg(type, cap, a.identifier);
+                              "   %4 %3() const;\n")
+                       .arg(typeText, cap, a.identifier, type);
         out += oneOf ? QStringLiteral("    /*! Holds value as the only alternative. */\n")
                      : QStringLiteral("    /*! Adds value to the alternatives held. */\n");
         out += QStringLiteral("    void set%1(const %2 &value);\n\n").arg(cap, type);
@@ -966,11 +1051,13 @@ QString ModelWriter::aliasHeader(int index) const
     const QString g = guard(c.fileBaseName);
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    out += fileComment(c);
     out += includesFor(index);
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     out += docComment(
-            c.description, QString(),
-            { QStringLiteral("The type of the schema %1 of %2.").arg(c.origin, sourceName) });
+            titledText(c.title, c.description), QString(),
+            { QStringLiteral("The type of the schema %1 of %2.").arg(c.origin, sourceName) },
+            deprecationNote(c.deprecated || c.aliased.deprecated, QStringLiteral("schema")));
     out += QStringLiteral("using %1 = %2;\n\n").arg(c.name, cppType(c.aliased.type));
     out += QStringLiteral("} // namespace %1\n\n#endif // %2\n").arg(plan.cppNamespace, g);
     return out;
@@ -993,6 +1080,12 @@ QString ModelWriter::umbrellaHeader() const
                           "// Includes every model of namespace %2.\n")
                           .arg(escapedCommentText(sourceName), plan.cppNamespace);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
+    out += QStringLiteral("/*!\n    \\file %1\n    Includes every model of namespace %2.\n*/\n\n")
+                   .arg(umbrellaFileName(plan.cppNamespace), plan.cppNamespace);
+    out += QStringLiteral("/*!\n    \\namespace %1\n").arg(plan.cppNamespace)
+           + docComment(QStringLiteral("The classes generated from %1.").arg(sourceName), QString())
+                     .mid(4)
+           + nl;
     for (int i = 0; i < int(plan.classes.size()); ++i)
         out += QStringLiteral("#include \"%1\"\n").arg(headerFile(i));
     out += QStringLiteral("\n#endif // %1\n").arg(g);

@@ -30,10 +30,12 @@ private:
     QString headerFile(int index) const;
     QString guard(const QString &fileBase) const;
     QString banner(const ClassPlan &plan) const;
+    QString fileComment(const ClassPlan &plan) const;
     QString includesFor(int index) const;
     QString forwardDeclarations(int index) const;
     QString classComment(const ClassPlan &plan, const QString &kindText) const;
     QString propertyComment(const PropertyPlan &property) const;
+    static QStringList deprecationNote(bool deprecated, const QString &what);
     QString checks(const QString &value, const TypeRef &type, const Constraints &constraints,
                    const QString &indent, int depth) const;
     QString defaultExpression(const PropertyPlan &property) const;

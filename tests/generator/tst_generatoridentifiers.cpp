@@ -21,6 +21,10 @@ private slots:
     void collisions();
     void commentsCannotBeLeft_data();
     void commentsCannotBeLeft();
+    void commentText_data();
+    void commentText();
+    void commentLines_data();
+    void commentLines();
     void stringLiterals_data();
     void stringLiterals();
 };
@@ -114,6 +118,73 @@ void tst_GeneratorIdentifiers::commentsCannotBeLeft()
     // Every backslash and @ is escaped, so no Doxygen command comes from text.
     static const QRegularExpression command(u"(^|[^\\\\])[\\\\@][a-z]"_s);
     QVERIFY2(!command.match(body).hasMatch(), qPrintable(body));
+}
+
+void tst_GeneratorIdentifiers::commentText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+
+    QTest::newRow("plain text") << u"A pet, with a name."_s << u"A pet, with a name."_s;
+    QTest::newRow("comment end after a space") << u"a */ b"_s << u"a \\*&zwj;/ b"_s;
+    QTest::newRow("comment end inside a word") << u"a*/b"_s << u"a*&zwj;/b"_s;
+    QTest::newRow("comment start") << u"a /* b"_s << u"a /&zwj;\\* b"_s;
+    QTest::newRow("empty comment") << u"/**/"_s << u"/&zwj;\\**&zwj;/"_s;
+    QTest::newRow("stars in quotes stay plain") << u"\"*/\""_s << u"\\\"*&zwj;/\\\""_s;
+    QTest::newRow("commands") << u"\\brief @param"_s << u"\\\\brief \\@param"_s;
+    QTest::newRow("html and entities") << u"<b>&amp;</b>"_s << u"\\<b\\>\\&amp;\\</b\\>"_s;
+    QTest::newRow("links and anchors") << u"%Word #x $y"_s << u"\\%Word \\#x \\$y"_s;
+    QTest::newRow("safe code span kept")
+            << u"use `a <b> & \"c\"` here"_s << u"use `a <b> & \"c\"` here"_s;
+    QTest::newRow("code span with a comment end") << u"`a */`"_s << u"\\`a \\*&zwj;/\\`"_s;
+    QTest::newRow("unclosed code span") << u"a ` b"_s << u"a \\` b"_s;
+    QTest::newRow("trigraph") << u"what?\?/"_s << u"what? ?/"_s;
+    QTest::newRow("tab, controls and bidirectional marks")
+            << u"a\tb\u0007c\u202ed\u200fe"_s << u"a bcde"_s;
+    QTest::newRow("non-ASCII kept") << u"Grüße 🐾"_s << u"Grüße 🐾"_s;
+}
+
+void tst_GeneratorIdentifiers::commentText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+
+    QCOMPARE(escapedCommentText(text), escaped);
+}
+
+// Wrapping keeps code spans whole, never starts a line with a list marker
+// the text did not have, and never ends one with a backslash.
+void tst_GeneratorIdentifiers::commentLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString words = u"word "_s.repeated(17);
+    QTest::newRow("code span not split")
+            << words + u"`one two three`"_s << QStringList{ words.trimmed(), u"`one two three`"_s };
+    QTest::newRow("dash stays on its line")
+            << words + u"thenxx - a dash"_s << QStringList{ words + u"thenxx -"_s, u"a dash"_s };
+    QTest::newRow("number with a period stays on its line")
+            << words + u"in 2024. Then"_s << QStringList{ words + u"in 2024."_s, u"Then"_s };
+    QTest::newRow("list in the text kept")
+            << u"- one\n- two"_s << QStringList{ u"- one"_s, u"- two"_s };
+    QTest::newRow("trailing backslash")
+            << u"ends \\\nnext"_s << QStringList{ u"ends \\\\&zwj;"_s, u"next"_s };
+}
+
+void tst_GeneratorIdentifiers::commentLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+
+    const QString comment = docComment(text, QString());
+    QStringList body = comment.split(u'\n');
+    QCOMPARE(body.takeFirst(), u"/*!"_s);
+    QCOMPARE(body.takeLast(), QString());
+    QCOMPARE(body.takeLast(), u"*/"_s);
+    for (QString &line : body)
+        line = line.trimmed();
+    QCOMPARE(body, lines);
 }
 
 void tst_GeneratorIdentifiers::stringLiterals_data()

@@ -25,6 +25,12 @@
 #include <utility>
 
 /*!
+    \file modelsupport.h
+    What the generated models of namespace @NAMESPACE@ share: the namespace
+    @NAMESPACE@::ModelSupport.
+*/
+
+/*!
     Helpers that every generated model of this namespace shares: member
     storage that tells an absent member from a null one, JSON conversion of
     containers through the Velmora conversion functions, and the checks of
@@ -39,20 +45,27 @@ template<typename T>
 class Member
 {
 public:
+    /*! True when the member is absent from the JSON object. */
     bool isAbsent() const { return state == State::Absent; }
+    /*! True when the member is present as null. */
     bool isNull() const { return state == State::Null; }
+    /*! True when the member is present with a value. */
     bool hasValue() const { return state == State::Value; }
+    /*! The value; a default-constructed one unless hasValue() is true. */
     const T &value() const { return stored; }
+    /*! Holds value: the member is then present with it. */
     void set(const T &value)
     {
         stored = value;
         state = State::Value;
     }
+    /*! Makes the member present as null. */
     void setNull()
     {
         stored = T();
         state = State::Null;
     }
+    /*! Makes the member absent. */
     void clear()
     {
         stored = T();
@@ -74,21 +87,27 @@ template<typename T>
 class BoxedMember
 {
 public:
+    /*! True when the member is absent from the JSON object. */
     bool isAbsent() const { return state == State::Absent; }
+    /*! True when the member is present as null. */
     bool isNull() const { return state == State::Null; }
+    /*! True when the member is present with a value. */
     bool hasValue() const { return state == State::Value; }
-    /*! Only valid while hasValue() is true. */
+    /*! The value; only valid while hasValue() is true. */
     const T &value() const { return *stored; }
+    /*! Holds a copy of value: the member is then present with it. */
     void set(const T &value)
     {
         stored = std::make_shared<const T>(value);
         state = State::Value;
     }
+    /*! Makes the member present as null. */
     void setNull()
     {
         stored.reset();
         state = State::Null;
     }
+    /*! Makes the member absent. */
     void clear()
     {
         stored.reset();
@@ -101,6 +120,7 @@ private:
     State state = State::Absent;
 };
 
+/*! True for a QList: encode() and decode() go item by item. */
 template<typename T>
 struct IsList : std::false_type
 {
@@ -109,6 +129,7 @@ template<typename T>
 struct IsList<QList<T>> : std::true_type
 {
 };
+/*! True for a QMap of QString keys: encode() and decode() go entry by entry. */
 template<typename T>
 struct IsMap : std::false_type
 {
@@ -117,6 +138,7 @@ template<typename T>
 struct IsMap<QMap<QString, T>> : std::true_type
 {
 };
+/*! True for a model whose request form leaves read-only members out. */
 template<typename T, typename = void>
 struct HasRequestForm : std::false_type
 {
