@@ -320,14 +320,15 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                                        "without them sends none."));
     }
     const QString result = resultType(operation);
-    commands.append(result.isEmpty()
-                            ? QStringLiteral("\\a callback takes \\c{const Velmora::VelApiCall &} "
-                                             "(or nothing): the operation has no result.")
-                            : QStringLiteral("\\a callback takes \\c{const Velmora::VelApiCall &} "
-                                             "and \\c{const %1 &} (or fewer leading arguments); "
-                                             "the result is default-constructed unless the call "
-                                             "succeeded.")
-                                      .arg(escapedCommentText(result)));
+    commands.append(
+            result.isEmpty()
+                    ? QStringLiteral("\\a callback takes <tt>const Velmora::VelApiCall &amp;</tt> "
+                                     "(or nothing): the operation has no result.")
+                    : QStringLiteral("\\a callback takes <tt>const Velmora::VelApiCall &amp;</tt> "
+                                     "and <tt>const %1 &amp;</tt> (or fewer leading arguments); "
+                                     "the result is default-constructed unless the call "
+                                     "succeeded.")
+                              .arg(escapedCommentText(result)));
     commands.append(QStringLiteral("\\return the reply, for progress and abort(); null when "
                                    "the request could not be sent (the callback then says so)."));
     if (operation.deprecated)

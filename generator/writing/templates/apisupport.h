@@ -225,10 +225,13 @@ public:
         stored = T();
         set = false;
     }
+    /*! Whether a value is held. */
     bool has_value() const { return set; }
+    /*! Whether a value is held. */
     explicit operator bool() const { return set; }
     /*! The value; a default-constructed one when empty. */
     const T &operator*() const { return stored; }
+    /*! The value's members; those of a default-constructed one when empty. */
     const T *operator->() const { return &stored; }
 
 private:
@@ -293,8 +296,16 @@ inline void addMultipartFile(Velmora::VelHttpRequestInput &input, const QString 
 /*! A security scheme of the description, as an operation applies it. */
 struct Scheme
 {
-    enum class Kind { ApiKeyHeader, ApiKeyQuery, ApiKeyCookie, Basic, Bearer };
+    /*! Where the scheme puts its credential. */
+    enum class Kind {
+        ApiKeyHeader, //!< An API key in a header named name.
+        ApiKeyQuery, //!< An API key in a query parameter named name.
+        ApiKeyCookie, //!< An API key in a cookie named name.
+        Basic, //!< HTTP basic authentication from the user name and password.
+        Bearer, //!< A bearer token (HTTP bearer, OAuth 2.0, OpenID Connect).
+    };
 
+    /*! Where the scheme puts its credential. */
     Kind kind;
     /*! The name under which the API object keeps an API key (setApiKey()). */
     QString name;
@@ -466,10 +477,17 @@ inline bool decodeFile(Velmora::VelApiCall &call, Velmora::VelHttpFileElement &r
 template<typename T>
 struct JsonResult
 {
+    /*! The media types the response may have. */
     QStringList mediaTypes;
+    /*! The statuses whose response has no content. */
     QStringList emptyStatuses;
+    /*! The name of T in failure reasons. */
     QString typeName;
 
+    /*!
+        Converts the body of \a call into \a result; false, with a failure
+        in \a call, when it does not convert.
+    */
     bool operator()(Velmora::VelApiCall &call, T &result) const
     {
         return decodeJson(call, result, mediaTypes, emptyStatuses, typeName);
@@ -479,9 +497,15 @@ struct JsonResult
 /*! The conversion of a text response, for VelApiDispatcher. */
 struct TextResult
 {
+    /*! The media types the response may have. */
     QStringList mediaTypes;
+    /*! The statuses whose response has no content. */
     QStringList emptyStatuses;
 
+    /*!
+        Converts the body of \a call into \a result; false, with a failure
+        in \a call, when it does not convert.
+    */
     bool operator()(Velmora::VelApiCall &call, QString &result) const
     {
         return decodeText(call, result, mediaTypes, emptyStatuses);
@@ -491,8 +515,13 @@ struct TextResult
 /*! The conversion of a binary response received as a file, for VelApiDispatcher. */
 struct FileResult
 {
+    /*! The statuses whose response has no content. */
     QStringList emptyStatuses;
 
+    /*!
+        Hands over the file received for \a call as \a result; false, with
+        a failure in \a call, when none arrived.
+    */
     bool operator()(Velmora::VelApiCall &call, Velmora::VelHttpFileElement &result) const
     {
         return decodeFile(call, result, emptyStatuses);
