@@ -1,6 +1,7 @@
 #include "apiwriter.h"
 
 #include "cppliterals.h"
+#include "cpptypes.h"
 #include "modelwriter.h"
 
 #include "../planning/identifiers.h"
@@ -163,41 +164,11 @@ QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
 
 QString ApiWriter::cppType(const TypeRef &type) const
 {
-    switch (type.kind) {
-    case TypeRef::Kind::String:
-        return QStringLiteral("QString");
-    case TypeRef::Kind::Date:
-        return QStringLiteral("QDate");
-    case TypeRef::Kind::DateTime:
-        return QStringLiteral("QDateTime");
-    case TypeRef::Kind::Bytes:
-        return QStringLiteral("QByteArray");
-    case TypeRef::Kind::Binary:
-        return QStringLiteral("Velmora::VelHttpFileElement");
-    case TypeRef::Kind::Int32:
-        return QStringLiteral("qint32");
-    case TypeRef::Kind::Int64:
-        return QStringLiteral("qint64");
-    case TypeRef::Kind::Float:
-        return QStringLiteral("float");
-    case TypeRef::Kind::Double:
-        return QStringLiteral("double");
-    case TypeRef::Kind::Boolean:
-        return QStringLiteral("bool");
-    case TypeRef::Kind::JsonValue:
-        return QStringLiteral("QJsonValue");
-    case TypeRef::Kind::JsonObject:
-        return QStringLiteral("QJsonObject");
-    case TypeRef::Kind::Array:
-        return QStringLiteral("QList<%1>").arg(cppType(*type.element));
-    case TypeRef::Kind::Map:
-        return QStringLiteral("QMap<QString, %1>").arg(cppType(*type.element));
-    case TypeRef::Kind::Model:
-        // Qualified: a nested name of the API class must not hide a model.
+    // Qualified: a nested name of the API class must not hide a model.
+    return cppTypeName(type, [this](int model) {
         return QStringLiteral("::%1::%2")
-                .arg(models.cppNamespace, models.classes[size_t(type.model)].name);
-    }
-    return QStringLiteral("QJsonValue");
+                .arg(models.cppNamespace, models.classes[size_t(model)].name);
+    });
 }
 
 QString ApiWriter::parameterType(const TypeRef &type) const

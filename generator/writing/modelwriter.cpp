@@ -1,6 +1,7 @@
 #include "modelwriter.h"
 
 #include "cppliterals.h"
+#include "cpptypes.h"
 
 #include "../planning/identifiers.h"
 #include "../planning/modelplanner.h"
@@ -190,39 +191,7 @@ QMap<QString, QByteArray> ModelWriter::files() const
 
 QString ModelWriter::cppType(const TypeRef &type) const
 {
-    switch (type.kind) {
-    case TypeRef::Kind::String:
-        return QStringLiteral("QString");
-    case TypeRef::Kind::Date:
-        return QStringLiteral("QDate");
-    case TypeRef::Kind::DateTime:
-        return QStringLiteral("QDateTime");
-    case TypeRef::Kind::Bytes:
-        return QStringLiteral("QByteArray");
-    case TypeRef::Kind::Binary:
-        return QStringLiteral("Velmora::VelHttpFileElement");
-    case TypeRef::Kind::Int32:
-        return QStringLiteral("qint32");
-    case TypeRef::Kind::Int64:
-        return QStringLiteral("qint64");
-    case TypeRef::Kind::Float:
-        return QStringLiteral("float");
-    case TypeRef::Kind::Double:
-        return QStringLiteral("double");
-    case TypeRef::Kind::Boolean:
-        return QStringLiteral("bool");
-    case TypeRef::Kind::JsonValue:
-        return QStringLiteral("QJsonValue");
-    case TypeRef::Kind::JsonObject:
-        return QStringLiteral("QJsonObject");
-    case TypeRef::Kind::Array:
-        return QStringLiteral("QList<%1>").arg(cppType(*type.element));
-    case TypeRef::Kind::Map:
-        return QStringLiteral("QMap<QString, %1>").arg(cppType(*type.element));
-    case TypeRef::Kind::Model:
-        return plan.classes[size_t(type.model)].name;
-    }
-    return QStringLiteral("QJsonValue");
+    return cppTypeName(type, [this](int model) { return plan.classes[size_t(model)].name; });
 }
 
 QString ModelWriter::memberType(const TypeRef &type, bool boxed) const
