@@ -52,9 +52,9 @@ struct ParameterPlan
     bool deprecated = false;
 };
 
-// How one property of a form or multipart body is sent (OpenAPI
-// Specification, "Encoding Object"); the properties themselves are those of
-// the body's model.
+// How one property of a form or multipart body is sent: the "Encoding
+// Object" of the OpenAPI Specification. The properties themselves are those
+// of the body's model.
 struct EncodingPlan
 {
     QString contentType; // empty for the default of the property's type
