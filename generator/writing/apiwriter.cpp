@@ -463,19 +463,7 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     }
     out += QStringLiteral("private:\n");
     for (const OperationPlan &operation : api.operations) {
-        QStringList arguments;
-        for (const ParameterPlan *p : requiredParameters(operation))
-            arguments.append(parameterType(p->facts.type) + p->identifier);
-        if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
-            arguments.append(
-                    QStringLiteral("const %1 &%2")
-                            .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
-                                 operation.body.identifier));
-        if (hasOptionalPart(operation))
-            arguments.append(
-                    QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
-        arguments << QStringLiteral("const QObject *context")
-                  << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
+        const QStringList arguments = implParameters(operation);
         out += QStringLiteral("    QNetworkReply *%1Impl(%2);\n")
                        .arg(operation.identifier, arguments.join(QStringLiteral(", ")));
     }
@@ -746,8 +734,9 @@ QString ApiWriter::decodeCode(const OperationPlan &operation) const
     return QString();
 }
 
-QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
-                                       const QString &prefix) const
+// The parameters of an operation's Impl method: required parameters, a
+// required body, the optional parameters, the context and the callback.
+QStringList ApiWriter::implParameters(const OperationPlan &operation) const
 {
     QStringList arguments;
     for (const ParameterPlan *p : requiredParameters(operation))
@@ -762,6 +751,13 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
                 QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
     arguments << QStringLiteral("const QObject *context")
               << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
+    return arguments;
+}
+
+QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
+                                       const QString &prefix) const
+{
+    const QStringList arguments = implParameters(operation);
     QString out = QStringLiteral("// %1 %2 (%3)\n")
                           .arg(operation.method, escapedCommentText(operation.path),
                                escapedCommentText(operation.origin));

@@ -36,6 +36,7 @@ private:
     QString source(const ApiClassPlan &api, int part) const;
     QString parametersStruct(const OperationPlan &operation) const;
     QString operationDeclaration(const OperationPlan &operation) const;
+    QStringList implParameters(const OperationPlan &operation) const;
     QString operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
                                 const QString &prefix) const;
     QString errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
