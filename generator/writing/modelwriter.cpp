@@ -126,6 +126,22 @@ QStringList constraintPhrases(const Constraints &cs, const TypeRef &type)
     return phrases;
 }
 
+// The JSON accessors that every class on VelObject defines alike, around
+// build, the expression that makes its object: %1 is "true" for a request
+// body (read-only members left out), "false" for every member.
+QString objectJsonAccessors(const QString &className, const QString &build)
+{
+    const QString request = build.arg(QLatin1String("true"));
+    const QString all = build.arg(QLatin1String("false"));
+    return QStringLiteral("QJsonObject %1::requestJsonObject() const\n{\n    return %2;\n}\n\n"
+                          "QJsonValue %1::requestJsonValue() const\n{\n    return %2;\n}\n\n"
+                          "QJsonObject %1::asJsonObject() const\n{\n    return %3;\n}\n\n"
+                          "QString %1::asJson() const\n{\n    return "
+                          "QString::fromUtf8(QJsonDocument(asJsonObject()).toJson(QJsonDocument::"
+                          "Compact));\n}\n\n")
+            .arg(className, request, all);
+}
+
 } // namespace
 
 QString umbrellaFileName(const QString &cppNamespace)
@@ -529,19 +545,7 @@ QString ModelWriter::objectSource(int index) const
     for (const PropertyPlan &p : c.properties)
         out += QStringLiteral("    m_otherMembers_.remove(%1);\n").arg(stringLiteral(p.jsonName));
     out += QStringLiteral("}\n\n");
-    out += QStringLiteral("QJsonObject %1::requestJsonObject() const\n{\n    return "
-                          "toJsonObject_(true);\n}\n\n")
-                   .arg(n);
-    out += QStringLiteral("QJsonValue %1::requestJsonValue() const\n{\n    return "
-                          "toJsonObject_(true);\n}\n\n")
-                   .arg(n);
-    out += QStringLiteral("QJsonObject %1::asJsonObject() const\n{\n    return "
-                          "toJsonObject_(false);\n}\n\n")
-                   .arg(n);
-    out += QStringLiteral("QString %1::asJson() const\n{\n    return "
-                          "QString::fromUtf8(QJsonDocument(asJsonObject()).toJson(QJsonDocument::"
-                          "Compact));\n}\n\n")
-                   .arg(n);
+    out += objectJsonAccessors(n, QStringLiteral("toJsonObject_(%1)"));
     out += QStringLiteral("void %1::fromJson(const QString &json)\n{\n    "
                           "fromJsonObject(QJsonDocument::fromJson(json.toUtf8()).object());\n}\n\n")
                    .arg(n);
@@ -868,19 +872,7 @@ QString ModelWriter::unionSource(int index) const
                        .arg(a.identifier);
     }
     if (c.objectBased) {
-        out += QStringLiteral("QJsonObject %1::requestJsonObject() const\n{\n    return "
-                              "toJsonValue_(true).toObject();\n}\n\n")
-                       .arg(n);
-        out += QStringLiteral("QJsonValue %1::requestJsonValue() const\n{\n    return "
-                              "toJsonValue_(true).toObject();\n}\n\n")
-                       .arg(n);
-        out += QStringLiteral("QJsonObject %1::asJsonObject() const\n{\n    return "
-                              "toJsonValue_(false).toObject();\n}\n\n")
-                       .arg(n);
-        out += QStringLiteral("QString %1::asJson() const\n{\n    return "
-                              "QString::fromUtf8(QJsonDocument(asJsonObject()).toJson("
-                              "QJsonDocument::Compact));\n}\n\n")
-                       .arg(n);
+        out += objectJsonAccessors(n, QStringLiteral("toJsonValue_(%1).toObject()"));
         out += QStringLiteral(
                        "void %1::fromJson(const QString &json)\n{\n    const QJsonDocument "
                        "document = QJsonDocument::fromJson(json.toUtf8());\n"
