@@ -21,6 +21,7 @@
 
 #include "processmemory.h"
 #include "streaminghttpserver.h"
+#include "zlibreference.h"
 
 #include <QtCore/qcommandlineparser.h>
 #include <QtCore/qcoreapplication.h>
@@ -33,8 +34,6 @@
 #include <QtCore/qtimer.h>
 #include <QtNetwork/qnetworkreply.h>
 #include <QtNetwork/qrestreply.h>
-
-#include <zlib.h>
 
 #include <cstdio>
 #include <functional>
@@ -140,17 +139,7 @@ public:
 
 QByteArray gzipped(const QByteArray &data)
 {
-    z_stream z = {};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - qsizetype(z.avail_out));
-    deflateEnd(&z);
-    return out;
+    return VelmoraTest::zlibDeflate(data, 6, VelmoraTest::GzipWindowBits);
 }
 
 const QByteArray Json = R"({"id": 4, "name": "Bella", "status": "available", "tags": ["dog"]})"
