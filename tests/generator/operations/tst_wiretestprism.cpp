@@ -151,6 +151,16 @@ void tst_WireTestPrism::operations_data()
                    parameters.session = u"s1"_s;
                    clients.make<ParamsApi>().getItem(7, parameters, nullptr, capture(outcome));
                });
+    QTest::newRow("pathStyles, label and matrix path parameters")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   // One item per array: Prism 5.14.2 stops with a TypeError
+                   // in its label and matrix deserializers when a path value
+                   // holds a comma (/styles/.a,b/...). The wire test checks
+                   // the multi-item forms.
+                   clients.make<ParamsApi>().pathStyles({ u"a"_s }, { u"c"_s },
+                                                        { { u"x"_s, 1 }, { u"y"_s, 2 } }, nullptr,
+                                                        capture(outcome));
+               });
     QTest::newRow("createItem, JSON body") << Invocation([](Clients &clients, Outcome &outcome) {
         Item item;
         item.setId(1);
@@ -228,10 +238,7 @@ void tst_WireTestPrism::operations()
     QCOMPARE(call.httpStatus() / 100, 2);
 }
 
-// Every operation of the document is among the rows above, but pathStyles:
-// Prism 5.14.2 stops with a TypeError in its deserializer of label-style path
-// parameters (/styles/.a,b/...), whatever the value. The wire test checks
-// what pathStyles sends.
+// Every operation of the document is among the rows above.
 void tst_WireTestPrism::everyOperationIsCalled()
 {
     QStringList all;
@@ -239,7 +246,6 @@ void tst_WireTestPrism::everyOperationIsCalled()
         << AuthApi().operations() << DefaultApi().operations();
     all.sort();
     QStringList called = m_called;
-    called.append(u"pathStyles"_s);
     called.removeDuplicates();
     called.sort();
     QCOMPARE(called, all);
