@@ -189,6 +189,39 @@ public:
                                           QtPrivate::QSlotObjectBase *handler, Options options);
 
     /*!
+        Returns the slot object of \a callback for an operation with a result
+        of type \c Result, as sendWithCallbackObject() takes it: \a callback is
+        a function or lambda taking `const VelApiCall &` and `const Result &`,
+        or fewer leading arguments. The caller owns the slot object until it
+        passes it on.
+
+        Generated operations make it in their header, where the callback's
+        type is known, and hand it to a body compiled once.
+    */
+    template<typename Result, typename Functor>
+    static QtPrivate::QSlotObjectBase *makeCallback(Functor &&callback)
+    {
+        static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
+                      "The callback must be a function or a lambda");
+        using Prototype = void (*)(const VelApiCall &, const Result &);
+        return QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback));
+    }
+
+    /*!
+        Returns the slot object of \a callback for an operation without a
+        result, as sendWithHandler() takes it: \a callback takes
+        `const VelApiCall &` or nothing. Otherwise as makeCallback().
+    */
+    template<typename Functor>
+    static QtPrivate::QSlotObjectBase *makeCallbackWithoutResult(Functor &&callback)
+    {
+        static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
+                      "The callback must be a function or a lambda");
+        using Prototype = void (*)(const VelApiCall &);
+        return QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback));
+    }
+
+    /*!
         Records on \a call, unless it already failed, that its body does not
         convert into the operation's result: VelApiCall::Failure::UndecodableBody
         with the reason "The response of <operation> does not convert into its
