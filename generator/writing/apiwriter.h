@@ -46,15 +46,12 @@ private:
     QString fieldCode(const OperationPlan &operation, const QString &body) const;
     QString decodeCode(const OperationPlan &operation) const;
     QString serverListCode(const QString &className, int index) const;
-    QString supportHeader() const;
 
     const ModelPlan &models;
     const ApiPlan &plan;
     QString sourceName;
     QString namespaceGuard;
 };
-
-inline constexpr const char apiSupportFileName[] = "apisupport.h";
 
 // Adds the files of the API classes to the files of the models, the API
 // headers to the umbrella header.

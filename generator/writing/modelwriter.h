@@ -47,7 +47,6 @@ private:
     QString unionHeader(int index) const;
     QString unionSource(int index) const;
     QString aliasHeader(int index) const;
-    QString supportHeader() const;
     QString umbrellaHeader() const;
 
     const ModelPlan &plan;
@@ -58,7 +57,6 @@ private:
 // The file name of the umbrella header of a namespace (Pet::Store gives
 // pet_store.h).
 QString umbrellaFileName(const QString &cppNamespace);
-inline constexpr const char supportFileName[] = "modelsupport.h";
 
 } // namespace Velmora::Generator
 

@@ -145,19 +145,9 @@ public:
                                                  QtPrivate::QSlotObjectBase *callback,
                                                  Convert &&convert, Options options = NoOption)
     {
-        QtPrivate::SlotObjSharedPtr user{ QtPrivate::SlotObjUniquePtr(callback) };
-        auto finish = [user, convert = std::forward<Convert>(convert)](VelApiCall &call) mutable {
-            Result result{};
-            if (call.isSuccess() && !convert(call, result)) {
-                markUnconverted(call);
-                result = Result{};
-            }
-            void *argv[] = { nullptr, &call, &result };
-            user->call(nullptr, argv);
-        };
-        return sendWithHandler(
-                api, operation, input, context,
-                QtPrivate::makeCallableObject<void (*)(VelApiCall &)>(std::move(finish)), options);
+        return sendWithHandler(api, operation, input, context,
+                               resultHandler<Result>(callback, std::forward<Convert>(convert)),
+                               options);
     }
 
     /*!
@@ -222,12 +212,69 @@ public:
     }
 
     /*!
+        Fails the call of \a operation without sending anything, for a
+        request that cannot be built from the caller's arguments (such as a
+        header parameter whose value holds a line break): \a handler runs
+        once, queued, with a VelApiCall whose failure is
+        VelApiCall::Failure::InvalidRequest and whose reason is
+        "The request of <operation> was not sent: <reason>". The record
+        holds the operation and \a method; its URL and request headers are
+        empty, its network error is QNetworkReply::NoError and its HTTP status
+        0. The context rules are those of sendWithHandler(). The dispatcher
+        takes ownership of \a handler.
+
+        \return null, as send() does for a request that could not be sent.
+    */
+    static QNetworkReply *rejectWithHandler(VelBaseApi *api, const QString &operation,
+                                            const QString &method, const QString &reason,
+                                            const QObject *context,
+                                            QtPrivate::QSlotObjectBase *handler);
+
+    /*!
+        The form of rejectWithHandler() for an operation with a result of
+        type \c Result: \a callback is a slot object made with makeCallback()
+        and receives a default-constructed \c Result. The dispatcher takes
+        ownership of \a callback.
+    */
+    template<typename Result>
+    static QNetworkReply *rejectWithCallbackObject(VelBaseApi *api, const QString &operation,
+                                                   const QString &method, const QString &reason,
+                                                   const QObject *context,
+                                                   QtPrivate::QSlotObjectBase *callback)
+    {
+        return rejectWithHandler(
+                api, operation, method, reason, context,
+                resultHandler<Result>(callback, [](VelApiCall &, Result &) { return false; }));
+    }
+
+    /*!
         Records on \a call, unless it already failed, that its body does not
         convert into the operation's result: VelApiCall::Failure::UndecodableBody
         with the reason "The response of <operation> does not convert into its
         result".
     */
     static void markUnconverted(VelApiCall &call);
+
+private:
+    // The handler that converts the body with convert and calls the
+    // callback with the result, default-constructed unless the call
+    // succeeded.
+    template<typename Result, typename Convert>
+    static QtPrivate::QSlotObjectBase *resultHandler(QtPrivate::QSlotObjectBase *callback,
+                                                     Convert &&convert)
+    {
+        QtPrivate::SlotObjSharedPtr user{ QtPrivate::SlotObjUniquePtr(callback) };
+        auto finish = [user, convert = std::forward<Convert>(convert)](VelApiCall &call) mutable {
+            Result result{};
+            if (call.isSuccess() && !convert(call, result)) {
+                markUnconverted(call);
+                result = Result{};
+            }
+            void *argv[] = { nullptr, &call, &result };
+            user->call(nullptr, argv);
+        };
+        return QtPrivate::makeCallableObject<void (*)(VelApiCall &)>(std::move(finish));
+    }
 };
 
 } // namespace Velmora
