@@ -10,9 +10,9 @@
 namespace Velmora::Generator {
 
 // The files of the API classes, by file name relative to the output folder:
-// a header and a source per class (one tag's operations on VelBaseApi) and
-// the shared API support header. The umbrella header of the models is
-// given the API headers too (addToUmbrella).
+// a header and a source per class (one tag's operations on VelBaseApi),
+// which use the library's shared helpers directly. The umbrella header of
+// the models is given the API headers too (addToUmbrella).
 class ApiWriter
 {
 public:

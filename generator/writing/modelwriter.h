@@ -11,8 +11,8 @@ namespace Velmora::Generator {
 // The files of a model plan, by file name relative to the output folder:
 // one header per class (an object on VelObject, an enum on VelEnum, a
 // oneOf/anyOf union, or an alias), the sources of the classes grouped into
-// a few translation units, the shared support header and an umbrella
-// header that includes every model.
+// a few translation units, and an umbrella header that includes every
+// model. What the models share comes from the library's headers.
 class ModelWriter
 {
 public:
