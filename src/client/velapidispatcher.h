@@ -63,6 +63,10 @@ class VelHttpRequestInput;
     - When the request could not be sent (the access manager returned no
         reply), send() returns null and the callback runs queued with
         VelApiCall::Failure::NetworkError.
+    - A call that the operation refuses before sending, because its
+        arguments do not make a valid request, goes through
+        rejectWithHandler(): nothing is sent, null is returned and the
+        callback runs queued with VelApiCall::Failure::InvalidRequest.
 
     The returned reply is for progress signals and abort(); it is deleted
     after the call has finished, so keep it in a QPointer if it is used
@@ -135,7 +139,8 @@ public:
     /*!
         The form of send() for an operation whose body is compiled apart from
         its callback's type: \a callback is a slot object made with
-        `QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()`
+        makeCallback() (that is,
+        `QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()`)
         from a function or lambda. The dispatcher takes ownership of it.
         Otherwise as send().
     */
