@@ -248,8 +248,9 @@ ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
         classNames.reserve(QString::fromLatin1(name));
     for (const QString &part : cppNamespace.split(QLatin1String("::")))
         classNames.reserve(part);
-    // The support and umbrella headers share the folder with the models;
-    // Windows refuses files named after its devices.
+    // The umbrella header shares the folder with the models, and
+    // "modelsupport" stays taken so that a regenerated client keeps the
+    // names it always had; Windows refuses files named after its devices.
     fileNames.reserve(QStringLiteral("modelsupport"));
     for (const char *device : { "con", "prn", "aux", "nul" })
         fileNames.reserve(QString::fromLatin1(device));

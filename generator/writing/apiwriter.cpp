@@ -12,11 +12,16 @@
 
 namespace Velmora::Generator {
 
-extern const char apiSupportTemplate[];
-
 namespace {
 
 const QString nl = QStringLiteral("\n");
+
+bool hasHeaderParameter(const OperationPlan &operation)
+{
+    return std::any_of(
+            operation.parameters.begin(), operation.parameters.end(),
+            [](const ParameterPlan &p) { return p.location == ParameterPlan::Location::Header; });
+}
 
 bool passedByValue(TypeRef::Kind kind)
 {
@@ -135,7 +140,6 @@ QMap<QString, QByteArray> ApiWriter::files() const
     QMap<QString, QByteArray> files;
     if (plan.classes.empty())
         return files;
-    files.insert(QString::fromLatin1(apiSupportFileName), supportHeader().toUtf8());
     for (const ApiClassPlan &api : plan.classes) {
         files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
         const int parts = qMax(
@@ -209,7 +213,7 @@ QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonTyp
     case BodyPlan::Kind::Text:
         return QStringLiteral("QString");
     case BodyPlan::Kind::Binary:
-        return QStringLiteral("ApiSupport::BinaryContent");
+        return QStringLiteral("Velmora::VelBinaryContent");
     default:
         return jsonType;
     }
@@ -236,7 +240,7 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
             commands.append(QStringLiteral("\\deprecated The description marks this parameter "
                                            "deprecated."));
         out += apiComment(prose, QStringLiteral("        "), commands);
-        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
+        out += QStringLiteral("        Velmora::VelOptional<%1> %2;\n")
                        .arg(cppType(p.facts.type), p.identifier);
     }
     const BodyPlan &body = operation.body;
@@ -246,7 +250,7 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
                         ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
                         : body.description,
                 QStringLiteral("        "), {});
-        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
+        out += QStringLiteral("        Velmora::VelOptional<%1> %2;\n")
                        .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
@@ -312,8 +316,9 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
              + operation.path;
 
     const QString makeCallback
-            = result.isEmpty() ? QStringLiteral("ApiSupport::makeCallbackWithoutResult")
-                               : QStringLiteral("ApiSupport::makeCallback<%1>").arg(result);
+            = result.isEmpty()
+                      ? QStringLiteral("Velmora::VelApiDispatcher::makeCallbackWithoutResult")
+                      : QStringLiteral("Velmora::VelApiDispatcher::makeCallback<%1>").arg(result);
     QStringList implArguments = forwarded;
     if (optional)
         implArguments.append(QStringLiteral("parameters"));
@@ -377,7 +382,8 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
                            .arg(type, name);
         } else {
             out += QStringLiteral("std::optional<%1> %2::%3(const Velmora::VelApiCall &call)\n{\n"
-                                  "    return ApiSupport::errorBody<%1>(call, %4);\n}\n\n")
+                                  "    return Velmora::VelResponseDecoder::errorBody<%1>(call, "
+                                  "%4);\n}\n\n")
                            .arg(type, api.name, name, stringList(statuses));
         }
     }
@@ -402,13 +408,16 @@ QString ApiWriter::header(const ApiClassPlan &api) const
             collectModels(error.facts.type, used);
     }
     QStringList includes;
-    includes.append(QString::fromLatin1(apiSupportFileName));
     for (int index : std::as_const(used))
         includes.append(models.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
-    std::sort(includes.begin() + 1, includes.end());
+    std::sort(includes.begin(), includes.end());
     for (const QString &include : std::as_const(includes))
         out += QStringLiteral("#include \"%1\"\n").arg(include);
-    out += QStringLiteral("\n#include <Velmora/velapicall.h>\n#include <Velmora/velbaseapi.h>\n\n"
+    if (!includes.isEmpty())
+        out += nl;
+    out += QStringLiteral("#include <Velmora/velapicall.h>\n#include <Velmora/velapidispatcher.h>\n"
+                          "#include <Velmora/velbaseapi.h>\n#include <Velmora/velbinarycontent.h>\n"
+                          "#include <Velmora/veloptional.h>\n\n"
                           "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
                           "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n"
                           "#include <optional>\n#include <utility>\n\n"
@@ -455,7 +464,7 @@ QString ApiWriter::header(const ApiClassPlan &api) const
             "server took it,\n        EnumValueNotFound when one refused the value, and "
             "ServerVariableNotFound\n        when no selected server has the variable.\n    */\n"
             "    ServerError setServerVariableForAll(const QString &variable, const QString "
-            "&value)\n    {\n        return ApiSupport::setServerVariableForAll(*this, variable, "
+            "&value)\n    {\n        return Velmora::setServerVariableForAll(*this, variable, "
             "value);\n    }\n\n");
     for (const OperationPlan &operation : api.operations) {
         out += operationDeclaration(operation);
@@ -515,7 +524,8 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         if (parameter == operation.parameters.end()) {
             pieces.append(stringLiteral(path.mid(open, close - open + 1)));
         } else {
-            pieces.append(QStringLiteral("ApiSupport::pathParameter(ModelSupport::encode(%1), %2, "
+            pieces.append(QStringLiteral("Velmora::VelParameterWriter::pathParameter("
+                                         "Velmora::ModelJson::encode(%1), %2, "
                                          "%3, %4)")
                                   .arg(parameter->identifier, byteStyle(parameter->style),
                                        stringLiteral(parameter->name),
@@ -528,6 +538,8 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
     out += QStringLiteral("    const QString path = %1;\n")
                    .arg(pieces.join(QStringLiteral("\n            + ")));
     out += QStringLiteral("    QString query;\n    QHttpHeaders headers;\n");
+    if (hasHeaderParameter(operation))
+        out += QStringLiteral("    QString headerError;\n");
     if (!operation.success.mediaTypes.isEmpty())
         out += QStringLiteral("    headers.append(QHttpHeaders::WellKnownHeader::Accept, %1);\n")
                        .arg(stringLiteral(operation.success.mediaTypes.join(QStringLiteral(", "))));
@@ -536,16 +548,16 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             continue;
         const QString value
                 = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
-        QString json = QStringLiteral("ModelSupport::encode(%1)").arg(value);
+        QString json = QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
         if (!p.contentMediaType.isEmpty())
-            json = QStringLiteral("QJsonValue(QString::fromUtf8(ApiSupport::jsonText(%1)))")
+            json = QStringLiteral("QJsonValue(QString::fromUtf8(Velmora::ModelJson::jsonText(%1)))")
                            .arg(json);
         QString statement;
         switch (p.location) {
         case ParameterPlan::Location::Query:
             statement
-                    = QStringLiteral(
-                              "ApiSupport::appendParameter(query, true, %1, %2, %3, %4, %5);\n")
+                    = QStringLiteral("Velmora::VelParameterWriter::appendQueryParameter(query, %1, "
+                                     "%2, %3, %4, %5);\n")
                               .arg(json,
                                    byteStyle(p.contentMediaType.isEmpty() ? p.style
                                                                           : QStringLiteral("form")),
@@ -553,11 +565,13 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                                    boolText(p.allowReserved));
             break;
         case ParameterPlan::Location::Header:
-            statement = QStringLiteral("ApiSupport::addHeaderParameter(headers, %1, %2, %3);\n")
+            statement = QStringLiteral("Velmora::VelParameterWriter::addHeaderParameter(headers, "
+                                       "%1, %2, %3, headerError);\n")
                                 .arg(stringLiteral(p.name), json, boolText(p.explode));
             break;
         case ParameterPlan::Location::Cookie:
-            statement = QStringLiteral("ApiSupport::addCookieParameter(headers, %1, %2, %3);\n")
+            statement = QStringLiteral("Velmora::VelParameterWriter::addCookieParameter(headers, "
+                                       "%1, %2, %3);\n")
                                 .arg(stringLiteral(p.name), json, boolText(p.explode));
             break;
         case ParameterPlan::Location::Path:
@@ -595,7 +609,8 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                 schemes.append(u'&' + schemeVariable(className, index));
             alternatives.append(u'{' + schemes.join(QStringLiteral(", ")) + u'}');
         }
-        out += QStringLiteral("    ApiSupport::applySecurity(*this, { %1 }, query, headers);\n")
+        out += QStringLiteral("    Velmora::VelSecurityScheme::applySecurity(*this, { %1 }, query, "
+                              "headers);\n")
                        .arg(alternatives.join(QStringLiteral(", ")));
     }
     return out;
@@ -609,10 +624,12 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
     if (plan_.facts.type.kind != TypeRef::Kind::Model) {
         // A free-form object: every member is a field.
         out += QStringLiteral("    for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
-        out += multipart ? QStringLiteral("        ApiSupport::addMultipartField(input, it.key(), "
-                                          "it.value(), QString());\n")
-                         : QStringLiteral("        ApiSupport::appendParameter(form, false, "
-                                          "it.value(), \"form\", it.key(), true, false);\n");
+        out += multipart ? QStringLiteral(
+                       "        Velmora::VelFormDataWriter::addField(input, it.key(), "
+                       "it.value(), QString());\n")
+                         : QStringLiteral(
+                                 "        Velmora::VelParameterWriter::appendFormParameter(form, "
+                                 "it.value(), \"form\", it.key(), true, false);\n");
         return out;
     }
     const ClassPlan &model = models.classes[size_t(plan_.facts.type.model)];
@@ -624,24 +641,24 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
         const TypeRef &type = property.facts.type;
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral("ApiSupport::addMultipartFile(input, %1, %2, %3);\n")
+            statement = QStringLiteral("Velmora::VelFormDataWriter::addFile(input, %1, %2, %3);\n")
                                 .arg(stringLiteral(property.jsonName), getter,
                                      stringLiteral(encoding.contentType));
         } else if (multipart && type.kind == TypeRef::Kind::Array
                    && type.element->kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral(
-                                "for (const Velmora::VelHttpFileElement &file : %2)\n"
-                                "            ApiSupport::addMultipartFile(input, %1, file, %3);\n")
+            statement = QStringLiteral("for (const Velmora::VelHttpFileElement &file : %2)\n"
+                                       "            Velmora::VelFormDataWriter::addFile(input, %1, "
+                                       "file, %3);\n")
                                 .arg(stringLiteral(property.jsonName), getter,
                                      stringLiteral(encoding.contentType));
         } else if (multipart) {
-            statement = QStringLiteral("ApiSupport::addMultipartField(input, %1, "
-                                       "ModelSupport::encode(%2, true), %3);\n")
+            statement = QStringLiteral("Velmora::VelFormDataWriter::addField(input, %1, "
+                                       "Velmora::ModelJson::encode(%2, true), %3);\n")
                                 .arg(stringLiteral(property.jsonName), getter,
                                      stringLiteral(encoding.contentType));
         } else {
-            statement = QStringLiteral("ApiSupport::appendParameter(form, false, "
-                                       "ModelSupport::encode(%1, true), %2, %3, %4, %5);\n")
+            statement = QStringLiteral("Velmora::VelParameterWriter::appendFormParameter(form, "
+                                       "Velmora::ModelJson::encode(%1, true), %2, %3, %4, %5);\n")
                                 .arg(getter, byteStyle(encoding.style),
                                      stringLiteral(property.jsonName), boolText(encoding.explode),
                                      boolText(encoding.allowReserved));
@@ -668,8 +685,8 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
     QString code;
     switch (body.kind) {
     case BodyPlan::Kind::Json:
-        code += QStringLiteral("input.setRequestBody(ApiSupport::jsonText(ModelSupport::encode(%1, "
-                               "true)));\n")
+        code += QStringLiteral("input.setRequestBody(Velmora::ModelJson::jsonText("
+                               "Velmora::ModelJson::encode(%1, true)));\n")
                         .arg(value);
         break;
     case BodyPlan::Kind::Text:
@@ -720,14 +737,14 @@ QString ApiWriter::decodeCode(const OperationPlan &operation) const
         const QString shown = type.startsWith(QLatin1String("::"))
                                       ? type.section(QLatin1String("::"), -1)
                                       : type;
-        return QStringLiteral("ApiSupport::JsonResult<%1>{ %2, %3, %4 }")
+        return QStringLiteral("Velmora::VelJsonResult<%1>{ %2, %3, %4 }")
                 .arg(type, stringList(success.mediaTypes), empty, stringLiteral(shown));
     }
     case ResponsePlan::Kind::Text:
-        return QStringLiteral("ApiSupport::TextResult{ %1, %2 }")
+        return QStringLiteral("Velmora::VelTextResult{ %1, %2 }")
                 .arg(stringList(success.mediaTypes), empty);
     case ResponsePlan::Kind::Binary:
-        return QStringLiteral("ApiSupport::FileResult{ %1 }").arg(empty);
+        return QStringLiteral("Velmora::VelFileResult{ %1 }").arg(empty);
     case ResponsePlan::Kind::None:
         break;
     }
@@ -764,11 +781,21 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
                    .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
     out += parameterCode(prefix, operation);
+    const QString key = stringLiteral(operation.key);
+    const QString result = resultType(operation);
+    if (hasHeaderParameter(operation)) {
+        // A header value the network stack refuses fails the call unsent.
+        out += QStringLiteral("    if (!headerError.isEmpty())\n"
+                              "        return Velmora::VelApiDispatcher::%1(\n"
+                              "                this, %2, %3, headerError, context, callback);\n")
+                       .arg(result.isEmpty()
+                                    ? QStringLiteral("rejectWithHandler")
+                                    : QStringLiteral("rejectWithCallbackObject<%1>").arg(result),
+                            key, stringLiteral(operation.method));
+    }
     out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
                    .arg(stringLiteral(operation.method));
     out += bodyCode(operation);
-    const QString key = stringLiteral(operation.key);
-    const QString result = resultType(operation);
     if (result.isEmpty()) {
         out += QStringLiteral(
                        "    return Velmora::VelApiDispatcher::sendWithHandler(this, %1, input, "
@@ -799,9 +826,17 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
                           .arg(escapedCommentText(sourceName));
     out += QStringLiteral("#include \"%1.h\"\n\n").arg(api.fileBaseName);
     out += QStringLiteral("#include <Velmora/velapidispatcher.h>\n"
+                          "#include <Velmora/velfileresult.h>\n"
+                          "#include <Velmora/velformdatawriter.h>\n"
                           "#include <Velmora/velhttprequestinput.h>\n"
+                          "#include <Velmora/veljsonresult.h>\n"
+                          "#include <Velmora/velmodeljson.h>\n"
+                          "#include <Velmora/velparameterwriter.h>\n"
+                          "#include <Velmora/velresponsedecoder.h>\n"
+                          "#include <Velmora/velsecurityscheme.h>\n"
                           "#include <Velmora/velserverconfiguration.h>\n"
-                          "#include <Velmora/velservervariable.h>\n\n"
+                          "#include <Velmora/velservervariable.h>\n"
+                          "#include <Velmora/veltextresult.h>\n\n"
                           "#include <QtCore/qset.h>\n#include <QtNetwork/qhttpheaders.h>\n"
                           "#include <QtNetwork/qnetworkreply.h>\n\n");
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
@@ -829,8 +864,8 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
             const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
             static const char *const kinds[]
                     = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
-            out += QStringLiteral("// Security scheme %1.\nconst ApiSupport::Scheme %2{ "
-                                  "ApiSupport::Scheme::Kind::%3, %4, %5 };\n")
+            out += QStringLiteral("// Security scheme %1.\nconst Velmora::VelSecurityScheme %2{ "
+                                  "Velmora::VelSecurityScheme::Kind::%3, %4, %5 };\n")
                            .arg(escapedCommentText(scheme.name), schemeVariable(prefix, index),
                                 QLatin1String(kinds[int(scheme.kind)]), stringLiteral(scheme.name),
                                 stringLiteral(scheme.parameterName));
@@ -855,14 +890,6 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     }
     out += QStringLiteral("} // namespace %1\n").arg(models.cppNamespace);
     return out;
-}
-
-QString ApiWriter::supportHeader() const
-{
-    QString text = QString::fromUtf8(apiSupportTemplate);
-    text.replace(QLatin1String("@GUARD@"), namespaceGuard + QStringLiteral("_APISUPPORT_H"));
-    text.replace(QLatin1String("@NAMESPACE@"), models.cppNamespace);
-    return text;
 }
 
 void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,

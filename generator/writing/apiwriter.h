@@ -10,9 +10,9 @@
 namespace Velmora::Generator {
 
 // The files of the API classes, by file name relative to the output folder:
-// a header and a source per class (one tag's operations on VelBaseApi) and
-// the shared API support header. The umbrella header of the models is
-// given the API headers too (addToUmbrella).
+// a header and a source per class (one tag's operations on VelBaseApi),
+// which use the library's shared helpers directly. The umbrella header of
+// the models is given the API headers too (addToUmbrella).
 class ApiWriter
 {
 public:
@@ -46,15 +46,12 @@ private:
     QString fieldCode(const OperationPlan &operation, const QString &body) const;
     QString decodeCode(const OperationPlan &operation) const;
     QString serverListCode(const QString &className, int index) const;
-    QString supportHeader() const;
 
     const ModelPlan &models;
     const ApiPlan &plan;
     QString sourceName;
     QString namespaceGuard;
 };
-
-inline constexpr const char apiSupportFileName[] = "apisupport.h";
 
 // Adds the files of the API classes to the files of the models, the API
 // headers to the umbrella header.

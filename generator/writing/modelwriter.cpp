@@ -14,9 +14,6 @@
 
 namespace Velmora::Generator {
 
-// writing/templates/modelsupport.h, compiled in.
-extern const char supportTemplate[];
-
 namespace {
 
 const QString nl = QStringLiteral("\n");
@@ -159,7 +156,6 @@ ModelWriter::ModelWriter(const ModelPlan &plan, const QString &sourceName)
 QMap<QString, QByteArray> ModelWriter::files() const
 {
     QMap<QString, QByteArray> files;
-    files.insert(QString::fromLatin1(supportFileName), supportHeader().toUtf8());
     files.insert(umbrellaFileName(plan.cppNamespace), umbrellaHeader().toUtf8());
     QString source;
     int inSource = 0, sourceNumber = 0;
@@ -212,8 +208,9 @@ QString ModelWriter::cppType(const TypeRef &type) const
 
 QString ModelWriter::memberType(const TypeRef &type, bool boxed) const
 {
-    return QStringLiteral("ModelSupport::%1<%2>")
-            .arg(boxed ? QStringLiteral("BoxedMember") : QStringLiteral("Member"), cppType(type));
+    return QStringLiteral("Velmora::%1<%2>")
+            .arg(boxed ? QStringLiteral("VelBoxedModelMember") : QStringLiteral("VelModelMember"),
+                 cppType(type));
 }
 
 QString ModelWriter::headerFile(int index) const
@@ -248,11 +245,23 @@ QString ModelWriter::fileComment(const ClassPlan &c) const
 QString ModelWriter::includesFor(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    QString out = QStringLiteral("#include \"%1\"\n").arg(QLatin1String(supportFileName));
+    QString out;
     for (int dependency : c.dependencies) {
         if (plan.classes[size_t(dependency)].component != c.component)
             out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
     }
+    bool boxed = false;
+    for (const PropertyPlan &property : c.properties)
+        boxed = boxed || property.boxed;
+    for (const AlternativePlan &alternative : c.alternatives)
+        boxed = boxed || alternative.boxed;
+    out += QStringLiteral("%1#include <Velmora/velconversion.h>\n%2"
+                          "#include <Velmora/velhttpfileelement.h>\n"
+                          "#include <Velmora/velmodeljson.h>\n#include <Velmora/velmodelmember.h>\n"
+                          "#include <Velmora/velobject.h>\n\n")
+                   .arg(out.isEmpty() ? QString() : QStringLiteral("\n"),
+                        boxed ? QStringLiteral("#include <Velmora/velboxedmodelmember.h>\n")
+                              : QString());
     bool dates = false;
     for (const PropertyPlan &property : c.properties)
         dates = dates || usesDates(property.facts.type);
@@ -260,7 +269,9 @@ QString ModelWriter::includesFor(int index) const
         dates = dates || usesDates(alternative.type);
     dates = dates || usesDates(c.aliased.type);
     if (dates)
-        out += QStringLiteral("\n#include <QtCore/qdatetime.h>\n");
+        out += QStringLiteral("#include <QtCore/qdatetime.h>\n");
+    out += QStringLiteral("#include <QtCore/qjsondocument.h>\n"
+                          "#include <QtCore/qregularexpression.h>\n");
     return out;
 }
 
@@ -319,7 +330,7 @@ QString ModelWriter::defaultExpression(const PropertyPlan &p) const
     const QString type = cppType(p.facts.type);
     if (p.facts.defaultValue.isUndefined() || p.facts.defaultValue.isNull())
         return type + QStringLiteral("()");
-    return QStringLiteral("ModelSupport::fromJsonText<%1>(%2)")
+    return QStringLiteral("Velmora::ModelJson::fromJsonText<%1>(%2)")
             .arg(type, compactJson(p.facts.defaultValue));
 }
 
@@ -334,9 +345,13 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
     };
     if (type.kind == TypeRef::Kind::String) {
         if (cs.minLength)
-            fail(QStringLiteral("ModelSupport::codePoints(%1) < %2").arg(value).arg(*cs.minLength));
+            fail(QStringLiteral("Velmora::ModelJson::codePoints(%1) < %2")
+                         .arg(value)
+                         .arg(*cs.minLength));
         if (cs.maxLength)
-            fail(QStringLiteral("ModelSupport::codePoints(%1) > %2").arg(value).arg(*cs.maxLength));
+            fail(QStringLiteral("Velmora::ModelJson::codePoints(%1) > %2")
+                         .arg(value)
+                         .arg(*cs.maxLength));
         if (!cs.pattern.isEmpty()) {
             const QString name = QStringLiteral("pattern%1").arg(depth);
             out += indent
@@ -357,7 +372,7 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
                               cs.exclusiveMaximum ? QStringLiteral(">=") : QStringLiteral(">"),
                               number(*cs.maximum)));
         if (cs.multipleOf)
-            fail(QStringLiteral("!ModelSupport::isMultipleOf(double(%1), %2)")
+            fail(QStringLiteral("!Velmora::ModelJson::isMultipleOf(double(%1), %2)")
                          .arg(value, number(*cs.multipleOf)));
     }
     if (type.kind == TypeRef::Kind::Array || type.kind == TypeRef::Kind::Map) {
@@ -366,7 +381,7 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
         if (cs.maxItems)
             fail(QStringLiteral("%1.size() > %2").arg(value).arg(*cs.maxItems));
         if (cs.uniqueItems && type.kind == TypeRef::Kind::Array)
-            fail(QStringLiteral("!ModelSupport::hasUniqueItems(%1)").arg(value));
+            fail(QStringLiteral("!Velmora::ModelJson::hasUniqueItems(%1)").arg(value));
         if (cs.element && type.element) {
             const QString item = QStringLiteral("item%1").arg(depth + 1);
             const QString inner = checks(item, *type.element, *cs.element,
@@ -377,7 +392,7 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
         }
     }
     if (!cs.constValue.isUndefined())
-        fail(QStringLiteral("!ModelSupport::equalsJson(%1, %2)")
+        fail(QStringLiteral("!Velmora::ModelJson::equalsJson(%1, %2)")
                      .arg(value, compactJson(cs.constValue)));
     return out;
 }
@@ -553,8 +568,8 @@ QString ModelWriter::objectSource(int index) const
                           "m_otherMembers_ = json;\n    m_rejectedMembers_ = QJsonObject();\n")
                    .arg(n);
     for (const PropertyPlan &p : c.properties)
-        out += QStringLiteral(
-                       "    ModelSupport::take(m_%1, m_otherMembers_, %2, m_rejectedMembers_);\n")
+        out += QStringLiteral("    Velmora::ModelJson::take(m_%1, m_otherMembers_, %2, "
+                              "m_rejectedMembers_);\n")
                        .arg(p.identifier, stringLiteral(p.jsonName));
     out += QStringLiteral("}\n\n");
     out += QStringLiteral("bool %1::isSet() const\n{\n    return !m_otherMembers_.isEmpty() || "
@@ -578,8 +593,9 @@ QString ModelWriter::objectSource(int index) const
                        .arg(m, cppType(p.facts.type));
         out += checks(QStringLiteral("value"), p.facts.type, p.facts.constraints,
                       QStringLiteral("        "), 0);
-        out += QStringLiteral("        if (!ModelSupport::isValidValue(value))\n            return "
-                              "false;\n    }\n");
+        out += QStringLiteral(
+                "        if (!Velmora::ModelJson::isValidValue(value))\n            return "
+                "false;\n    }\n");
     }
     out += QStringLiteral("    return true;\n}\n\n");
     out += QStringLiteral("QJsonObject %1::toJsonObject_(bool forRequest) const\n{\n    "
@@ -591,7 +607,7 @@ QString ModelWriter::objectSource(int index) const
     if (c.properties.empty())
         out += QStringLiteral("    Q_UNUSED(forRequest);\n");
     for (const PropertyPlan &p : c.properties) {
-        const QString put = QStringLiteral("ModelSupport::put(m_%1, json, %2, forRequest);\n")
+        const QString put = QStringLiteral("Velmora::ModelJson::put(m_%1, json, %2, forRequest);\n")
                                     .arg(p.identifier, stringLiteral(p.jsonName));
         out += p.facts.readOnly ? QStringLiteral("    if (!forRequest)\n        ") + put
                                 : QStringLiteral("    ") + put;
@@ -926,7 +942,7 @@ QString ModelWriter::unionSource(int index) const
         out += QStringLiteral("bool %1::check_%2_(const %3 &value)\n{\n")
                        .arg(n, a.identifier, cppType(a.type));
         out += checks(QStringLiteral("value"), a.type, a.constraints, QStringLiteral("    "), 0);
-        out += QStringLiteral("    return ModelSupport::isValidValue(value);\n}\n\n");
+        out += QStringLiteral("    return Velmora::ModelJson::isValidValue(value);\n}\n\n");
     }
     out += QStringLiteral("QJsonValue %1::toJsonValue_(bool forRequest) const\n{\n    if "
                           "(!m_unmatched_.isUndefined())\n        return m_unmatched_;\n")
@@ -934,7 +950,7 @@ QString ModelWriter::unionSource(int index) const
     if (oneOf || !c.objectBased) {
         for (const AlternativePlan &a : c.alternatives)
             out += QStringLiteral("    if (m_%1.hasValue())\n        return "
-                                  "ModelSupport::encode(m_%1.value(), forRequest);\n")
+                                  "Velmora::ModelJson::encode(m_%1.value(), forRequest);\n")
                            .arg(a.identifier);
         out += QStringLiteral("    return QJsonValue(QJsonValue::Undefined);\n}\n\n");
     } else {
@@ -950,7 +966,7 @@ QString ModelWriter::unionSource(int index) const
                 "        }\n    };\n");
         for (const AlternativePlan &a : c.alternatives)
             out += QStringLiteral("    if (m_%1.hasValue())\n        "
-                                  "merge(ModelSupport::encode(m_%1.value(), forRequest));\n")
+                                  "merge(Velmora::ModelJson::encode(m_%1.value(), forRequest));\n")
                            .arg(a.identifier);
         out += QStringLiteral(
                 "    return held ? QJsonValue(merged) : QJsonValue(QJsonValue::Undefined);\n}\n\n");
@@ -974,7 +990,7 @@ QString ModelWriter::unionSource(int index) const
             for (const QString &value : a.discriminatorValues)
                 tests.append(QStringLiteral("tag == QJsonValue(%1)").arg(stringLiteral(value)));
             out += QStringLiteral("    if (%1) {\n        %2 value;\n        if "
-                                  "(ModelSupport::decode(value, json)) {\n"
+                                  "(Velmora::ModelJson::decode(value, json)) {\n"
                                   "            m_%3.set(value);\n%4            return;\n        "
                                   "}\n    }\n")
                            .arg(tests.join(QLatin1String(" || ")), cppType(a.type), a.identifier,
@@ -986,7 +1002,7 @@ QString ModelWriter::unionSource(int index) const
     } else if (oneOf) {
         for (size_t i = 0; i < c.alternatives.size(); ++i) {
             const AlternativePlan &a = c.alternatives[i];
-            out += QStringLiteral("    if (%1 value {}; ModelSupport::decode(value, json) && "
+            out += QStringLiteral("    if (%1 value {}; Velmora::ModelJson::decode(value, json) && "
                                   "check_%2_(value)) {\n"
                                   "        m_%2.set(value);\n        m_kind_ = Kind::%3;\n        "
                                   "return;\n    }\n")
@@ -996,7 +1012,7 @@ QString ModelWriter::unionSource(int index) const
     } else {
         out += QStringLiteral("    bool held = false;\n");
         for (const AlternativePlan &a : c.alternatives)
-            out += QStringLiteral("    if (%1 value {}; ModelSupport::decode(value, json) && "
+            out += QStringLiteral("    if (%1 value {}; Velmora::ModelJson::decode(value, json) && "
                                   "check_%2_(value)) {\n"
                                   "        m_%2.set(value);\n        held = true;\n    }\n")
                            .arg(cppType(a.type), a.identifier);
@@ -1022,14 +1038,6 @@ QString ModelWriter::aliasHeader(int index) const
     out += QStringLiteral("using %1 = %2;\n\n").arg(c.name, cppType(c.aliased.type));
     out += QStringLiteral("} // namespace %1\n\n#endif // %2\n").arg(plan.cppNamespace, g);
     return out;
-}
-
-QString ModelWriter::supportHeader() const
-{
-    QString text = QString::fromUtf8(supportTemplate);
-    text.replace(QLatin1String("@GUARD@"), namespaceGuard + QStringLiteral("_MODELSUPPORT_H"));
-    text.replace(QLatin1String("@NAMESPACE@"), plan.cppNamespace);
-    return text;
 }
 
 QString ModelWriter::umbrellaHeader() const

@@ -11,8 +11,8 @@ namespace Velmora::Generator {
 // The files of a model plan, by file name relative to the output folder:
 // one header per class (an object on VelObject, an enum on VelEnum, a
 // oneOf/anyOf union, or an alias), the sources of the classes grouped into
-// a few translation units, the shared support header and an umbrella
-// header that includes every model.
+// a few translation units, and an umbrella header that includes every
+// model. What the models share comes from the library's headers.
 class ModelWriter
 {
 public:
@@ -47,7 +47,6 @@ private:
     QString unionHeader(int index) const;
     QString unionSource(int index) const;
     QString aliasHeader(int index) const;
-    QString supportHeader() const;
     QString umbrellaHeader() const;
 
     const ModelPlan &plan;
@@ -58,7 +57,6 @@ private:
 // The file name of the umbrella header of a namespace (Pet::Store gives
 // pet_store.h).
 QString umbrellaFileName(const QString &cppNamespace);
-inline constexpr const char supportFileName[] = "modelsupport.h";
 
 } // namespace Velmora::Generator
 

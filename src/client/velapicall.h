@@ -69,6 +69,7 @@ public:
         ApiObjectDestroyed, //!< The API object was destroyed while the call was pending.
         BodyTooLarge, //!< The decoded body grew past the maximum decoded size.
         FileNotWritten, //!< The body arrived whole but its received file could not be written.
+        InvalidRequest, //!< The request could not be built from the arguments and was not sent.
     };
 
     /*!

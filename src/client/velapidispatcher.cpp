@@ -343,6 +343,23 @@ QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString 
     return reply;
 }
 
+QNetworkReply *VelApiDispatcher::rejectWithHandler(VelBaseApi *api, const QString &operation,
+                                                   const QString &method, const QString &reason,
+                                                   const QObject *context,
+                                                   QtPrivate::QSlotObjectBase *handler)
+{
+    VelBaseApi::VelCallerInfo caller;
+    caller.context = context ? const_cast<QObject *>(context) : api;
+    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(handler));
+    VelApiCall call;
+    call.setOperation(operation);
+    call.setMethod(method);
+    call.setFailure(VelApiCall::Failure::InvalidRequest,
+                    u"The request of %1 was not sent: %2"_s.arg(operation, reason));
+    VelPendingCalls::deliverQueued(caller, call);
+    return nullptr;
+}
+
 void VelApiDispatcher::markUnconverted(VelApiCall &call)
 {
     if (!call.isSuccess())

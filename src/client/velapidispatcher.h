@@ -63,6 +63,10 @@ class VelHttpRequestInput;
     - When the request could not be sent (the access manager returned no
         reply), send() returns null and the callback runs queued with
         VelApiCall::Failure::NetworkError.
+    - A call that the operation refuses before sending, because its
+        arguments do not make a valid request, goes through
+        rejectWithHandler(): nothing is sent, null is returned and the
+        callback runs queued with VelApiCall::Failure::InvalidRequest.
 
     The returned reply is for progress signals and abort(); it is deleted
     after the call has finished, so keep it in a QPointer if it is used
@@ -135,7 +139,8 @@ public:
     /*!
         The form of send() for an operation whose body is compiled apart from
         its callback's type: \a callback is a slot object made with
-        `QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()`
+        makeCallback() (that is,
+        `QtPrivate::makeCallableObject<void (*)(const VelApiCall &, const Result &)>()`)
         from a function or lambda. The dispatcher takes ownership of it.
         Otherwise as send().
     */
@@ -145,19 +150,9 @@ public:
                                                  QtPrivate::QSlotObjectBase *callback,
                                                  Convert &&convert, Options options = NoOption)
     {
-        QtPrivate::SlotObjSharedPtr user{ QtPrivate::SlotObjUniquePtr(callback) };
-        auto finish = [user, convert = std::forward<Convert>(convert)](VelApiCall &call) mutable {
-            Result result{};
-            if (call.isSuccess() && !convert(call, result)) {
-                markUnconverted(call);
-                result = Result{};
-            }
-            void *argv[] = { nullptr, &call, &result };
-            user->call(nullptr, argv);
-        };
-        return sendWithHandler(
-                api, operation, input, context,
-                QtPrivate::makeCallableObject<void (*)(VelApiCall &)>(std::move(finish)), options);
+        return sendWithHandler(api, operation, input, context,
+                               resultHandler<Result>(callback, std::forward<Convert>(convert)),
+                               options);
     }
 
     /*!
@@ -189,12 +184,102 @@ public:
                                           QtPrivate::QSlotObjectBase *handler, Options options);
 
     /*!
+        Returns the slot object of \a callback for an operation with a result
+        of type \c Result, as sendWithCallbackObject() takes it: \a callback is
+        a function or lambda taking `const VelApiCall &` and `const Result &`,
+        or fewer leading arguments. The caller owns the slot object until it
+        passes it on.
+
+        Generated operations make it in their header, where the callback's
+        type is known, and hand it to a body compiled once.
+    */
+    template<typename Result, typename Functor>
+    static QtPrivate::QSlotObjectBase *makeCallback(Functor &&callback)
+    {
+        static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
+                      "The callback must be a function or a lambda");
+        using Prototype = void (*)(const VelApiCall &, const Result &);
+        return QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback));
+    }
+
+    /*!
+        Returns the slot object of \a callback for an operation without a
+        result, as sendWithHandler() takes it: \a callback takes
+        `const VelApiCall &` or nothing. Otherwise as makeCallback().
+    */
+    template<typename Functor>
+    static QtPrivate::QSlotObjectBase *makeCallbackWithoutResult(Functor &&callback)
+    {
+        static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
+                      "The callback must be a function or a lambda");
+        using Prototype = void (*)(const VelApiCall &);
+        return QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback));
+    }
+
+    /*!
+        Fails the call of \a operation without sending anything, for a
+        request that cannot be built from the caller's arguments (such as a
+        header parameter whose value holds a line break): \a handler runs
+        once, queued, with a VelApiCall whose failure is
+        VelApiCall::Failure::InvalidRequest and whose reason is
+        "The request of <operation> was not sent: <reason>". The record
+        holds the operation and \a method; its URL and request headers are
+        empty, its network error is QNetworkReply::NoError and its HTTP status
+        0. The context rules are those of sendWithHandler(). The dispatcher
+        takes ownership of \a handler.
+
+        \return null, as send() does for a request that could not be sent.
+    */
+    static QNetworkReply *rejectWithHandler(VelBaseApi *api, const QString &operation,
+                                            const QString &method, const QString &reason,
+                                            const QObject *context,
+                                            QtPrivate::QSlotObjectBase *handler);
+
+    /*!
+        The form of rejectWithHandler() for an operation with a result of
+        type \c Result: \a callback is a slot object made with makeCallback()
+        and receives a default-constructed \c Result. The dispatcher takes
+        ownership of \a callback.
+    */
+    template<typename Result>
+    static QNetworkReply *rejectWithCallbackObject(VelBaseApi *api, const QString &operation,
+                                                   const QString &method, const QString &reason,
+                                                   const QObject *context,
+                                                   QtPrivate::QSlotObjectBase *callback)
+    {
+        return rejectWithHandler(
+                api, operation, method, reason, context,
+                resultHandler<Result>(callback, [](VelApiCall &, Result &) { return false; }));
+    }
+
+    /*!
         Records on \a call, unless it already failed, that its body does not
         convert into the operation's result: VelApiCall::Failure::UndecodableBody
         with the reason "The response of <operation> does not convert into its
         result".
     */
     static void markUnconverted(VelApiCall &call);
+
+private:
+    // The handler that converts the body with convert and calls the
+    // callback with the result, default-constructed unless the call
+    // succeeded.
+    template<typename Result, typename Convert>
+    static QtPrivate::QSlotObjectBase *resultHandler(QtPrivate::QSlotObjectBase *callback,
+                                                     Convert &&convert)
+    {
+        QtPrivate::SlotObjSharedPtr user{ QtPrivate::SlotObjUniquePtr(callback) };
+        auto finish = [user, convert = std::forward<Convert>(convert)](VelApiCall &call) mutable {
+            Result result{};
+            if (call.isSuccess() && !convert(call, result)) {
+                markUnconverted(call);
+                result = Result{};
+            }
+            void *argv[] = { nullptr, &call, &result };
+            user->call(nullptr, argv);
+        };
+        return QtPrivate::makeCallableObject<void (*)(VelApiCall &)>(std::move(finish));
+    }
 };
 
 } // namespace Velmora

@@ -318,4 +318,23 @@ QString VelBaseApi::errorString(ServerError error) const
     return QString::fromLatin1("Unknown Error");
 }
 
+VelBaseApi::ServerError setServerVariableForAll(VelBaseApi &api, const QString &variable,
+                                                const QString &value)
+{
+    using ServerError = VelBaseApi::ServerError;
+    ServerError outcome = ServerError::ServerVariableNotFound;
+    const QStringList operations = api.operations();
+    for (const QString &operation : operations) {
+        const std::optional<qsizetype> server = api.activeServer(operation);
+        if (!server)
+            continue;
+        const ServerError result = api.setServerVariable(operation, *server, variable, value);
+        if (result == ServerError::EnumValueNotFound)
+            return result;
+        if (result == ServerError::NoError)
+            outcome = result;
+    }
+    return outcome;
+}
+
 } // namespace Velmora

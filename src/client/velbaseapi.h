@@ -447,6 +447,24 @@ private:
     std::unique_ptr<VelBaseApiPrivate> d;
 };
 
+/*!
+    \relates Velmora::VelBaseApi
+    Sets server variable \a variable to \a value in the selected server of
+    every operation of \a api whose selected server has that variable, as
+    VelBaseApi::setServerVariable() does for one operation.
+
+    \return VelServerVariable::NoError when at least one operation
+    took the value; VelServerVariable::EnumValueNotFound, at the
+    first operation that refused it, when the value is not one of the
+    variable's allowed values (operations before it keep the new value);
+    VelServerVariable::ServerVariableNotFound when no selected server
+    has the variable. A refused value is logged as setServerVariable() logs
+    it.
+*/
+VELMORA_EXPORT VelBaseApi::ServerError setServerVariableForAll(VelBaseApi &api,
+                                                               const QString &variable,
+                                                               const QString &value);
+
 } // namespace Velmora
 
 #endif // VELBASEAPI_H

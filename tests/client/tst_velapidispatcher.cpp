@@ -156,6 +156,8 @@ private slots:
     void slowTransfer_data();
     void slowTransfer();
     void notSentWithoutNetworkAccessManager();
+    void rejectedCalls_data();
+    void rejectedCalls();
     void callbacksMayTakeFewerArguments();
     void receivedFiles_data();
     void receivedFiles();
@@ -387,6 +389,66 @@ void tst_VelApiDispatcher::notSentWithoutNetworkAccessManager()
     QVERIFY(received.thing.isEmpty());
     QVERIFY(received.callbackAlive.expired());
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void tst_VelApiDispatcher::rejectedCalls_data()
+{
+    QTest::addColumn<bool>("withResult");
+    QTest::addColumn<bool>("ownContext");
+    QTest::addColumn<bool>("contextDestroyed");
+    QTest::newRow("with a result") << true << true << false;
+    QTest::newRow("without a result") << false << true << false;
+    QTest::newRow("null context: the API object") << true << false << false;
+    QTest::newRow("context destroyed before the queued callback") << true << true << true;
+}
+
+void tst_VelApiDispatcher::rejectedCalls()
+{
+    QFETCH(bool, withResult);
+    QFETCH(bool, ownContext);
+    QFETCH(bool, contextDestroyed);
+
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    auto context = std::make_unique<QObject>();
+    Received received;
+    const QString reason
+            = u"the value of header parameter X-Trace is not a valid HTTP header value"_s;
+    QNetworkReply *reply = nullptr;
+    if (withResult) {
+        reply = VelApiDispatcher::rejectWithCallbackObject<QJsonObject>(
+                api.get(), Operation, u"GET"_s, reason, ownContext ? context.get() : nullptr,
+                VelApiDispatcher::makeCallback<QJsonObject>(recordingCallback(received)));
+    } else {
+        auto token = std::make_shared<int>(0);
+        received.callbackAlive = token;
+        reply = VelApiDispatcher::rejectWithHandler(
+                api.get(), Operation, u"DELETE"_s, reason, context.get(),
+                VelApiDispatcher::makeCallbackWithoutResult(
+                        [&received, token](const VelApiCall &call) {
+                            ++received.calls;
+                            received.call = call;
+                        }));
+    }
+    QCOMPARE(reply, nullptr);
+    QCOMPARE(received.calls, 0); // after the operation has returned
+    if (contextDestroyed)
+        context.reset();
+    QTest::qWait(50);
+    QCOMPARE(m_server.requests().size(), 0);
+    QVERIFY(received.callbackAlive.expired());
+    if (contextDestroyed) {
+        QCOMPARE(received.calls, 0);
+        return;
+    }
+    QCOMPARE(received.calls, 1);
+    QCOMPARE(received.call.failure(), Failure::InvalidRequest);
+    QCOMPARE(received.call.failureReason(), u"The request of getThing was not sent: "_s + reason);
+    QCOMPARE(received.call.operation(), Operation);
+    QCOMPARE(received.call.method(), withResult ? u"GET"_s : u"DELETE"_s);
+    QCOMPARE(received.call.networkError(), QNetworkReply::NoError);
+    QCOMPARE(received.call.httpStatus(), 0);
+    QVERIFY(received.call.url().isEmpty());
+    QVERIFY(received.thing.isEmpty());
 }
 
 void tst_VelApiDispatcher::callbacksMayTakeFewerArguments()

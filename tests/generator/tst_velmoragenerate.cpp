@@ -299,7 +299,9 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     QVERIFY(first.contents.contains(u"pet.h"_s));
     QVERIFY(first.contents.contains(u"strict.h"_s));
     QVERIFY(first.contents.contains(u"objectmodels.h"_s));
-    QVERIFY(first.contents.contains(u"modelsupport.h"_s));
+    // What every client shares comes from the library, not from a generated header.
+    QVERIFY(!first.contents.contains(u"modelsupport.h"_s));
+    QVERIFY(!first.contents.contains(u"apisupport.h"_s));
     QVERIFY(first.contents.contains(u"models_1.cpp"_s));
 
     // Timestamps have a resolution; a rewrite must be able to show.
@@ -323,7 +325,6 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     QVERIFY(after.contents.value(u"pet.h"_s).contains("A changed pet"));
     QVERIFY(after.times.value(u"pet.h"_s) > first.times.value(u"pet.h"_s));
     QCOMPARE(after.times.value(u"petowner.h"_s), first.times.value(u"petowner.h"_s));
-    QCOMPARE(after.times.value(u"modelsupport.h"_s), first.times.value(u"modelsupport.h"_s));
     const QStringList leftovers = QDir(out).entryList({ u"*.velmora-new"_s }, QDir::Files);
     QCOMPARE(leftovers, QStringList());
 }

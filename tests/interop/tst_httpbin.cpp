@@ -5,7 +5,7 @@
 #include "httpbin.h"
 #include "qtversionbehaviour.h"
 
-#include <apisupport.h>
+#include <Velmora/velsecurityscheme.h>
 
 #include <Velmora/velconversion.h>
 #include <Velmora/velhttprequestinput.h>
@@ -506,12 +506,12 @@ void tst_Httpbin::credentials()
     VelHttpRequestInput input(path, u"GET"_s);
     // The API object only keeps the credentials; the example's generated code
     // puts them on the request.
-    using Petstore::ApiSupport::Scheme;
+    using Scheme = Velmora::VelSecurityScheme;
     const Scheme scheme{ path.startsWith("/basic-auth"_L1) ? Scheme::Kind::Basic
                                                            : Scheme::Kind::Bearer,
                          QString(), QString() };
     QString query;
-    Petstore::ApiSupport::applySecurity(api, { { &scheme } }, query, input.headers());
+    Scheme::applySecurity(api, { { &scheme } }, query, input.headers());
 
     const Exchange exchange = api.call(input);
     QVERIFY(exchange.finished);

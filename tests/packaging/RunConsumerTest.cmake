@@ -14,7 +14,9 @@ run_step(${CMAKE_COMMAND} --install ${VELMORA_BUILD_DIR} --prefix ${STAGE_DIR})
 
 foreach(header velbaseapi.h velserverconfiguration.h velservervariable.h velconversion.h
                velhttpfileelement.h velhttprequestinput.h velhttprequestworker.h velobject.h
-               velmora_global.h VelBaseApi VelServerConfiguration VelServerVariable
+               velmora_global.h velparameterwriter.h velsecurityscheme.h velmodeljson.h
+               veloptional.h velmodelmember.h VelParameterWriter VelSecurityScheme VelOptional
+               VelBaseApi VelServerConfiguration VelServerVariable
                VelHttpFileElement VelHttpRequestInput VelHttpRequestWorker VelObject VelEnum)
     if(NOT EXISTS ${STAGE_DIR}/include/Velmora/${header})
         message(FATAL_ERROR "Installed tree lacks include/Velmora/${header}")

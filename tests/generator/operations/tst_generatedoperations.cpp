@@ -63,6 +63,8 @@ private Q_SLOTS:
 
     void queryHeaderAndCookieParameters_data();
     void queryHeaderAndCookieParameters();
+    void invalidHeaderValueIsNotSent_data();
+    void invalidHeaderValueIsNotSent();
     void pathStyles();
     void pathParameterIsPercentEncoded();
     void jsonBody_data();
@@ -212,6 +214,64 @@ void tst_GeneratedOperations::queryHeaderAndCookieParameters()
         QCOMPARE(request.header(headerName), headerValue);
     // The operation has security: [], the global API key is not sent.
     QVERIFY(!request.hasHeader("X-Api-Key"));
+}
+
+void tst_GeneratedOperations::invalidHeaderValueIsNotSent_data()
+{
+    QTest::addColumn<ParameterSetter>("set");
+    QTest::addColumn<QString>("parameter");
+
+    QTest::newRow("CR LF in a string")
+            << ParameterSetter([](auto &p) { p.trace = u"t-1\r\nX-Injected: 1"_s; }) << u"trace"_s;
+    QTest::newRow("LF alone") << ParameterSetter([](auto &p) { p.trace = u"t\n1"_s; })
+                              << u"trace"_s;
+    QTest::newRow("line break in an array item") << ParameterSetter([](auto &p) {
+        p.xColors = QStringList{ u"red"_s, u"bl\r\nue"_s };
+    }) << u"X-Colors"_s;
+    QTest::newRow("second of two headers") << ParameterSetter([](auto &p) {
+        p.trace = u"fine"_s;
+        p.xColors = QStringList{ u"\n"_s };
+    }) << u"X-Colors"_s;
+}
+
+void tst_GeneratedOperations::invalidHeaderValueIsNotSent()
+{
+    QFETCH(ParameterSetter, set);
+    QFETCH(QString, parameter);
+
+    server->setResponse(json(R"({"id":7,"name":"seven"})"));
+    WireTest::ParamsApi api;
+    prepare(api);
+    WireTest::ParamsApi::GetItemParameters parameters;
+    set(parameters);
+    Outcome<WireTest::Item> outcome;
+    QNetworkReply *reply = api.getItem(7, parameters, this,
+                                       [&](const VelApiCall &call, const WireTest::Item &item) {
+                                           ++outcome.calls;
+                                           outcome.call = call;
+                                           outcome.result = item;
+                                       });
+    QVERIFY(!reply);
+    // The callback runs from the event loop, not inside the call.
+    QCOMPARE(outcome.calls, 0);
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.call.failure(), VelApiCall::Failure::InvalidRequest);
+    QCOMPARE(outcome.call.failureReason(),
+             u"The request of getItem was not sent: the value of header parameter %1 is not a "
+             "valid HTTP header value"_s.arg(parameter));
+    QCOMPARE(outcome.call.operation(), u"getItem"_s);
+    QCOMPARE(outcome.call.method(), u"GET"_s);
+    QCOMPARE(outcome.call.httpStatus(), 0);
+    QVERIFY(!outcome.result.hasId());
+
+    // Nothing reached the server, and the next call goes out as usual.
+    QTest::qWait(50);
+    QCOMPARE(outcome.calls, 1);
+    QCOMPARE(server->requests().size(), 0);
+    int calls = 0;
+    api.getItem(7, this, [&](const VelApiCall &) { ++calls; });
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(server->requests().size(), 1);
 }
 
 void tst_GeneratedOperations::pathStyles()
@@ -397,9 +457,9 @@ void tst_GeneratedOperations::binaryBody()
     prepare(api);
     api.setRequestCompressionEnabled(false);
     NoResultOutcome outcome;
-    const WireTest::ApiSupport::BinaryContent content
-            = fromFile ? WireTest::ApiSupport::BinaryContent(Velmora::VelHttpFileElement(path))
-                       : WireTest::ApiSupport::BinaryContent(bytes);
+    const Velmora::VelBinaryContent content
+            = fromFile ? Velmora::VelBinaryContent(Velmora::VelHttpFileElement(path))
+                       : Velmora::VelBinaryContent(bytes);
     api.putBlob(content, this, [&](const VelApiCall &call) {
         ++outcome.calls;
         outcome.call = call;

@@ -1,14 +1,28 @@
 // A client of the installed library: includes every public header, the
 // CamelCase ones included, and uses a little of each subsystem.
+#include <Velmora/VelApiCall>
+#include <Velmora/VelApiDispatcher>
 #include <Velmora/VelBaseApi>
+#include <Velmora/VelBinaryContent>
+#include <Velmora/VelBoxedModelMember>
 #include <Velmora/VelEnum>
+#include <Velmora/VelFileResult>
+#include <Velmora/VelFormDataWriter>
 #include <Velmora/VelHttpFileElement>
 #include <Velmora/VelHttpRequestInput>
 #include <Velmora/VelHttpRequestWorker>
+#include <Velmora/VelJsonResult>
+#include <Velmora/VelModelMember>
 #include <Velmora/VelObject>
+#include <Velmora/VelOptional>
+#include <Velmora/VelParameterWriter>
+#include <Velmora/VelResponseDecoder>
+#include <Velmora/VelSecurityScheme>
 #include <Velmora/VelServerConfiguration>
 #include <Velmora/VelServerVariable>
+#include <Velmora/VelTextResult>
 #include <Velmora/velconversion.h>
+#include <Velmora/velmodeljson.h>
 
 #include <QtCore/qcoreapplication.h>
 #include <QtCore/qjsonarray.h>
@@ -79,6 +93,10 @@ int main(int argc, char **argv)
                                   Explode };
     check(serializeJsonValue(QJsonArray{ 1, 2 }, options) == QStringLiteral("id=1&id=2"),
           "parameter serialization");
+    check(VelParameterWriter::pathParameter(QJsonArray{ 1, 2 }, "matrix", QStringLiteral("id"),
+                                            true)
+                  == QStringLiteral(";id=1;id=2"),
+          "parameter writer");
 
     VelObject model;
     model.fromJsonObject(QJsonObject{ { QStringLiteral("name"), QStringLiteral("x") } });

@@ -1,0 +1,142 @@
+#ifndef VELRESPONSEDECODER_H
+#define VELRESPONSEDECODER_H
+
+#include <Velmora/velapicall.h>
+#include <Velmora/velhttpfileelement.h>
+#include <Velmora/velmodeljson.h>
+#include <Velmora/velmora_global.h>
+
+#include <QtCore/qstring.h>
+#include <QtCore/qstringlist.h>
+
+#include <optional>
+
+namespace Velmora {
+
+/*!
+    \class Velmora::VelResponseDecoder
+    Converts the response of a finished call into the result of its
+    operation: JSON into a model or another typed value, text into a
+    QString, a received file into a VelHttpFileElement; and the body of a
+    documented error response into its model.
+
+    Status patterns are those of the OpenAPI Specification's "Responses
+    Object": a status code ("404"), a range ("4XX", either case) or
+    "default", which matches any status. The "empty statuses" of an
+    operation are the successful ones documented without content: a
+    response with such a status and no body converts into a
+    default-constructed result.
+
+    A conversion that fails records why on the VelApiCall with
+    VelApiCall::setFailure(): VelApiCall::Failure::UnexpectedContentType for
+    a media type the operation does not accept,
+    VelApiCall::Failure::UndecodableBody for a body that does not parse or
+    has the wrong shape, VelApiCall::Failure::InvalidModel for a model that
+    is not valid. The reasons name the operation and the result's type.
+    Nothing is logged. The class cannot be instantiated.
+
+    \sa VelJsonResult, VelTextResult, VelFileResult, VelApiDispatcher
+*/
+class VELMORA_EXPORT VelResponseDecoder
+{
+public:
+    /*! The class only holds static functions. */
+    VelResponseDecoder() = delete;
+
+    /*!
+        Returns \c true when \a status matches \a pattern: a status code, a
+        range such as "4XX", or "default".
+    */
+    static bool statusMatches(int status, const QString &pattern);
+
+    /*! Returns \c true when \a status matches one of \a patterns. */
+    static bool statusMatchesAny(int status, const QStringList &patterns);
+
+    /*!
+        Converts the JSON body of \a call into \a result. The media type
+        must be one of \a mediaTypes, the body one JSON value of the shape
+        of \c T, and every model in it valid; \a typeName names \c T in the
+        reasons of failures. A status of \a emptyStatuses without a body
+        leaves \a result as it is.
+
+        \return \c false, with the failure recorded on \a call, when the
+        body does not convert.
+    */
+    template<typename T>
+    static bool decodeJson(VelApiCall &call, T &result, const QStringList &mediaTypes,
+                           const QStringList &emptyStatuses, const QString &typeName)
+    {
+        if (isEmptyResponse(call, emptyStatuses))
+            return true;
+        if (!call.checkMediaType(mediaTypes))
+            return false;
+        QString error;
+        const std::optional<QJsonValue> json = ModelJson::parseJson(call.responseBody(), error);
+        if (!json) {
+            failNotJson(call, error);
+            return false;
+        }
+        if (!ModelJson::decode(result, *json)) {
+            failWrongShape(call, typeName);
+            return false;
+        }
+        if (!ModelJson::isValidValue(result)) {
+            failInvalidModel(call, typeName);
+            return false;
+        }
+        return true;
+    }
+
+    /*!
+        Converts the text body of \a call, decoded as UTF-8, into \a result.
+        The media type must be one of \a mediaTypes; a status of
+        \a emptyStatuses without a body leaves \a result as it is.
+
+        \return \c false, with the failure recorded on \a call, when the
+        media type is not accepted.
+    */
+    static bool decodeText(VelApiCall &call, QString &result, const QStringList &mediaTypes,
+                           const QStringList &emptyStatuses);
+
+    /*!
+        Hands over the file that the body of \a call was received into (in
+        the working directory of the API object, named by its
+        Content-Disposition) as \a result. A status of \a emptyStatuses
+        without a file leaves \a result as it is.
+
+        \return \c false, with VelApiCall::Failure::UndecodableBody recorded
+        on \a call, when no file arrived.
+    */
+    static bool decodeFile(VelApiCall &call, VelHttpFileElement &result,
+                           const QStringList &emptyStatuses);
+
+    /*!
+        Returns the body of a documented error response as a \c T: present
+        when \a call ended with an HTTP status outside 2xx that one of
+        \a statuses matches and its body is JSON of the shape of \c T.
+        Whether a model in it is valid is left to the caller (isValid()).
+    */
+    template<typename T>
+    static std::optional<T> errorBody(const VelApiCall &call, const QStringList &statuses)
+    {
+        if (!isErrorStatus(call, statuses))
+            return std::nullopt;
+        QString error;
+        const std::optional<QJsonValue> json = ModelJson::parseJson(call.responseBody(), error);
+        T value{};
+        if (!json || !ModelJson::decode(value, *json))
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    static bool isEmptyResponse(const VelApiCall &call, const QStringList &emptyStatuses);
+    static bool isErrorStatus(const VelApiCall &call, const QStringList &statuses);
+    static void failNotJson(VelApiCall &call, const QString &error);
+    static void failWrongShape(VelApiCall &call, const QString &typeName);
+    static void failInvalidModel(VelApiCall &call, const QString &typeName);
+};
+
+} // namespace Velmora
+
+#endif // VELRESPONSEDECODER_H

@@ -1,0 +1,60 @@
+#ifndef VELMODELMEMBER_H
+#define VELMODELMEMBER_H
+
+#include <Velmora/velmora_global.h>
+
+namespace Velmora {
+
+/*!
+    \class Velmora::VelModelMember
+    A member of a generated model that tells the three states of a JSON
+    member apart: absent, present as null, or present with a value of type
+    \c T.
+
+    The value is held inline. A default-constructed member is absent.
+    value() is always safe to call: it returns a default-constructed \c T
+    unless hasValue() is true. For a member whose type contains its own
+    model class, see VelBoxedModelMember.
+
+    \sa VelBoxedModelMember, Velmora::ModelJson::take(), Velmora::ModelJson::put()
+*/
+template<typename T>
+class VelModelMember
+{
+public:
+    /*! Returns \c true when the member is absent from the JSON object. */
+    bool isAbsent() const { return state == State::Absent; }
+    /*! Returns \c true when the member is present as null. */
+    bool isNull() const { return state == State::Null; }
+    /*! Returns \c true when the member is present with a value. */
+    bool hasValue() const { return state == State::Value; }
+    /*! Returns the value; a default-constructed one unless hasValue() is \c true. */
+    const T &value() const { return stored; }
+    /*! Holds \a value: the member is then present with it. */
+    void set(const T &value)
+    {
+        stored = value;
+        state = State::Value;
+    }
+    /*! Makes the member present as null. */
+    void setNull()
+    {
+        stored = T();
+        state = State::Null;
+    }
+    /*! Makes the member absent. */
+    void clear()
+    {
+        stored = T();
+        state = State::Absent;
+    }
+
+private:
+    enum class State : unsigned char { Absent, Null, Value };
+    T stored{};
+    State state = State::Absent;
+};
+
+} // namespace Velmora
+
+#endif // VELMODELMEMBER_H
