@@ -74,17 +74,8 @@ QString locationName(ParameterPlan::Location location)
     return QString();
 }
 
-bool hasOptionalPart(const OperationPlan &operation)
-{
-    for (const ParameterPlan &parameter : operation.parameters) {
-        if (!parameter.required)
-            return true;
-    }
-    return (operation.body.kind != BodyPlan::Kind::None && !operation.body.required)
-           || !operation.body.alternativeMediaTypes.isEmpty();
-}
-
-QString parametersStructName(const OperationPlan &operation)
+// The alias of an operation's parameters structure in its class.
+QString parametersAlias(const OperationPlan &operation)
 {
     return capitalized(operation.identifier) + QStringLiteral("Parameters");
 }
@@ -138,15 +129,68 @@ QMap<QString, QByteArray> ApiWriter::files() const
     files.insert(QString::fromLatin1(apiSupportFileName), supportHeader().toUtf8());
     for (const ApiClassPlan &api : plan.classes) {
         files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
-        const int parts = qMax(
-                1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
-        for (int part = 1; part <= parts; ++part) {
+        files.insert(classHeaderName(api), classHeader(api).toUtf8());
+        for (int part = 1; part <= partCount(api); ++part) {
             const QString name = part == 1 ? api.fileBaseName + QStringLiteral(".cpp")
                                            : api.fileBaseName + QStringLiteral("_%1.cpp").arg(part);
             files.insert(name, source(api, part).toUtf8());
+            if (!operationsWithParameters(api, part).empty())
+                files.insert(parametersHeaderName(api, part), parametersHeader(api, part).toUtf8());
         }
     }
     return files;
+}
+
+int ApiWriter::partCount(const ApiClassPlan &api)
+{
+    return qMax(1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
+}
+
+QString ApiWriter::classHeaderName(const ApiClassPlan &api)
+{
+    return api.fileBaseName + QStringLiteral("_class.h");
+}
+
+QString ApiWriter::parametersHeaderName(const ApiClassPlan &api, int part)
+{
+    return part == 1 ? api.fileBaseName + QStringLiteral("_types.h")
+                     : api.fileBaseName + QStringLiteral("_types_%1.h").arg(part);
+}
+
+std::vector<const OperationPlan *> ApiWriter::operationsWithParameters(const ApiClassPlan &api,
+                                                                       int part)
+{
+    std::vector<const OperationPlan *> list;
+    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
+    const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
+    for (size_t i = first; i < last; ++i) {
+        if (api.operations[i].hasOptionalPart())
+            list.push_back(&api.operations[i]);
+    }
+    return list;
+}
+
+QSet<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                                bool parametersOnly) const
+{
+    QSet<int> used;
+    const size_t first = size_t(firstPart - 1) * size_t(operationsPerSource);
+    const size_t last = std::min(api.operations.size(), size_t(lastPart) * operationsPerSource);
+    for (size_t i = first; i < last; ++i) {
+        const OperationPlan &operation = api.operations[i];
+        for (const ParameterPlan &p : operation.parameters) {
+            if (!parametersOnly || !p.required)
+                collectModels(p.facts.type, used);
+        }
+        if (!parametersOnly || !operation.body.required)
+            collectModels(operation.body.facts.type, used);
+        if (parametersOnly)
+            continue;
+        collectModels(operation.success.facts.type, used);
+        for (const ResponsePlan &error : operation.errors)
+            collectModels(error.facts.type, used);
+    }
+    return used;
 }
 
 QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
@@ -217,13 +261,14 @@ QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonTyp
 
 } // namespace
 
-QString ApiWriter::parametersStruct(const OperationPlan &operation) const
+QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan &operation) const
 {
     QString out = apiComment(
-            QStringLiteral("The optional parameters of %1. A member left unset sends nothing.")
-                    .arg(operation.identifier),
-            QStringLiteral("    "), {});
-    out += QStringLiteral("    struct %1\n    {\n").arg(parametersStructName(operation));
+            QStringLiteral("The optional parameters of %1::%2(), also named %1::%3. A member left "
+                           "unset sends nothing.")
+                    .arg(api.name, operation.identifier, parametersAlias(operation)),
+            QString(), {});
+    out += QStringLiteral("struct %1\n{\n").arg(operation.parametersName);
     for (const ParameterPlan &p : operation.parameters) {
         if (p.required)
             continue;
@@ -235,8 +280,8 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
         if (p.deprecated)
             commands.append(QStringLiteral("\\deprecated The description marks this parameter "
                                            "deprecated."));
-        out += apiComment(prose, QStringLiteral("        "), commands);
-        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
+        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += QStringLiteral("    ApiSupport::Optional<%1> %2;\n")
                        .arg(cppType(p.facts.type), p.identifier);
     }
     const BodyPlan &body = operation.body;
@@ -245,8 +290,8 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
                 body.description.isEmpty()
                         ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
                         : body.description,
-                QStringLiteral("        "), {});
-        out += QStringLiteral("        ApiSupport::Optional<%1> %2;\n")
+                QStringLiteral("    "), {});
+        out += QStringLiteral("    ApiSupport::Optional<%1> %2;\n")
                        .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
@@ -254,10 +299,10 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
                 QStringLiteral("The media type the body is sent as: %1 (when empty), or "
                                "one of %2.")
                         .arg(body.mediaType, body.alternativeMediaTypes.join(QStringLiteral(", "))),
-                QStringLiteral("        "), {});
-        out += QStringLiteral("        QString contentType;\n");
+                QStringLiteral("    "), {});
+        out += QStringLiteral("    QString contentType;\n");
     }
-    out += QStringLiteral("    };\n\n");
+    out += QStringLiteral("};\n\n");
     return out;
 }
 
@@ -283,10 +328,9 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
         commands.append(QStringLiteral("\\a %1: the request body, sent as %2.")
                                 .arg(body.identifier, escapedCommentText(body.mediaType)));
     }
-    const bool optional = hasOptionalPart(operation);
+    const bool optional = operation.hasOptionalPart();
     if (optional) {
-        arguments.append(
-                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+        arguments.append(QStringLiteral("const %1 &parameters").arg(parametersAlias(operation)));
         commands.append(QStringLiteral("\\a parameters: the optional parameters; an overload "
                                        "without them sends none."));
     }
@@ -308,39 +352,52 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     QString prose = operation.summary;
     if (!operation.description.isEmpty())
         prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.description;
+    if (!operation.variantOf.isEmpty())
+        prose = QStringLiteral("Calls %1() with the request body sent as %2 instead; the "
+                               "documented errors are read with the accessors of %1().")
+                        .arg(operation.variantOf, body.mediaType);
     prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.method + u' '
              + operation.path;
 
     const QString makeCallback
             = result.isEmpty() ? QStringLiteral("ApiSupport::makeCallbackWithoutResult")
                                : QStringLiteral("ApiSupport::makeCallback<%1>").arg(result);
+    // Both overloads call the Impl method: the one without parameters
+    // passes none, so that this header needs only the structure's name.
+    const QString callback
+            = QStringLiteral("%1(std::forward<Functor>(callback))").arg(makeCallback);
     QStringList implArguments = forwarded;
     if (optional)
-        implArguments.append(QStringLiteral("parameters"));
-    implArguments.append(QStringLiteral("context"));
-    implArguments.append(QStringLiteral("%1(std::forward<Functor>(callback))").arg(makeCallback));
+        implArguments.append(QStringLiteral("&parameters"));
+    implArguments << QStringLiteral("context") << callback;
 
+    // A deprecated operation warns its callers; the overloads call the Impl
+    // method, never each other, so the header itself stays silent.
+    const QString attribute
+            = operation.deprecated ? QStringLiteral(
+                      "    [[deprecated(\"The OpenAPI description marks this operation "
+                      "deprecated\")]]\n")
+                                   : QString();
     QString out = apiComment(prose, QStringLiteral("    "), commands);
     QStringList full = arguments;
     full << QStringLiteral("const QObject *context") << QStringLiteral("Functor &&callback");
-    out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
+    out += QStringLiteral("    template<typename Functor>\n%4    QNetworkReply *%1(%2)\n    {\n"
                           "        return %1Impl(%3);\n    }\n")
                    .arg(operation.identifier, full.join(QStringLiteral(", ")),
-                        implArguments.join(QStringLiteral(", ")));
+                        implArguments.join(QStringLiteral(", ")), attribute);
     if (optional) {
         QStringList shortArguments = arguments;
         shortArguments.removeLast();
         shortArguments << QStringLiteral("const QObject *context")
                        << QStringLiteral("Functor &&callback");
         QStringList passed = forwarded;
-        passed << QStringLiteral("%1()").arg(parametersStructName(operation))
-               << QStringLiteral("context") << QStringLiteral("std::forward<Functor>(callback)");
+        passed << QStringLiteral("nullptr") << QStringLiteral("context") << callback;
         out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
                        .arg(operation.identifier);
-        out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
-                              "        return %1(%3);\n    }\n")
+        out += QStringLiteral("    template<typename Functor>\n%4    QNetworkReply *%1(%2)\n"
+                              "    {\n        return %1Impl(%3);\n    }\n")
                        .arg(operation.identifier, shortArguments.join(QStringLiteral(", ")),
-                            passed.join(QStringLiteral(", ")));
+                            passed.join(QStringLiteral(", ")), attribute);
     }
     return out + nl;
 }
@@ -384,36 +441,95 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
     return out;
 }
 
+QString ApiWriter::headerStart(const QString &guard) const
+{
+    return QStringLiteral("// Generated by velmora-generate from %1.\n"
+                          "// Do not edit: changes are lost when the client is generated "
+                          "again.\n#ifndef %2\n#define %2\n\n")
+            .arg(escapedCommentText(sourceName), guard);
+}
+
+QString ApiWriter::guard(const QString &fileName) const
+{
+    QString name = fileName.toUpper();
+    name.replace(u'.', u'_');
+    return namespaceGuard + u'_' + name;
+}
+
+QString ApiWriter::includeLines(const QStringList &first, const QSet<int> &used) const
+{
+    QStringList names;
+    for (int index : used)
+        names.append(models.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
+    std::sort(names.begin(), names.end());
+    QString out;
+    for (const QString &name : first + names)
+        out += QStringLiteral("#include \"%1\"\n").arg(name);
+    return out;
+}
+
 QString ApiWriter::header(const ApiClassPlan &api) const
 {
-    const QString g = namespaceGuard + u'_' + api.fileBaseName.toUpper() + QStringLiteral("_H");
-    QString out = QStringLiteral("// Generated by velmora-generate from %1.\n"
-                                 "// Do not edit: changes are lost when the client is generated "
-                                 "again.\n")
-                          .arg(escapedCommentText(sourceName));
-    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
-    QSet<int> used;
-    for (const OperationPlan &operation : api.operations) {
-        for (const ParameterPlan &p : operation.parameters)
-            collectModels(p.facts.type, used);
-        collectModels(operation.body.facts.type, used);
-        collectModels(operation.success.facts.type, used);
-        for (const ResponsePlan &error : operation.errors)
-            collectModels(error.facts.type, used);
+    // The header a user includes: the class and the complete types of
+    // everything its operations take and return.
+    const QString name = api.fileBaseName + QStringLiteral(".h");
+    QString out = headerStart(guard(name));
+    QStringList first{ classHeaderName(api) };
+    for (int part = 1; part <= partCount(api); ++part) {
+        if (!operationsWithParameters(api, part).empty())
+            first.append(parametersHeaderName(api, part));
     }
-    QStringList includes;
-    includes.append(QString::fromLatin1(apiSupportFileName));
-    for (int index : std::as_const(used))
-        includes.append(models.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
-    std::sort(includes.begin() + 1, includes.end());
-    for (const QString &include : std::as_const(includes))
-        out += QStringLiteral("#include \"%1\"\n").arg(include);
+    out += includeLines(first, usedModels(api, 1, partCount(api), false));
+    return out + QStringLiteral("\n#endif // %1\n").arg(guard(name));
+}
+
+QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
+{
+    const QString name = parametersHeaderName(api, part);
+    QString out = headerStart(guard(name));
+    out += includeLines({ QString::fromLatin1(apiSupportFileName) },
+                        usedModels(api, part, part, true));
+    out += QStringLiteral("\n#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
+                          "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n");
+    out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
+    for (const OperationPlan *operation : operationsWithParameters(api, part))
+        out += parametersStruct(api, *operation);
+    return out
+           + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
+                     .arg(models.cppNamespace, guard(name));
+}
+
+QString ApiWriter::classHeader(const ApiClassPlan &api) const
+{
+    // The class alone: the models and parameter structures its declarations
+    // name are declared, not defined, so that every generated source reads
+    // only the definitions its own operations use. Aliases of a model
+    // cannot be declared ahead and are included.
+    const QString name = classHeaderName(api);
+    QString out = headerStart(guard(name));
+    QSet<int> aliases;
+    QStringList declarations;
+    for (int index : usedModels(api, 1, partCount(api), false)) {
+        const ClassPlan &model = models.classes[size_t(index)];
+        if (model.kind == ClassPlan::Kind::Alias)
+            aliases.insert(index);
+        else
+            declarations.append(QStringLiteral("class %1;\n").arg(model.name));
+    }
+    std::sort(declarations.begin(), declarations.end());
+    for (const OperationPlan &operation : api.operations) {
+        if (operation.hasOptionalPart())
+            declarations.append(QStringLiteral("struct %1;\n").arg(operation.parametersName));
+    }
+    out += includeLines({ QString::fromLatin1(apiSupportFileName) }, aliases);
     out += QStringLiteral("\n#include <Velmora/velapicall.h>\n#include <Velmora/velbaseapi.h>\n\n"
                           "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
                           "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n"
                           "#include <optional>\n#include <utility>\n\n"
                           "QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
+    if (!declarations.isEmpty())
+        out += declarations.join(QString()) + nl;
 
     QString prose = api.tag.isEmpty()
                             ? QStringLiteral("The operations of the description that have no tag.")
@@ -443,9 +559,14 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
     out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
     for (const OperationPlan &operation : api.operations) {
-        if (hasOptionalPart(operation))
-            out += parametersStruct(operation);
+        if (!operation.hasOptionalPart())
+            continue;
+        out += QStringLiteral("    /*! The optional parameters of %1(). */\n"
+                              "    using %2 = %3;\n")
+                       .arg(operation.identifier, parametersAlias(operation),
+                            operation.parametersName);
     }
+    out += nl;
     out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
                           "    explicit %1(QObject *parent = nullptr);\n\n")
                    .arg(api.name);
@@ -467,7 +588,8 @@ QString ApiWriter::header(const ApiClassPlan &api) const
         out += QStringLiteral("    QNetworkReply *%1Impl(%2);\n")
                        .arg(operation.identifier, arguments.join(QStringLiteral(", ")));
     }
-    out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n").arg(models.cppNamespace, g);
+    out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n")
+                   .arg(models.cppNamespace, guard(name));
     return out;
 }
 
@@ -746,9 +868,9 @@ QStringList ApiWriter::implParameters(const OperationPlan &operation) const
                 QStringLiteral("const %1 &%2")
                         .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
                              operation.body.identifier));
-    if (hasOptionalPart(operation))
-        arguments.append(
-                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+    // A null parameters structure sends no optional parameters.
+    if (operation.hasOptionalPart())
+        arguments.append(QStringLiteral("const %1 *given").arg(parametersAlias(operation)));
     arguments << QStringLiteral("const QObject *context")
               << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
     return arguments;
@@ -763,6 +885,9 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
                                escapedCommentText(operation.origin));
     out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
                    .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
+    if (operation.hasOptionalPart())
+        out += QStringLiteral("    const %1 parameters = given ? *given : %1();\n")
+                       .arg(parametersAlias(operation));
     out += parameterCode(prefix, operation);
     out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
                    .arg(stringLiteral(operation.method));
@@ -797,7 +922,10 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     const QString prefix = part == 1 ? api.name : api.name + QStringLiteral("Part%1").arg(part);
     QString out = QStringLiteral("// Generated by velmora-generate from %1. Do not edit.\n")
                           .arg(escapedCommentText(sourceName));
-    out += QStringLiteral("#include \"%1.h\"\n\n").arg(api.fileBaseName);
+    QStringList own{ classHeaderName(api) };
+    if (!operationsWithParameters(api, part).empty())
+        own.append(parametersHeaderName(api, part));
+    out += includeLines(own, usedModels(api, part, part, false)) + nl;
     out += QStringLiteral("#include <Velmora/velapidispatcher.h>\n"
                           "#include <Velmora/velhttprequestinput.h>\n"
                           "#include <Velmora/velserverconfiguration.h>\n"
@@ -842,10 +970,25 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     if (part == 1) {
         out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
                        .arg(api.name);
+        // The operations of each server list in a table and a loop: one
+        // statement per operation makes a function the optimizer of a large
+        // API spends minutes on.
+        QMap<int, QStringList> keysOfList;
         for (const OperationPlan &operation : api.operations) {
-            out += QStringLiteral("    setServersForOperation(%1, %2());\n")
-                           .arg(stringLiteral(operation.key),
-                                serverListFunction(prefix, operation.servers));
+            if (operation.variantOf.isEmpty())
+                keysOfList[operation.servers].append(byteLiteral(operation.key.toUtf8()));
+        }
+        for (auto it = keysOfList.cbegin(); it != keysOfList.cend(); ++it) {
+            out += QStringLiteral("    {\n        const QList<Velmora::VelServerConfiguration> "
+                                  "servers = %1();\n"
+                                  "        static const char *const operations[] = {\n")
+                           .arg(serverListFunction(prefix, it.key()));
+            for (const QString &key : it.value())
+                out += QStringLiteral("            %1,\n").arg(key);
+            out += QStringLiteral(
+                    "        };\n        for (const char *operation : operations)\n"
+                    "            setServersForOperation(QString::fromUtf8(operation), "
+                    "servers);\n    }\n");
         }
         out += QStringLiteral("}\n\n");
     }

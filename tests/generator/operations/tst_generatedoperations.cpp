@@ -13,6 +13,7 @@
 #include <QtTest/qtest.h>
 
 #include <functional>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 using namespace VelmoraTest;
@@ -51,6 +52,13 @@ HttpResponse noContent()
     return HttpResponse::withStatus(204, "No Content");
 }
 
+// The structure of getItem's optional parameters lives beside the class and
+// keeps clear of the model that has its name; the class names it after the
+// method.
+static_assert(std::is_same_v<WireTest::ParamsApi::GetItemParameters,
+                             WireTest::ParamsApiGetItemParameters2>);
+static_assert(std::is_base_of_v<Velmora::VelObject, WireTest::ParamsApiGetItemParameters>);
+
 } // namespace
 
 class tst_GeneratedOperations : public QObject
@@ -73,6 +81,8 @@ private Q_SLOTS:
     void binaryBody_data();
     void binaryBody();
     void textBodyAndResult();
+    void bodyMediaTypeChoice_data();
+    void bodyMediaTypeChoice();
     void security_data();
     void security();
     void operationWithoutSecurity();
@@ -85,6 +95,7 @@ private Q_SLOTS:
     void networkErrors_data();
     void networkErrors();
     void destroyedApiObject();
+    void deprecatedOperationWarnsCallers();
 
 private:
     template<typename Api>
@@ -294,11 +305,15 @@ void tst_GeneratedOperations::optionalBodyLeftOut()
     WireTest::BodiesApi api;
     prepare(api);
     Outcome<QString> outcome;
+    // replaceItems is deprecated: calling it on purpose.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     api.replaceItems(this, [&](const VelApiCall &call, const QString &text) {
         ++outcome.calls;
         outcome.call = call;
         outcome.result = text;
     });
+    QT_WARNING_POP
     QTRY_COMPARE(outcome.calls, 1);
     // 204 is documented without content: a success with an empty result.
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
@@ -430,6 +445,68 @@ void tst_GeneratedOperations::textBodyAndResult()
 }
 
 using CredentialSetter = std::function<void(Velmora::VelBaseApi &)>;
+
+using RecordSender = std::function<void(WireTest::BodiesApi &, QObject *, NoResultOutcome &)>;
+
+void tst_GeneratedOperations::bodyMediaTypeChoice_data()
+{
+    QTest::addColumn<RecordSender>("send");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    const auto done = [](NoResultOutcome &outcome) {
+        return [&outcome](const VelApiCall &call) {
+            ++outcome.calls;
+            outcome.call = call;
+        };
+    };
+    WireTest::Item item;
+    item.setId(4);
+    item.setName(u"four & more"_s);
+    QTest::newRow("JSON by default") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecord(item, context, done(outcome));
+            }) << "application/json"_ba
+                                     << R"({"id":4,"name":"four & more"})"_ba;
+    QTest::newRow("form") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecordAsForm(item, context, done(outcome));
+            }) << "application/x-www-form-urlencoded"_ba
+                          << "id=4&name=four+%26+more"_ba;
+    QTest::newRow("text") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecordAsText(u"f\u00fcnf"_s, context, done(outcome));
+            }) << "text/plain"_ba
+                          << "f\xc3\xbcnf"_ba;
+    QTest::newRow("binary") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecordAsBinary(QByteArray("\x00\xff", 2), context, done(outcome));
+            }) << "application/octet-stream"_ba
+                            << QByteArray("\x00\xff", 2);
+}
+
+void tst_GeneratedOperations::bodyMediaTypeChoice()
+{
+    QFETCH(RecordSender, send);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    server->setResponse(noContent());
+    WireTest::BodiesApi api;
+    prepare(api);
+    api.setRequestCompressionEnabled(false);
+    NoResultOutcome outcome;
+    send(api, this, outcome);
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    // Every way is the one operation, on its servers.
+    QCOMPARE(outcome.call.operation(), u"postRecord"_s);
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.method, "POST"_ba);
+    QCOMPARE(request.target, "/api/records"_ba);
+    QCOMPARE(request.header("Content-Type"), contentType);
+    QCOMPARE(request.body, body);
+}
 
 void tst_GeneratedOperations::security_data()
 {
@@ -738,6 +815,27 @@ void tst_GeneratedOperations::destroyedApiObject()
     QCOMPARE(seen.failure(), VelApiCall::Failure::ApiObjectDestroyed);
     QTest::qWait(50);
     QCOMPARE(calls, 5);
+}
+
+// A deprecated operation carries [[deprecated]] on both overloads (the
+// compiler warns its callers; the call itself is in optionalBodyLeftOut),
+// and no other operation does.
+void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
+{
+    QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/bodiesapi_class.h"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> deprecated;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines.at(i).trimmed().startsWith("[[deprecated("))
+            deprecated.append(lines.at(i + 1).trimmed());
+    }
+    const QList<QByteArray> expected{
+        "QNetworkReply *replaceItems(const ReplaceItemsParameters &parameters, const QObject "
+        "*context, Functor &&callback)",
+        "QNetworkReply *replaceItems(const QObject *context, Functor &&callback)",
+    };
+    QCOMPARE(deprecated, expected);
 }
 
 QTEST_MAIN(tst_GeneratedOperations)
