@@ -139,9 +139,17 @@ struct OperationPlan
     // Index into ApiPlan::serverLists.
     int servers = 0;
 
+    // The headers documented for its responses (OpenAPI Specification,
+    // "Header Object"), each once by name, Content-Type left out; the
+    // location is Header, the style simple. A type the header text does not
+    // convert into (objects, binary) is taken as the text.
+    std::vector<ParameterPlan> responseHeaders;
+
     // The namespace-level structure of the optional parameters (the class
     // holds an alias named after the method), when the operation has any.
     QString parametersName;
+    // The namespace-level structure of the response headers, when any.
+    QString responseHeadersName;
 
     // Whether the operation takes a parameters structure: optional
     // parameters, an optional body or a choice of the body's media type.

@@ -46,6 +46,31 @@ MediaKind mediaKind(const QString &mediaType)
     return MediaKind::Binary;
 }
 
+// Whether a response header's text converts into a value of type: a
+// scalar, an enum or an array of them (style simple: items separated by
+// commas). Objects, binary and free-form values are read as the text.
+bool isHeaderType(const TypeRef &type, const ModelPlan &models)
+{
+    switch (type.kind) {
+    case TypeRef::Kind::String:
+    case TypeRef::Kind::Date:
+    case TypeRef::Kind::DateTime:
+    case TypeRef::Kind::Int32:
+    case TypeRef::Kind::Int64:
+    case TypeRef::Kind::Float:
+    case TypeRef::Kind::Double:
+    case TypeRef::Kind::Boolean:
+        return true;
+    case TypeRef::Kind::Model:
+        return models.classes[size_t(type.model)].kind == ClassPlan::Kind::Enum;
+    case TypeRef::Kind::Array:
+        return type.element && type.element->kind != TypeRef::Kind::Array
+               && isHeaderType(*type.element, models);
+    default:
+        return false;
+    }
+}
+
 // The word that names a kind of body in the method that sends it.
 QString bodyKindName(BodyPlan::Kind kind)
 {
@@ -480,6 +505,44 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
     return plan_;
 }
 
+void OperationPlanner::planResponseHeaders(const NodeRef &site, OperationPlan &plan,
+                                           UniqueNames &names)
+{
+    const NodeRef response = documents.resolve(site);
+    if (response.isNull() || !response.node->isMapping())
+        return;
+    const NodeRef headers = response.member(QStringLiteral("headers"));
+    if (headers.isNull() || !headers.node->isMapping())
+        return;
+    for (const auto &member : headers.node->members) {
+        const QString &name = member.first;
+        const bool known = std::any_of(plan.responseHeaders.cbegin(), plan.responseHeaders.cend(),
+                                       [&](const ParameterPlan &p) {
+                                           return p.name.compare(name, Qt::CaseInsensitive) == 0;
+                                       });
+        // Content-Type is described by the media type, not as a header.
+        if (known || name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
+            continue;
+        const NodeRef header = documents.resolve(headers.member(name));
+        if (header.isNull() || !header.node->isMapping())
+            continue;
+        ParameterPlan p;
+        p.name = name;
+        p.location = ParameterPlan::Location::Header;
+        p.style = QStringLiteral("simple");
+        p.explode = flag(header, "explode", false);
+        p.description = text(header, "description");
+        p.deprecated = header.node->isTrue(QStringLiteral("deprecated"));
+        const NodeRef schema = header.member(QStringLiteral("schema"));
+        if (!schema.isNull())
+            p.facts = models.valueFacts(schema, capitalized(plan.identifier)
+                                                        + QStringLiteral("Header")
+                                                        + typeIdentifier(name));
+        p.identifier = names.claim(memberIdentifier(name));
+        plan.responseHeaders.push_back(std::move(p));
+    }
+}
+
 ResponsePlan OperationPlanner::planResponse(const QString &status, const NodeRef &site,
                                             const QString &hint)
 {
@@ -535,6 +598,10 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
     });
     const bool hasSuccess = std::any_of(statuses.cbegin(), statuses.cend(), isSuccessStatus);
     const QString hint = capitalized(plan.identifier);
+    // Member names of the response headers structure; invalid lists the
+    // headers that did not convert.
+    UniqueNames headerNames;
+    headerNames.reserve(QStringLiteral("invalid"));
     bool chosen = false;
     for (const QString &status : statuses) {
         const bool success
@@ -543,9 +610,10 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
                 = hint
                   + (success ? QStringLiteral("Response")
                              : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
+        planResponseHeaders(responses.member(status), plan, headerNames);
         ResponsePlan response = planResponse(status, responses.member(status), typeHint);
         if (!success) {
-            if (response.kind == ResponsePlan::Kind::Json)
+            if (response.kind != ResponsePlan::Kind::None)
                 plan.errors.push_back(std::move(response));
             continue;
         }
@@ -784,13 +852,16 @@ ApiPlan OperationPlanner::finish(const ModelPlan &models)
             QString name = base;
             for (int n = 2; isApiMemberName(name) || methods.isTaken(name)
                             || methods.isTaken(name + QStringLiteral("Impl"))
-                            || methods.isTaken(name + QStringLiteral("Error"));
+                            || methods.isTaken(name + QStringLiteral("Error"))
+                            || methods.isTaken(name + QStringLiteral("ResponseHeaders"));
                  ++n)
                 name = base + QString::number(n);
             methods.reserve(name);
             methods.reserve(name + QStringLiteral("Impl"));
             methods.reserve(name + QStringLiteral("Error"));
             methods.reserve(capitalized(name) + QStringLiteral("Parameters"));
+            methods.reserve(capitalized(name) + QStringLiteral("ResponseHeaders"));
+            methods.reserve(name + QStringLiteral("ResponseHeaders"));
             return name;
         };
         for (PendingOperation &operation : operations) {
@@ -823,6 +894,16 @@ ApiPlan OperationPlanner::finish(const ModelPlan &models)
             if (op.hasOptionalPart())
                 op.parametersName = classNames.claim(c.name + capitalized(op.identifier)
                                                      + QStringLiteral("Parameters"));
+            if (op.responseHeaders.empty())
+                continue;
+            op.responseHeadersName = classNames.claim(c.name + capitalized(op.identifier)
+                                                      + QStringLiteral("ResponseHeaders"));
+            for (ParameterPlan &header : op.responseHeaders) {
+                if (!isHeaderType(header.facts.type, models)) {
+                    header.facts = ValueFacts();
+                    header.facts.type = TypeRef::of(TypeRef::Kind::String);
+                }
+            }
         }
     }
     return plan;

@@ -164,7 +164,7 @@ std::vector<const OperationPlan *> ApiWriter::operationsWithParameters(const Api
     const size_t first = size_t(part - 1) * size_t(operationsPerSource);
     const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
     for (size_t i = first; i < last; ++i) {
-        if (api.operations[i].hasOptionalPart())
+        if (api.operations[i].hasOptionalPart() || !api.operations[i].responseHeaders.empty())
             list.push_back(&api.operations[i]);
     }
     return list;
@@ -184,6 +184,8 @@ QSet<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int last
         }
         if (!parametersOnly || !operation.body.required)
             collectModels(operation.body.facts.type, used);
+        for (const ParameterPlan &header : operation.responseHeaders)
+            collectModels(header.facts.type, used);
         if (parametersOnly)
             continue;
         collectModels(operation.success.facts.type, used);
@@ -402,40 +404,127 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     return out + nl;
 }
 
+QString ApiWriter::responseHeadersStruct(const ApiClassPlan &api,
+                                         const OperationPlan &operation) const
+{
+    QString out = apiComment(
+            QStringLiteral("The headers documented for the responses of %1::%2(), also named "
+                           "%1::%3ResponseHeaders, as %1::%2ResponseHeaders() reads them from a "
+                           "call. A member is set when the response carried the header and its "
+                           "value converted.")
+                    .arg(api.name, operation.identifier, capitalized(operation.identifier)),
+            QString(), {});
+    out += QStringLiteral("struct %1\n{\n").arg(operation.responseHeadersName);
+    for (const ParameterPlan &header : operation.responseHeaders) {
+        QString prose = QStringLiteral("The response header %1.").arg(header.name);
+        if (!header.description.isEmpty())
+            prose += u' ' + header.description;
+        QStringList commands;
+        if (header.deprecated)
+            commands.append(QStringLiteral("\\deprecated The description marks this header "
+                                           "deprecated."));
+        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += QStringLiteral("    ApiSupport::Optional<%1> %2;\n")
+                       .arg(cppType(header.facts.type), header.identifier);
+    }
+    out += apiComment(QStringLiteral("The names of the documented headers the response carried "
+                                     "with a value that does not convert; their members are "
+                                     "unset."),
+                      QStringLiteral("    "), {});
+    out += QStringLiteral("    QStringList invalid;\n};\n\n");
+    return out;
+}
+
+QString ApiWriter::responseHeadersReader(const ApiClassPlan &api, const OperationPlan &operation,
+                                         bool declaration) const
+{
+    if (operation.responseHeaders.empty())
+        return QString();
+    const QString type = capitalized(operation.identifier) + QStringLiteral("ResponseHeaders");
+    const QString name = operation.identifier + QStringLiteral("ResponseHeaders");
+    if (declaration) {
+        return apiComment(QStringLiteral("The documented headers of the response of a call of "
+                                         "%1(), in their types; none are set when the call "
+                                         "brought no response.")
+                                  .arg(operation.identifier),
+                          QStringLiteral("    "), {})
+               + QStringLiteral("    static %1 %2(const Velmora::VelApiCall &call);\n\n")
+                         .arg(type, name);
+    }
+    QString out = QStringLiteral("%1::%2 %1::%3(const Velmora::VelApiCall &call)\n{\n"
+                                 "    %2 headers;\n")
+                          .arg(api.name, type, name);
+    for (const ParameterPlan &header : operation.responseHeaders) {
+        out += QStringLiteral("    ApiSupport::readResponseHeader(call, %1, headers.%2, "
+                              "headers.invalid);\n")
+                       .arg(stringLiteral(header.name), header.identifier);
+    }
+    return out + QStringLiteral("    return headers;\n}\n\n");
+}
+
 QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
                                   bool declaration) const
 {
     // One accessor per distinct error type: NameError for the first, and
-    // NameErrorStatus for a status whose body has another type.
-    QString out;
-    QMap<QString, QStringList> statusesOfType;
-    QStringList order;
+    // NameErrorStatus for a status whose body has another type. A JSON body
+    // is decoded into its type, a text body is its UTF-8 text, any other
+    // body its bytes.
+    struct Accessor
+    {
+        QString type;
+        QString read;
+        QStringList statuses;
+    };
+    std::vector<Accessor> accessors;
     for (const ResponsePlan &error : operation.errors) {
-        const QString type = cppType(error.facts.type);
-        if (!statusesOfType.contains(type))
-            order.append(type);
-        statusesOfType[type].append(error.status);
+        Accessor accessor;
+        switch (error.kind) {
+        case ResponsePlan::Kind::Text:
+            accessor = { QStringLiteral("QString"), QStringLiteral("ApiSupport::errorText"), {} };
+            break;
+        case ResponsePlan::Kind::Binary:
+            accessor = { QStringLiteral("QByteArray"),
+                         QStringLiteral("ApiSupport::errorBytes"),
+                         {} };
+            break;
+        default:
+            accessor.type = cppType(error.facts.type);
+            accessor.read = QStringLiteral("ApiSupport::errorBody<%1>").arg(accessor.type);
+            break;
+        }
+        const auto known = std::find_if(accessors.begin(), accessors.end(), [&](const Accessor &a) {
+            return a.type == accessor.type && a.read == accessor.read;
+        });
+        if (known != accessors.end()) {
+            known->statuses.append(error.status);
+        } else {
+            accessor.statuses.append(error.status);
+            accessors.push_back(accessor);
+        }
     }
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString &type = order.at(i);
-        const QStringList &statuses = statusesOfType[type];
-        const QString name = i == 0 ? operation.identifier + QStringLiteral("Error")
-                                    : operation.identifier + QStringLiteral("Error")
-                                              + capitalized(typeIdentifier(statuses.front()));
+    QString out;
+    for (size_t i = 0; i < accessors.size(); ++i) {
+        const Accessor &accessor = accessors[i];
+        const QString name
+                = i == 0 ? operation.identifier + QStringLiteral("Error")
+                         : operation.identifier + QStringLiteral("Error")
+                                   + capitalized(typeIdentifier(accessor.statuses.front()));
         if (declaration) {
             out += apiComment(
                     QStringLiteral("The body of a documented error response of %1 (status %2): "
                                    "present when the call ended with such a status and the body "
                                    "converts.")
-                            .arg(operation.identifier, statuses.join(QStringLiteral(", "))),
+                            .arg(operation.identifier,
+                                 accessor.statuses.join(QStringLiteral(", "))),
                     QStringLiteral("    "), {});
             out += QStringLiteral(
                            "    static std::optional<%1> %2(const Velmora::VelApiCall &call);\n\n")
-                           .arg(type, name);
+                           .arg(accessor.type, name);
         } else {
             out += QStringLiteral("std::optional<%1> %2::%3(const Velmora::VelApiCall &call)\n{\n"
-                                  "    return ApiSupport::errorBody<%1>(call, %4);\n}\n\n")
-                           .arg(type, api.name, name, stringList(statuses));
+                                  "    return %4(call, %5);\n}\n\n")
+                           .arg(accessor.type, api.name, name, accessor.read,
+                                stringList(accessor.statuses));
         }
     }
     return out;
@@ -490,10 +579,15 @@ QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
     out += includeLines({ QString::fromLatin1(apiSupportFileName) },
                         usedModels(api, part, part, true));
     out += QStringLiteral("\n#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
-                          "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n");
+                          "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n"
+                          "#include <QtCore/qstringlist.h>\n\n");
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
-    for (const OperationPlan *operation : operationsWithParameters(api, part))
-        out += parametersStruct(api, *operation);
+    for (const OperationPlan *operation : operationsWithParameters(api, part)) {
+        if (operation->hasOptionalPart())
+            out += parametersStruct(api, *operation);
+        if (!operation->responseHeaders.empty())
+            out += responseHeadersStruct(api, *operation);
+    }
     return out
            + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
                      .arg(models.cppNamespace, guard(name));
@@ -520,6 +614,8 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     for (const OperationPlan &operation : api.operations) {
         if (operation.hasOptionalPart())
             declarations.append(QStringLiteral("struct %1;\n").arg(operation.parametersName));
+        if (!operation.responseHeaders.empty())
+            declarations.append(QStringLiteral("struct %1;\n").arg(operation.responseHeadersName));
     }
     out += includeLines({ QString::fromLatin1(apiSupportFileName) }, aliases);
     out += QStringLiteral("\n#include <Velmora/velapicall.h>\n#include <Velmora/velbaseapi.h>\n\n"
@@ -559,12 +655,16 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
     out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
     for (const OperationPlan &operation : api.operations) {
-        if (!operation.hasOptionalPart())
-            continue;
-        out += QStringLiteral("    /*! The optional parameters of %1(). */\n"
-                              "    using %2 = %3;\n")
-                       .arg(operation.identifier, parametersAlias(operation),
-                            operation.parametersName);
+        if (operation.hasOptionalPart())
+            out += QStringLiteral("    /*! The optional parameters of %1(). */\n"
+                                  "    using %2 = %3;\n")
+                           .arg(operation.identifier, parametersAlias(operation),
+                                operation.parametersName);
+        if (!operation.responseHeaders.empty())
+            out += QStringLiteral("    /*! The documented response headers of %1(). */\n"
+                                  "    using %2ResponseHeaders = %3;\n")
+                           .arg(operation.identifier, capitalized(operation.identifier),
+                                operation.responseHeadersName);
     }
     out += nl;
     out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
@@ -581,6 +681,7 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     for (const OperationPlan &operation : api.operations) {
         out += operationDeclaration(operation);
         out += errorAccessors(api, operation, true);
+        out += responseHeadersReader(api, operation, true);
     }
     out += QStringLiteral("private:\n");
     for (const OperationPlan &operation : api.operations) {
@@ -995,6 +1096,7 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     for (size_t i = first; i < last; ++i) {
         out += operationDefinition(api, api.operations[i], prefix);
         out += errorAccessors(api, api.operations[i], false);
+        out += responseHeadersReader(api, api.operations[i], false);
     }
     out += QStringLiteral("} // namespace %1\n").arg(models.cppNamespace);
     return out;

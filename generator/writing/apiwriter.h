@@ -59,6 +59,9 @@ private:
     QStringList implParameters(const OperationPlan &operation) const;
     QString operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
                                 const QString &prefix) const;
+    QString responseHeadersStruct(const ApiClassPlan &api, const OperationPlan &operation) const;
+    QString responseHeadersReader(const ApiClassPlan &api, const OperationPlan &operation,
+                                  bool declaration) const;
     QString errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
                            bool declaration) const;
     QString parameterCode(const QString &className, const OperationPlan &operation) const;

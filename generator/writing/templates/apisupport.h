@@ -594,6 +594,90 @@ QtPrivate::QSlotObjectBase *makeCallbackWithoutResult(Functor &&callback)
     return QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback));
 }
 
+/*!
+    The text body of a documented error response: present when the call
+    ended with an HTTP status that statuses match; the body read as UTF-8.
+*/
+inline std::optional<QString> errorText(const Velmora::VelApiCall &call,
+                                        const QStringList &statuses)
+{
+    if (call.httpStatus() == 0 || call.httpStatus() / 100 == 2
+        || !statusMatchesAny(call.httpStatus(), statuses))
+        return std::nullopt;
+    return QString::fromUtf8(call.responseBody());
+}
+
+/*!
+    The bytes of a documented error response that is neither JSON nor text:
+    present when the call ended with an HTTP status that statuses match.
+*/
+inline std::optional<QByteArray> errorBytes(const Velmora::VelApiCall &call,
+                                            const QStringList &statuses)
+{
+    if (call.httpStatus() == 0 || call.httpStatus() / 100 == 2
+        || !statusMatchesAny(call.httpStatus(), statuses))
+        return std::nullopt;
+    return call.responseBody();
+}
+
+/*!
+    Converts the text of a response header in style simple into value: a
+    string as it is, an enum when it is one of its values, a date-time with
+    its offset, another scalar by Velmora::fromStringValue. Returns whether
+    it converted.
+*/
+template<typename T>
+bool headerValue(const QString &text, T &value)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        value = text;
+        return true;
+    } else if constexpr (std::is_base_of_v<Velmora::VelEnum, T>) {
+        return Velmora::fromStringValue(text, value) && value.isValid();
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        // As in a JSON body: the offset of the text is kept.
+        return Velmora::fromJsonValue(value, QJsonValue(text)) && value.isValid();
+    } else {
+        return Velmora::fromStringValue(text, value);
+    }
+}
+
+/*! An array header in style simple: its items separated by commas. */
+template<typename T>
+bool headerValue(const QString &text, QList<T> &values)
+{
+    values.clear();
+    if (text.isEmpty())
+        return true;
+    const QStringList items = text.split(u',');
+    for (const QString &item : items) {
+        T value{};
+        if (!headerValue(item.trimmed(), value))
+            return false;
+        values.append(value);
+    }
+    return true;
+}
+
+/*!
+    Reads the response header name of call into target when the response
+    carried it (several fields of the name joined by commas); a value that
+    does not convert leaves target unset and adds name to invalid.
+*/
+template<typename T>
+void readResponseHeader(const Velmora::VelApiCall &call, const QString &name, Optional<T> &target,
+                        QStringList &invalid)
+{
+    const QHttpHeaders headers = call.responseHeaders();
+    if (!headers.contains(name))
+        return;
+    T value{};
+    if (headerValue(QString::fromUtf8(headers.combinedValue(name)).trimmed(), value))
+        target = value;
+    else
+        invalid.append(name);
+}
+
 } // namespace @NAMESPACE@::ApiSupport
 
 #endif // @GUARD@

@@ -90,6 +90,9 @@ private Q_SLOTS:
     void responses();
     void receivedFile();
     void typedErrorBody();
+    void textAndBinaryErrorBodies();
+    void responseHeaders_data();
+    void responseHeaders();
     void failures_data();
     void failures();
     void networkErrors_data();
@@ -697,6 +700,136 @@ void tst_GeneratedOperations::typedErrorBody()
             = WireTest::BodiesApi::createItemError(created.call);
     QVERIFY(serverError);
     QCOMPARE(serverError->code(), 1);
+}
+
+void tst_GeneratedOperations::textAndBinaryErrorBodies()
+{
+    WireTest::ResponsesApi api;
+    prepare(api);
+    const auto call = [&](const HttpResponse &response) {
+        server->setResponse(response);
+        Outcome<WireTest::Item> outcome;
+        api.getQuota(this, [&](const VelApiCall &call, const WireTest::Item &item) {
+            ++outcome.calls;
+            outcome.call = call;
+            outcome.result = item;
+        });
+        [&] { QTRY_COMPARE(outcome.calls, 1); }();
+        return outcome.call;
+    };
+
+    HttpResponse slowDown = HttpResponse::withStatus(429, "Too Many Requests",
+                                                     "try again in a minute \xe2\x8c\x9b");
+    slowDown.headers = { { "Content-Type", "text/plain; charset=utf-8" }, { "Retry-After", "60" } };
+    const VelApiCall limited = call(slowDown);
+    QCOMPARE(limited.failure(), VelApiCall::Failure::HttpStatus);
+    QCOMPARE(WireTest::ResponsesApi::getQuotaError(limited),
+             std::optional<QString>(u"try again in a minute \u231b"_s));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaErrorSchema503(limited));
+    // The headers of an error response are read the same way.
+    QCOMPARE(WireTest::ResponsesApi::getQuotaResponseHeaders(limited).retryAfter.has_value(), true);
+    QCOMPARE(*WireTest::ResponsesApi::getQuotaResponseHeaders(limited).retryAfter, 60);
+
+    const QByteArray picture("\x89PNG\r\n\x1a\n\x00\x01", 10);
+    HttpResponse down = HttpResponse::withStatus(503, "Service Unavailable", picture);
+    down.headers = { { "Content-Type", "image/png" } };
+    const VelApiCall unavailable = call(down);
+    QCOMPARE(unavailable.httpStatus(), 503);
+    QCOMPARE(WireTest::ResponsesApi::getQuotaErrorSchema503(unavailable),
+             std::optional<QByteArray>(picture));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError(unavailable));
+
+    // An undocumented status and a success give no error body.
+    const VelApiCall teapot = call(HttpResponse::withStatus(418, "Teapot", "short and stout"));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError(teapot));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaErrorSchema503(teapot));
+    const VelApiCall fine = call(json(R"({"id":1})"));
+    QVERIFY2(fine.isSuccess(), qPrintable(fine.failureReason()));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError(fine));
+}
+
+using HeaderCheck = std::function<void(const WireTest::ResponsesApi::GetQuotaResponseHeaders &)>;
+
+void tst_GeneratedOperations::responseHeaders_data()
+{
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<QStringList>("invalid");
+    QTest::addColumn<HeaderCheck>("check");
+
+    QTest::newRow("every header converts")
+            << HeaderList{ { "X-Rate-Limit", "42" },
+                           { "X-Expires", "2026-12-22T08:30:00+01:00" },
+                           { "X-Tags", "red, green,blue" },
+                           { "X-Mode", "fancy" },
+                           { "X-Ratio", "0.25" } }
+            << QStringList() << HeaderCheck([](const auto &headers) {
+                   QCOMPARE(*headers.xRateLimit, 42);
+                   QCOMPARE(*headers.xExpires,
+                            QDateTime(QDate(2026, 12, 22), QTime(7, 30), QTimeZone::UTC));
+                   QCOMPARE(headers.xExpires->offsetFromUtc(), 3600);
+                   QCOMPARE(*headers.xTags, QStringList({ u"red"_s, u"green"_s, u"blue"_s }));
+                   QCOMPARE(headers.xMode->value(), WireTest::Kind2::Value::Fancy);
+                   QCOMPARE(*headers.xRatio, 0.25);
+                   QVERIFY(!headers.retryAfter);
+               });
+    QTest::newRow("none sent") << HeaderList() << QStringList()
+                               << HeaderCheck([](const auto &headers) {
+                                      QVERIFY(!headers.xRateLimit);
+                                      QVERIFY(!headers.xExpires);
+                                      QVERIFY(!headers.xTags);
+                                      QVERIFY(!headers.xMode);
+                                      QVERIFY(!headers.xRatio);
+                                  });
+    QTest::newRow("values that do not convert")
+            << HeaderList{ { "X-Rate-Limit", "many" },
+                           { "X-Expires", "soon" },
+                           { "X-Mode", "weird" },
+                           { "X-Ratio", "1/4" },
+                           { "X-Tags", "" } }
+            << QStringList{ u"X-Rate-Limit"_s, u"X-Expires"_s, u"X-Mode"_s, u"X-Ratio"_s }
+            << HeaderCheck([](const auto &headers) {
+                   QVERIFY(!headers.xRateLimit);
+                   QVERIFY(!headers.xExpires);
+                   QVERIFY(!headers.xMode);
+                   QVERIFY(!headers.xRatio);
+                   // An empty array header is an empty array.
+                   QVERIFY(headers.xTags);
+                   QVERIFY(headers.xTags->isEmpty());
+               });
+    QTest::newRow("out of range, repeated fields")
+            << HeaderList{ { "X-Rate-Limit", "4294967296" }, { "X-Tags", "a" }, { "X-Tags", "b" } }
+            << QStringList{ u"X-Rate-Limit"_s } << HeaderCheck([](const auto &headers) {
+                   QVERIFY(!headers.xRateLimit);
+                   QCOMPARE(*headers.xTags, QStringList({ u"a"_s, u"b"_s }));
+               });
+}
+
+void tst_GeneratedOperations::responseHeaders()
+{
+    QFETCH(HeaderList, headers);
+    QFETCH(QStringList, invalid);
+    QFETCH(HeaderCheck, check);
+
+    HttpResponse response = json(R"({"id":3})");
+    response.headers += headers;
+    server->setResponse(response);
+    WireTest::ResponsesApi api;
+    prepare(api);
+    Outcome<WireTest::Item> outcome;
+    api.getQuota(this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    const WireTest::ResponsesApi::GetQuotaResponseHeaders read
+            = WireTest::ResponsesApi::getQuotaResponseHeaders(outcome.call);
+    QCOMPARE(read.invalid, invalid);
+    check(read);
+
+    // A call that brought no response has no headers.
+    QVERIFY(!WireTest::ResponsesApi::getQuotaResponseHeaders(VelApiCall()).xRateLimit);
 }
 
 void tst_GeneratedOperations::failures_data()

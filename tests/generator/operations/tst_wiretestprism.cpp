@@ -224,6 +224,10 @@ void tst_WireTestPrism::operations_data()
             << Invocation([](Clients &clients, Outcome &outcome) {
                    clients.make<ResponsesApi>().getBlob(nullptr, capture(outcome));
                });
+    QTest::newRow("getQuota, documented response headers")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<ResponsesApi>().getQuota(nullptr, capture(outcome));
+               });
     QTest::newRow("secureCall, alternatives of requirements") << Invocation([](Clients &clients,
                                                                                Outcome &outcome) {
         clients.make<AuthApi>().secureCall(Kind2(Kind2::Value::Plain), nullptr, capture(outcome));
