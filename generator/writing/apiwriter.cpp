@@ -383,10 +383,14 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     QString out = apiComment(prose, QStringLiteral("    "), commands);
     QStringList full = arguments;
     full << QStringLiteral("const QObject *context") << QStringLiteral("Functor &&callback");
-    out += QStringLiteral("    template<typename Functor>\n%4    QNetworkReply *%1(%2)\n    {\n"
-                          "        return %1Impl(%3);\n    }\n")
-                   .arg(operation.identifier, full.join(QStringLiteral(", ")),
-                        implArguments.join(QStringLiteral(", ")), attribute);
+    out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
+                   .arg(attribute,
+                        wrappedCall(QStringLiteral("    "),
+                                    QStringLiteral("QNetworkReply *") + operation.identifier, full,
+                                    QString()),
+                        wrappedCall(QStringLiteral("        "),
+                                    QStringLiteral("return %1Impl").arg(operation.identifier),
+                                    implArguments, QStringLiteral(";")));
     if (optional) {
         QStringList shortArguments = arguments;
         shortArguments.removeLast();
@@ -396,10 +400,14 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
         passed << QStringLiteral("nullptr") << QStringLiteral("context") << callback;
         out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
                        .arg(operation.identifier);
-        out += QStringLiteral("    template<typename Functor>\n%4    QNetworkReply *%1(%2)\n"
-                              "    {\n        return %1Impl(%3);\n    }\n")
-                       .arg(operation.identifier, shortArguments.join(QStringLiteral(", ")),
-                            passed.join(QStringLiteral(", ")), attribute);
+        out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
+                       .arg(attribute,
+                            wrappedCall(QStringLiteral("    "),
+                                        QStringLiteral("QNetworkReply *") + operation.identifier,
+                                        shortArguments, QString()),
+                            wrappedCall(QStringLiteral("        "),
+                                        QStringLiteral("return %1Impl").arg(operation.identifier),
+                                        passed, QStringLiteral(";")));
     }
     return out + nl;
 }
@@ -686,8 +694,10 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     out += QStringLiteral("private:\n");
     for (const OperationPlan &operation : api.operations) {
         const QStringList arguments = implParameters(operation);
-        out += QStringLiteral("    QNetworkReply *%1Impl(%2);\n")
-                       .arg(operation.identifier, arguments.join(QStringLiteral(", ")));
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("QNetworkReply *%1Impl").arg(operation.identifier),
+                           arguments, QStringLiteral(";"))
+               + nl;
     }
     out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n")
                    .arg(models.cppNamespace, guard(name));
@@ -984,8 +994,11 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     QString out = QStringLiteral("// %1 %2 (%3)\n")
                           .arg(operation.method, escapedCommentText(operation.path),
                                escapedCommentText(operation.origin));
-    out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
-                   .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
+    out += wrappedCall(
+                   QString(),
+                   QStringLiteral("QNetworkReply *%1::%2Impl").arg(api.name, operation.identifier),
+                   arguments, QString())
+           + QStringLiteral("\n{\n");
     if (operation.hasOptionalPart())
         out += QStringLiteral("    const %1 parameters = given ? *given : %1();\n")
                        .arg(parametersAlias(operation));

@@ -958,10 +958,15 @@ void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
     QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/bodiesapi_class.h"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QList<QByteArray> lines = file.readAll().split('\n');
+    // Each declaration that follows the attribute, its lines joined.
     QList<QByteArray> deprecated;
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines.at(i).trimmed().startsWith("[[deprecated("))
-            deprecated.append(lines.at(i + 1).trimmed());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).trimmed().startsWith("[[deprecated("))
+            continue;
+        QByteArray declaration;
+        while (++i < lines.size() && lines.at(i).trimmed() != "{")
+            declaration += lines.at(i) + ' ';
+        deprecated.append(declaration.simplified());
     }
     const QList<QByteArray> expected{
         "QNetworkReply *replaceItems(const ReplaceItemsParameters &parameters, const QObject "
