@@ -773,34 +773,30 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         if (!p.contentMediaType.isEmpty())
             json = QStringLiteral("QJsonValue(QString::fromUtf8(ApiSupport::jsonText(%1)))")
                            .arg(json);
-        QString statement;
+        QString function;
+        QStringList arguments;
         switch (p.location) {
         case ParameterPlan::Location::Query:
-            statement
-                    = QStringLiteral(
-                              "ApiSupport::appendParameter(query, true, %1, %2, %3, %4, %5);\n")
-                              .arg(json,
-                                   byteStyle(p.contentMediaType.isEmpty() ? p.style
-                                                                          : QStringLiteral("form")),
-                                   stringLiteral(p.name), boolText(p.explode),
-                                   boolText(p.allowReserved));
+            function = QStringLiteral("ApiSupport::appendParameter");
+            arguments << QStringLiteral("query") << QStringLiteral("true") << json
+                      << byteStyle(p.contentMediaType.isEmpty() ? p.style : QStringLiteral("form"))
+                      << stringLiteral(p.name) << boolText(p.explode) << boolText(p.allowReserved);
             break;
         case ParameterPlan::Location::Header:
-            statement = QStringLiteral("ApiSupport::addHeaderParameter(headers, %1, %2, %3);\n")
-                                .arg(stringLiteral(p.name), json, boolText(p.explode));
-            break;
         case ParameterPlan::Location::Cookie:
-            statement = QStringLiteral("ApiSupport::addCookieParameter(headers, %1, %2, %3);\n")
-                                .arg(stringLiteral(p.name), json, boolText(p.explode));
+            function = p.location == ParameterPlan::Location::Header
+                               ? QStringLiteral("ApiSupport::addHeaderParameter")
+                               : QStringLiteral("ApiSupport::addCookieParameter");
+            arguments << QStringLiteral("headers") << stringLiteral(p.name) << json
+                      << boolText(p.explode);
             break;
         case ParameterPlan::Location::Path:
             break;
         }
-        if (p.required)
-            out += QStringLiteral("    ") + statement;
-        else
-            out += QStringLiteral("    if (parameters.%1)\n        %2")
-                           .arg(p.identifier, statement);
+        const QString indent = p.required ? QStringLiteral("    ") : QStringLiteral("        ");
+        if (!p.required)
+            out += QStringLiteral("    if (parameters.%1)\n").arg(p.identifier);
+        out += wrappedCall(indent, function, arguments, QStringLiteral(";")) + nl;
     }
     // The media type of a body other than form data, which the library
     // labels itself.
@@ -855,31 +851,41 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
         const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
         const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
         const TypeRef &type = property.facts.type;
+        // Statements at two levels: bodyCode indents them for their place.
+        const QString indent = QStringLiteral("        ");
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral("ApiSupport::addMultipartFile(input, %1, %2, %3);\n")
-                                .arg(stringLiteral(property.jsonName), getter,
-                                     stringLiteral(encoding.contentType));
+            statement = wrappedCall(indent, QStringLiteral("ApiSupport::addMultipartFile"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      getter, stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else if (multipart && type.kind == TypeRef::Kind::Array
                    && type.element->kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral(
-                                "for (const Velmora::VelHttpFileElement &file : %2)\n"
-                                "            ApiSupport::addMultipartFile(input, %1, file, %3);\n")
-                                .arg(stringLiteral(property.jsonName), getter,
-                                     stringLiteral(encoding.contentType));
+            statement
+                    = QStringLiteral("        for (const Velmora::VelHttpFileElement &file : "
+                                     "%1)\n")
+                              .arg(getter)
+                      + wrappedCall(indent + QStringLiteral("    "),
+                                    QStringLiteral("ApiSupport::addMultipartFile"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      QStringLiteral("file"), stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else if (multipart) {
-            statement = QStringLiteral("ApiSupport::addMultipartField(input, %1, "
-                                       "ModelSupport::encode(%2, true), %3);\n")
-                                .arg(stringLiteral(property.jsonName), getter,
-                                     stringLiteral(encoding.contentType));
+            statement = wrappedCall(indent, QStringLiteral("ApiSupport::addMultipartField"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      QStringLiteral("ModelSupport::encode(%1, true)").arg(getter),
+                                      stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else {
-            statement = QStringLiteral("ApiSupport::appendParameter(form, false, "
-                                       "ModelSupport::encode(%1, true), %2, %3, %4, %5);\n")
-                                .arg(getter, byteStyle(encoding.style),
-                                     stringLiteral(property.jsonName), boolText(encoding.explode),
-                                     boolText(encoding.allowReserved));
+            statement
+                    = wrappedCall(indent, QStringLiteral("ApiSupport::appendParameter"),
+                                  { QStringLiteral("form"), QStringLiteral("false"),
+                                    QStringLiteral("ModelSupport::encode(%1, true)").arg(getter),
+                                    byteStyle(encoding.style), stringLiteral(property.jsonName),
+                                    boolText(encoding.explode), boolText(encoding.allowReserved) },
+                                  QStringLiteral(";"));
         }
-        out += QStringLiteral("    if (%1.has%2())\n        %3")
+        out += QStringLiteral("    if (%1.has%2())\n%3\n")
                        .arg(body, capitalized(property.identifier), statement);
     }
     return out;
@@ -1009,11 +1015,13 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     const QString key = stringLiteral(operation.key);
     const QString result = resultType(operation);
     if (result.isEmpty()) {
-        out += QStringLiteral(
-                       "    return Velmora::VelApiDispatcher::sendWithHandler(this, %1, input, "
-                       "context, callback,\n"
-                       "            Velmora::VelApiDispatcher::NoOption);\n")
-                       .arg(key);
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("return Velmora::VelApiDispatcher::sendWithHandler"),
+                           { QStringLiteral("this"), key, QStringLiteral("input"),
+                             QStringLiteral("context"), QStringLiteral("callback"),
+                             QStringLiteral("Velmora::VelApiDispatcher::NoOption") },
+                           QStringLiteral(";"))
+               + nl;
     } else {
         const QString options = operation.success.kind == ResponsePlan::Kind::Binary
                                         ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
