@@ -117,6 +117,13 @@ struct OperationPlan
 
     std::vector<ParameterPlan> parameters;
     BodyPlan body;
+    // The body in the first media type of each other kind the description
+    // offers (form, multipart, text, binary beside JSON, say): each becomes
+    // a method of its own, the operation's name followed by As and the kind.
+    std::vector<BodyPlan> bodyVariants;
+    // Set on such a method: the operation it sends another way. It shares
+    // the operation's key, servers and error accessors.
+    QString variantOf;
 
     // The response that makes the typed result, the 2xx responses without
     // content, and the documented error responses.
@@ -131,6 +138,30 @@ struct OperationPlan
 
     // Index into ApiPlan::serverLists.
     int servers = 0;
+
+    // The headers documented for its responses (OpenAPI Specification,
+    // "Header Object"), each once by name, Content-Type left out; the
+    // location is Header, the style simple. A type the header text does not
+    // convert into (objects, binary) is taken as the text.
+    std::vector<ParameterPlan> responseHeaders;
+
+    // The namespace-level structure of the optional parameters (the class
+    // holds an alias named after the method), when the operation has any.
+    QString parametersName;
+    // The namespace-level structure of the response headers, when any.
+    QString responseHeadersName;
+
+    // Whether the operation takes a parameters structure: optional
+    // parameters, an optional body or a choice of the body's media type.
+    bool hasOptionalPart() const
+    {
+        for (const ParameterPlan &parameter : parameters) {
+            if (!parameter.required)
+                return true;
+        }
+        return (body.kind != BodyPlan::Kind::None && !body.required)
+               || !body.alternativeMediaTypes.isEmpty();
+    }
 };
 
 // One generated API class: the operations of one tag.

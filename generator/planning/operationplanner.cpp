@@ -46,6 +46,51 @@ MediaKind mediaKind(const QString &mediaType)
     return MediaKind::Binary;
 }
 
+// Whether a response header's text converts into a value of type: a
+// scalar, an enum or an array of them (style simple: items separated by
+// commas). Objects, binary and free-form values are read as the text.
+bool isHeaderType(const TypeRef &type, const ModelPlan &models)
+{
+    switch (type.kind) {
+    case TypeRef::Kind::String:
+    case TypeRef::Kind::Date:
+    case TypeRef::Kind::DateTime:
+    case TypeRef::Kind::Int32:
+    case TypeRef::Kind::Int64:
+    case TypeRef::Kind::Float:
+    case TypeRef::Kind::Double:
+    case TypeRef::Kind::Boolean:
+        return true;
+    case TypeRef::Kind::Model:
+        return models.classes[size_t(type.model)].kind == ClassPlan::Kind::Enum;
+    case TypeRef::Kind::Array:
+        return type.element && type.element->kind != TypeRef::Kind::Array
+               && isHeaderType(*type.element, models);
+    default:
+        return false;
+    }
+}
+
+// The word that names a kind of body in the method that sends it.
+QString bodyKindName(BodyPlan::Kind kind)
+{
+    switch (kind) {
+    case BodyPlan::Kind::Json:
+        return QStringLiteral("Json");
+    case BodyPlan::Kind::FormUrlEncoded:
+        return QStringLiteral("Form");
+    case BodyPlan::Kind::Multipart:
+        return QStringLiteral("Multipart");
+    case BodyPlan::Kind::Text:
+        return QStringLiteral("Text");
+    case BodyPlan::Kind::Binary:
+        return QStringLiteral("Binary");
+    case BodyPlan::Kind::None:
+        break;
+    }
+    return QString();
+}
+
 // The media types of a content map in the order the generator prefers
 // them (JSON, form, multipart, text, binary), stable within a kind.
 QStringList preferredMediaTypes(const NodeRef &content)
@@ -382,18 +427,34 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
     const QStringList types = preferredMediaTypes(content);
     if (types.isEmpty())
         return;
-    BodyPlan &plan_ = plan.body;
-    plan_.mediaType = types.front();
-    const MediaKind kind = mediaKind(plan_.mediaType);
+    const QString hint = capitalized(plan.identifier) + QStringLiteral("Request");
+    plan.body = planBodyMedia(body, content, types.front(), hint);
+    const MediaKind kind = mediaKind(types.front());
     for (qsizetype i = 1; i < types.size(); ++i) {
         if (mediaKind(types.at(i)) == kind && kind == MediaKind::Json)
-            plan_.alternativeMediaTypes.append(types.at(i));
+            plan.body.alternativeMediaTypes.append(types.at(i));
     }
+    // The first media type of every other kind: the caller may send the
+    // body that way instead, through a method of its own.
+    QList<MediaKind> kinds{ kind };
+    for (const QString &type : types) {
+        if (kinds.contains(mediaKind(type)))
+            continue;
+        kinds.append(mediaKind(type));
+        plan.bodyVariants.push_back(planBodyMedia(body, content, type, hint));
+    }
+}
+
+BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &content,
+                                         const QString &mediaType, const QString &hint)
+{
+    BodyPlan plan_;
+    plan_.mediaType = mediaType;
+    const MediaKind kind = mediaKind(mediaType);
     plan_.required = body.node->isTrue(QStringLiteral("required"));
     plan_.description = text(body, "description");
     const NodeRef media = content.member(plan_.mediaType);
     const NodeRef schema = media.member(QStringLiteral("schema"));
-    const QString hint = capitalized(plan.identifier) + QStringLiteral("Request");
     switch (kind) {
     case MediaKind::Json:
         plan_.kind = BodyPlan::Kind::Json;
@@ -440,6 +501,45 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
         plan_.kind = BodyPlan::Kind::Binary;
         plan_.facts.type = TypeRef::of(TypeRef::Kind::Binary);
         break;
+    }
+    return plan_;
+}
+
+void OperationPlanner::planResponseHeaders(const NodeRef &site, OperationPlan &plan,
+                                           UniqueNames &names)
+{
+    const NodeRef response = documents.resolve(site);
+    if (response.isNull() || !response.node->isMapping())
+        return;
+    const NodeRef headers = response.member(QStringLiteral("headers"));
+    if (headers.isNull() || !headers.node->isMapping())
+        return;
+    for (const auto &member : headers.node->members) {
+        const QString &name = member.first;
+        const bool known = std::any_of(plan.responseHeaders.cbegin(), plan.responseHeaders.cend(),
+                                       [&](const ParameterPlan &p) {
+                                           return p.name.compare(name, Qt::CaseInsensitive) == 0;
+                                       });
+        // Content-Type is described by the media type, not as a header.
+        if (known || name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
+            continue;
+        const NodeRef header = documents.resolve(headers.member(name));
+        if (header.isNull() || !header.node->isMapping())
+            continue;
+        ParameterPlan p;
+        p.name = name;
+        p.location = ParameterPlan::Location::Header;
+        p.style = QStringLiteral("simple");
+        p.explode = flag(header, "explode", false);
+        p.description = text(header, "description");
+        p.deprecated = header.node->isTrue(QStringLiteral("deprecated"));
+        const NodeRef schema = header.member(QStringLiteral("schema"));
+        if (!schema.isNull())
+            p.facts = models.valueFacts(schema, capitalized(plan.identifier)
+                                                        + QStringLiteral("Header")
+                                                        + typeIdentifier(name));
+        p.identifier = names.claim(memberIdentifier(name));
+        plan.responseHeaders.push_back(std::move(p));
     }
 }
 
@@ -498,6 +598,10 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
     });
     const bool hasSuccess = std::any_of(statuses.cbegin(), statuses.cend(), isSuccessStatus);
     const QString hint = capitalized(plan.identifier);
+    // Member names of the response headers structure; invalid lists the
+    // headers that did not convert.
+    UniqueNames headerNames;
+    headerNames.reserve(QStringLiteral("invalid"));
     bool chosen = false;
     for (const QString &status : statuses) {
         const bool success
@@ -506,9 +610,10 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
                 = hint
                   + (success ? QStringLiteral("Response")
                              : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
+        planResponseHeaders(responses.member(status), plan, headerNames);
         ResponsePlan response = planResponse(status, responses.member(status), typeHint);
         if (!success) {
-            if (response.kind == ResponsePlan::Kind::Json)
+            if (response.kind != ResponsePlan::Kind::None)
                 plan.errors.push_back(std::move(response));
             continue;
         }
@@ -741,26 +846,65 @@ ApiPlan OperationPlanner::finish(const ModelPlan &models)
         c.name = classNames.claim(base + QStringLiteral("Api"));
         c.fileBaseName = fileNames.claim(c.name.toLower());
         UniqueNames methods;
-        for (PendingOperation &operation : operations) {
-            if (operation.tag != tag)
-                continue;
-            OperationPlan op = std::move(operation.plan);
-            // The method, its Impl and its Error helper all stay clear of
-            // every other name of the class.
-            QString name = op.identifier;
+        // The method, its Impl and its Error helper all stay clear of every
+        // other name of the class.
+        const auto claimMethod = [&methods](const QString &base) {
+            QString name = base;
             for (int n = 2; isApiMemberName(name) || methods.isTaken(name)
                             || methods.isTaken(name + QStringLiteral("Impl"))
-                            || methods.isTaken(name + QStringLiteral("Error"));
+                            || methods.isTaken(name + QStringLiteral("Error"))
+                            || methods.isTaken(name + QStringLiteral("ResponseHeaders"));
                  ++n)
-                name = op.identifier + QString::number(n);
+                name = base + QString::number(n);
             methods.reserve(name);
             methods.reserve(name + QStringLiteral("Impl"));
             methods.reserve(name + QStringLiteral("Error"));
             methods.reserve(capitalized(name) + QStringLiteral("Parameters"));
-            op.identifier = name;
-            c.operations.push_back(std::move(op));
+            methods.reserve(capitalized(name) + QStringLiteral("ResponseHeaders"));
+            methods.reserve(name + QStringLiteral("ResponseHeaders"));
+            return name;
+        };
+        for (PendingOperation &operation : operations) {
+            if (operation.tag != tag)
+                continue;
+            OperationPlan op = std::move(operation.plan);
+            op.identifier = claimMethod(op.identifier);
+            std::vector<BodyPlan> variants = std::move(op.bodyVariants);
+            op.bodyVariants.clear();
+            c.operations.push_back(op);
+            // Then a method per other kind of body, named after the kind;
+            // the documented errors are read with the operation's accessors.
+            for (BodyPlan &variant : variants) {
+                OperationPlan sent = op;
+                sent.variantOf = op.identifier;
+                sent.errors.clear();
+                sent.identifier = claimMethod(op.identifier + QStringLiteral("As")
+                                              + bodyKindName(variant.kind));
+                sent.body = std::move(variant);
+                c.operations.push_back(std::move(sent));
+            }
         }
         plan.classes.push_back(std::move(c));
+    }
+    // The namespace-level structures after every class is named: a class
+    // keeps its name, a structure gets 2, 3, ... when it meets a model, a
+    // class or another structure.
+    for (ApiClassPlan &c : plan.classes) {
+        for (OperationPlan &op : c.operations) {
+            if (op.hasOptionalPart())
+                op.parametersName = classNames.claim(c.name + capitalized(op.identifier)
+                                                     + QStringLiteral("Parameters"));
+            if (op.responseHeaders.empty())
+                continue;
+            op.responseHeadersName = classNames.claim(c.name + capitalized(op.identifier)
+                                                      + QStringLiteral("ResponseHeaders"));
+            for (ParameterPlan &header : op.responseHeaders) {
+                if (!isHeaderType(header.facts.type, models)) {
+                    header.facts = ValueFacts();
+                    header.facts.type = TypeRef::of(TypeRef::Kind::String);
+                }
+            }
+        }
     }
     return plan;
 }

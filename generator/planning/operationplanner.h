@@ -55,7 +55,10 @@ private:
     void planParameters(const NodeRef &item, const NodeRef &operation, OperationPlan &plan);
     std::optional<ParameterPlan> planParameter(const NodeRef &parameter, const QString &hint);
     void planBody(const NodeRef &operation, OperationPlan &plan);
+    BodyPlan planBodyMedia(const NodeRef &body, const NodeRef &content, const QString &mediaType,
+                           const QString &hint);
     void planResponses(const NodeRef &operation, OperationPlan &plan);
+    void planResponseHeaders(const NodeRef &response, OperationPlan &plan, UniqueNames &names);
     ResponsePlan planResponse(const QString &status, const NodeRef &response, const QString &hint);
     void planSecurity(const NodeRef &operation, OperationPlan &plan);
     int schemeIndex(const QString &name, const NodeRef &site);

@@ -79,17 +79,8 @@ QString locationName(ParameterPlan::Location location)
     return QString();
 }
 
-bool hasOptionalPart(const OperationPlan &operation)
-{
-    for (const ParameterPlan &parameter : operation.parameters) {
-        if (!parameter.required)
-            return true;
-    }
-    return (operation.body.kind != BodyPlan::Kind::None && !operation.body.required)
-           || !operation.body.alternativeMediaTypes.isEmpty();
-}
-
-QString parametersStructName(const OperationPlan &operation)
+// The alias of an operation's parameters structure in its class.
+QString parametersAlias(const OperationPlan &operation)
 {
     return capitalized(operation.identifier) + QStringLiteral("Parameters");
 }
@@ -142,15 +133,70 @@ QMap<QString, QByteArray> ApiWriter::files() const
         return files;
     for (const ApiClassPlan &api : plan.classes) {
         files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
-        const int parts = qMax(
-                1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
-        for (int part = 1; part <= parts; ++part) {
+        files.insert(classHeaderName(api), classHeader(api).toUtf8());
+        for (int part = 1; part <= partCount(api); ++part) {
             const QString name = part == 1 ? api.fileBaseName + QStringLiteral(".cpp")
                                            : api.fileBaseName + QStringLiteral("_%1.cpp").arg(part);
             files.insert(name, source(api, part).toUtf8());
+            if (!operationsWithParameters(api, part).empty())
+                files.insert(parametersHeaderName(api, part), parametersHeader(api, part).toUtf8());
         }
     }
     return files;
+}
+
+int ApiWriter::partCount(const ApiClassPlan &api)
+{
+    return qMax(1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
+}
+
+QString ApiWriter::classHeaderName(const ApiClassPlan &api)
+{
+    return api.fileBaseName + QStringLiteral("_class.h");
+}
+
+QString ApiWriter::parametersHeaderName(const ApiClassPlan &api, int part)
+{
+    return part == 1 ? api.fileBaseName + QStringLiteral("_types.h")
+                     : api.fileBaseName + QStringLiteral("_types_%1.h").arg(part);
+}
+
+std::vector<const OperationPlan *> ApiWriter::operationsWithParameters(const ApiClassPlan &api,
+                                                                       int part)
+{
+    std::vector<const OperationPlan *> list;
+    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
+    const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
+    for (size_t i = first; i < last; ++i) {
+        if (api.operations[i].hasOptionalPart() || !api.operations[i].responseHeaders.empty())
+            list.push_back(&api.operations[i]);
+    }
+    return list;
+}
+
+QSet<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                                bool parametersOnly) const
+{
+    QSet<int> used;
+    const size_t first = size_t(firstPart - 1) * size_t(operationsPerSource);
+    const size_t last = std::min(api.operations.size(), size_t(lastPart) * operationsPerSource);
+    for (size_t i = first; i < last; ++i) {
+        const OperationPlan &operation = api.operations[i];
+        for (const ParameterPlan &p : operation.parameters) {
+            if (!parametersOnly || !p.required)
+                collectModels(p.facts.type, used);
+        }
+        if (!parametersOnly || !operation.body.required)
+            collectModels(operation.body.facts.type, used);
+        for (const ParameterPlan &header : operation.responseHeaders)
+            collectModels(header.facts.type, used);
+        if (parametersOnly)
+            continue;
+        collectModels(operation.success.facts.type, used);
+        for (const ResponsePlan &error : operation.errors)
+            collectModels(error.facts.type, used);
+    }
+    return used;
 }
 
 QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
@@ -221,13 +267,14 @@ QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonTyp
 
 } // namespace
 
-QString ApiWriter::parametersStruct(const OperationPlan &operation) const
+QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan &operation) const
 {
     QString out = apiComment(
-            QStringLiteral("The optional parameters of %1. A member left unset sends nothing.")
-                    .arg(operation.identifier),
-            QStringLiteral("    "), {});
-    out += QStringLiteral("    struct %1\n    {\n").arg(parametersStructName(operation));
+            QStringLiteral("The optional parameters of %1::%2(), also named %1::%3. A member left "
+                           "unset sends nothing.")
+                    .arg(api.name, operation.identifier, parametersAlias(operation)),
+            QString(), {});
+    out += QStringLiteral("struct %1\n{\n").arg(operation.parametersName);
     for (const ParameterPlan &p : operation.parameters) {
         if (p.required)
             continue;
@@ -239,8 +286,8 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
         if (p.deprecated)
             commands.append(QStringLiteral("\\deprecated The description marks this parameter "
                                            "deprecated."));
-        out += apiComment(prose, QStringLiteral("        "), commands);
-        out += QStringLiteral("        Velmora::VelOptional<%1> %2;\n")
+        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
                        .arg(cppType(p.facts.type), p.identifier);
     }
     const BodyPlan &body = operation.body;
@@ -249,8 +296,8 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
                 body.description.isEmpty()
                         ? QStringLiteral("The request body, sent as %1.").arg(body.mediaType)
                         : body.description,
-                QStringLiteral("        "), {});
-        out += QStringLiteral("        Velmora::VelOptional<%1> %2;\n")
+                QStringLiteral("    "), {});
+        out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
                        .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
@@ -258,10 +305,10 @@ QString ApiWriter::parametersStruct(const OperationPlan &operation) const
                 QStringLiteral("The media type the body is sent as: %1 (when empty), or "
                                "one of %2.")
                         .arg(body.mediaType, body.alternativeMediaTypes.join(QStringLiteral(", "))),
-                QStringLiteral("        "), {});
-        out += QStringLiteral("        QString contentType;\n");
+                QStringLiteral("    "), {});
+        out += QStringLiteral("    QString contentType;\n");
     }
-    out += QStringLiteral("    };\n\n");
+    out += QStringLiteral("};\n\n");
     return out;
 }
 
@@ -287,10 +334,9 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
         commands.append(QStringLiteral("\\a %1: the request body, sent as %2.")
                                 .arg(body.identifier, escapedCommentText(body.mediaType)));
     }
-    const bool optional = hasOptionalPart(operation);
+    const bool optional = operation.hasOptionalPart();
     if (optional) {
-        arguments.append(
-                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+        arguments.append(QStringLiteral("const %1 &parameters").arg(parametersAlias(operation)));
         commands.append(QStringLiteral("\\a parameters: the optional parameters; an overload "
                                        "without them sends none."));
     }
@@ -312,6 +358,10 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     QString prose = operation.summary;
     if (!operation.description.isEmpty())
         prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.description;
+    if (!operation.variantOf.isEmpty())
+        prose = QStringLiteral("Calls %1() with the request body sent as %2 instead; the "
+                               "documented errors are read with the accessors of %1().")
+                        .arg(operation.variantOf, body.mediaType);
     prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.method + u' '
              + operation.path;
 
@@ -319,110 +369,288 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
             = result.isEmpty()
                       ? QStringLiteral("Velmora::VelApiDispatcher::makeCallbackWithoutResult")
                       : QStringLiteral("Velmora::VelApiDispatcher::makeCallback<%1>").arg(result);
+    // Both overloads call the Impl method: the one without parameters
+    // passes none, so that this header needs only the structure's name.
+    const QString callback
+            = QStringLiteral("%1(std::forward<Functor>(callback))").arg(makeCallback);
     QStringList implArguments = forwarded;
     if (optional)
-        implArguments.append(QStringLiteral("parameters"));
-    implArguments.append(QStringLiteral("context"));
-    implArguments.append(QStringLiteral("%1(std::forward<Functor>(callback))").arg(makeCallback));
+        implArguments.append(QStringLiteral("&parameters"));
+    implArguments << QStringLiteral("context") << callback;
 
+    // A deprecated operation warns its callers; the overloads call the Impl
+    // method, never each other, so the header itself stays silent.
+    const QString attribute
+            = operation.deprecated ? QStringLiteral(
+                      "    [[deprecated(\"The OpenAPI description marks this operation "
+                      "deprecated\")]]\n")
+                                   : QString();
     QString out = apiComment(prose, QStringLiteral("    "), commands);
     QStringList full = arguments;
     full << QStringLiteral("const QObject *context") << QStringLiteral("Functor &&callback");
-    out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
-                          "        return %1Impl(%3);\n    }\n")
-                   .arg(operation.identifier, full.join(QStringLiteral(", ")),
-                        implArguments.join(QStringLiteral(", ")));
+    out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
+                   .arg(attribute,
+                        wrappedCall(QStringLiteral("    "),
+                                    QStringLiteral("QNetworkReply *") + operation.identifier, full,
+                                    QString()),
+                        wrappedCall(QStringLiteral("        "),
+                                    QStringLiteral("return %1Impl").arg(operation.identifier),
+                                    implArguments, QStringLiteral(";")));
     if (optional) {
         QStringList shortArguments = arguments;
         shortArguments.removeLast();
         shortArguments << QStringLiteral("const QObject *context")
                        << QStringLiteral("Functor &&callback");
         QStringList passed = forwarded;
-        passed << QStringLiteral("%1()").arg(parametersStructName(operation))
-               << QStringLiteral("context") << QStringLiteral("std::forward<Functor>(callback)");
+        passed << QStringLiteral("nullptr") << QStringLiteral("context") << callback;
         out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
                        .arg(operation.identifier);
-        out += QStringLiteral("    template<typename Functor>\n    QNetworkReply *%1(%2)\n    {\n"
-                              "        return %1(%3);\n    }\n")
-                       .arg(operation.identifier, shortArguments.join(QStringLiteral(", ")),
-                            passed.join(QStringLiteral(", ")));
+        out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
+                       .arg(attribute,
+                            wrappedCall(QStringLiteral("    "),
+                                        QStringLiteral("QNetworkReply *") + operation.identifier,
+                                        shortArguments, QString()),
+                            wrappedCall(QStringLiteral("        "),
+                                        QStringLiteral("return %1Impl").arg(operation.identifier),
+                                        passed, QStringLiteral(";")));
     }
     return out + nl;
+}
+
+QString ApiWriter::responseHeadersStruct(const ApiClassPlan &api,
+                                         const OperationPlan &operation) const
+{
+    QString out = apiComment(
+            QStringLiteral("The headers documented for the responses of %1::%2(), also named "
+                           "%1::%3ResponseHeaders, as %1::%2ResponseHeaders() reads them from a "
+                           "call. A member is set when the response carried the header and its "
+                           "value converted.")
+                    .arg(api.name, operation.identifier, capitalized(operation.identifier)),
+            QString(), {});
+    out += QStringLiteral("struct %1\n{\n").arg(operation.responseHeadersName);
+    for (const ParameterPlan &header : operation.responseHeaders) {
+        QString prose = QStringLiteral("The response header %1.").arg(header.name);
+        if (!header.description.isEmpty())
+            prose += u' ' + header.description;
+        QStringList commands;
+        if (header.deprecated)
+            commands.append(QStringLiteral("\\deprecated The description marks this header "
+                                           "deprecated."));
+        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
+                       .arg(cppType(header.facts.type), header.identifier);
+    }
+    out += apiComment(QStringLiteral("The names of the documented headers the response carried "
+                                     "with a value that does not convert; their members are "
+                                     "unset."),
+                      QStringLiteral("    "), {});
+    out += QStringLiteral("    QStringList invalid;\n};\n\n");
+    return out;
+}
+
+QString ApiWriter::responseHeadersReader(const ApiClassPlan &api, const OperationPlan &operation,
+                                         bool declaration) const
+{
+    if (operation.responseHeaders.empty())
+        return QString();
+    const QString type = capitalized(operation.identifier) + QStringLiteral("ResponseHeaders");
+    const QString name = operation.identifier + QStringLiteral("ResponseHeaders");
+    if (declaration) {
+        return apiComment(QStringLiteral("The documented headers of the response of a call of "
+                                         "%1(), in their types; none are set when the call "
+                                         "brought no response.")
+                                  .arg(operation.identifier),
+                          QStringLiteral("    "), {})
+               + QStringLiteral("    static %1 %2(const Velmora::VelApiCall &call);\n\n")
+                         .arg(type, name);
+    }
+    QString out = QStringLiteral("%1::%2 %1::%3(const Velmora::VelApiCall &call)\n{\n"
+                                 "    %2 headers;\n")
+                          .arg(api.name, type, name);
+    for (const ParameterPlan &header : operation.responseHeaders) {
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("Velmora::VelResponseDecoder::readResponseHeader"),
+                           { QStringLiteral("call"), stringLiteral(header.name),
+                             QStringLiteral("headers.") + header.identifier,
+                             QStringLiteral("headers.invalid") },
+                           QStringLiteral(";"))
+               + nl;
+    }
+    return out + QStringLiteral("    return headers;\n}\n\n");
 }
 
 QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
                                   bool declaration) const
 {
     // One accessor per distinct error type: NameError for the first, and
-    // NameErrorStatus for a status whose body has another type.
-    QString out;
-    QMap<QString, QStringList> statusesOfType;
-    QStringList order;
+    // NameErrorStatus for a status whose body has another type. A JSON body
+    // is decoded into its type, a text body is its UTF-8 text, any other
+    // body its bytes.
+    struct Accessor
+    {
+        QString type;
+        QString read;
+        QStringList statuses;
+    };
+    std::vector<Accessor> accessors;
     for (const ResponsePlan &error : operation.errors) {
-        const QString type = cppType(error.facts.type);
-        if (!statusesOfType.contains(type))
-            order.append(type);
-        statusesOfType[type].append(error.status);
+        Accessor accessor;
+        switch (error.kind) {
+        case ResponsePlan::Kind::Text:
+            accessor = { QStringLiteral("QString"),
+                         QStringLiteral("Velmora::VelResponseDecoder::errorText"),
+                         {} };
+            break;
+        case ResponsePlan::Kind::Binary:
+            accessor = { QStringLiteral("QByteArray"),
+                         QStringLiteral("Velmora::VelResponseDecoder::errorBytes"),
+                         {} };
+            break;
+        default:
+            accessor.type = cppType(error.facts.type);
+            accessor.read = QStringLiteral("Velmora::VelResponseDecoder::errorBody<%1>")
+                                    .arg(accessor.type);
+            break;
+        }
+        const auto known = std::find_if(accessors.begin(), accessors.end(), [&](const Accessor &a) {
+            return a.type == accessor.type && a.read == accessor.read;
+        });
+        if (known != accessors.end()) {
+            known->statuses.append(error.status);
+        } else {
+            accessor.statuses.append(error.status);
+            accessors.push_back(accessor);
+        }
     }
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        const QString &type = order.at(i);
-        const QStringList &statuses = statusesOfType[type];
-        const QString name = i == 0 ? operation.identifier + QStringLiteral("Error")
-                                    : operation.identifier + QStringLiteral("Error")
-                                              + capitalized(typeIdentifier(statuses.front()));
+    QString out;
+    for (size_t i = 0; i < accessors.size(); ++i) {
+        const Accessor &accessor = accessors[i];
+        const QString name
+                = i == 0 ? operation.identifier + QStringLiteral("Error")
+                         : operation.identifier + QStringLiteral("Error")
+                                   + capitalized(typeIdentifier(accessor.statuses.front()));
         if (declaration) {
             out += apiComment(
                     QStringLiteral("The body of a documented error response of %1 (status %2): "
                                    "present when the call ended with such a status and the body "
                                    "converts.")
-                            .arg(operation.identifier, statuses.join(QStringLiteral(", "))),
+                            .arg(operation.identifier,
+                                 accessor.statuses.join(QStringLiteral(", "))),
                     QStringLiteral("    "), {});
             out += QStringLiteral(
                            "    static std::optional<%1> %2(const Velmora::VelApiCall &call);\n\n")
-                           .arg(type, name);
+                           .arg(accessor.type, name);
         } else {
             out += QStringLiteral("std::optional<%1> %2::%3(const Velmora::VelApiCall &call)\n{\n"
-                                  "    return Velmora::VelResponseDecoder::errorBody<%1>(call, "
-                                  "%4);\n}\n\n")
-                           .arg(type, api.name, name, stringList(statuses));
+                                  "    return %4(call, %5);\n}\n\n")
+                           .arg(accessor.type, api.name, name, accessor.read,
+                                stringList(accessor.statuses));
         }
     }
     return out;
 }
 
+QString ApiWriter::headerStart(const QString &guard) const
+{
+    return QStringLiteral("// Generated by velmora-generate from %1.\n"
+                          "// Do not edit: changes are lost when the client is generated "
+                          "again.\n#ifndef %2\n#define %2\n\n")
+            .arg(escapedCommentText(sourceName), guard);
+}
+
+QString ApiWriter::guard(const QString &fileName) const
+{
+    QString name = fileName.toUpper();
+    name.replace(u'.', u'_');
+    return namespaceGuard + u'_' + name;
+}
+
+QString ApiWriter::includeLines(const QStringList &first, const QSet<int> &used) const
+{
+    QStringList names;
+    for (int index : used)
+        names.append(models.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
+    std::sort(names.begin(), names.end());
+    QString out;
+    for (const QString &name : first + names)
+        out += QStringLiteral("#include \"%1\"\n").arg(name);
+    return out;
+}
+
 QString ApiWriter::header(const ApiClassPlan &api) const
 {
-    const QString g = namespaceGuard + u'_' + api.fileBaseName.toUpper() + QStringLiteral("_H");
-    QString out = QStringLiteral("// Generated by velmora-generate from %1.\n"
-                                 "// Do not edit: changes are lost when the client is generated "
-                                 "again.\n")
-                          .arg(escapedCommentText(sourceName));
-    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
-    QSet<int> used;
-    for (const OperationPlan &operation : api.operations) {
-        for (const ParameterPlan &p : operation.parameters)
-            collectModels(p.facts.type, used);
-        collectModels(operation.body.facts.type, used);
-        collectModels(operation.success.facts.type, used);
-        for (const ResponsePlan &error : operation.errors)
-            collectModels(error.facts.type, used);
+    // The header a user includes: the class and the complete types of
+    // everything its operations take and return.
+    const QString name = api.fileBaseName + QStringLiteral(".h");
+    QString out = headerStart(guard(name));
+    QStringList first{ classHeaderName(api) };
+    for (int part = 1; part <= partCount(api); ++part) {
+        if (!operationsWithParameters(api, part).empty())
+            first.append(parametersHeaderName(api, part));
     }
-    QStringList includes;
-    for (int index : std::as_const(used))
-        includes.append(models.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
-    std::sort(includes.begin(), includes.end());
-    for (const QString &include : std::as_const(includes))
-        out += QStringLiteral("#include \"%1\"\n").arg(include);
-    if (!includes.isEmpty())
-        out += nl;
-    out += QStringLiteral("#include <Velmora/velapicall.h>\n#include <Velmora/velapidispatcher.h>\n"
-                          "#include <Velmora/velbaseapi.h>\n#include <Velmora/velbinarycontent.h>\n"
-                          "#include <Velmora/veloptional.h>\n\n"
-                          "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
-                          "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n"
-                          "#include <optional>\n#include <utility>\n\n"
-                          "QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
+    out += includeLines(first, usedModels(api, 1, partCount(api), false));
+    return out + QStringLiteral("\n#endif // %1\n").arg(guard(name));
+}
+
+QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
+{
+    const QString name = parametersHeaderName(api, part);
+    QString out = headerStart(guard(name));
+    out += includeLines({}, usedModels(api, part, part, true));
+    out += QStringLiteral(
+            "#include <Velmora/velbinarycontent.h>\n#include <Velmora/veloptional.h>\n\n"
+            "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
+            "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n"
+            "#include <QtCore/qstringlist.h>\n\n");
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
+    for (const OperationPlan *operation : operationsWithParameters(api, part)) {
+        if (operation->hasOptionalPart())
+            out += parametersStruct(api, *operation);
+        if (!operation->responseHeaders.empty())
+            out += responseHeadersStruct(api, *operation);
+    }
+    return out
+           + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
+                     .arg(models.cppNamespace, guard(name));
+}
+
+QString ApiWriter::classHeader(const ApiClassPlan &api) const
+{
+    // The class alone: the models and parameter structures its declarations
+    // name are declared, not defined, so that every generated source reads
+    // only the definitions its own operations use. Aliases of a model
+    // cannot be declared ahead and are included.
+    const QString name = classHeaderName(api);
+    QString out = headerStart(guard(name));
+    QSet<int> aliases;
+    QStringList declarations;
+    for (int index : usedModels(api, 1, partCount(api), false)) {
+        const ClassPlan &model = models.classes[size_t(index)];
+        if (model.kind == ClassPlan::Kind::Alias)
+            aliases.insert(index);
+        else
+            declarations.append(QStringLiteral("class %1;\n").arg(model.name));
+    }
+    std::sort(declarations.begin(), declarations.end());
+    for (const OperationPlan &operation : api.operations) {
+        if (operation.hasOptionalPart())
+            declarations.append(QStringLiteral("struct %1;\n").arg(operation.parametersName));
+        if (!operation.responseHeaders.empty())
+            declarations.append(QStringLiteral("struct %1;\n").arg(operation.responseHeadersName));
+    }
+    const QString aliasIncludes = includeLines({}, aliases);
+    if (!aliasIncludes.isEmpty())
+        out += aliasIncludes + nl;
+    out += QStringLiteral(
+            "#include <Velmora/velapicall.h>\n#include <Velmora/velapidispatcher.h>\n"
+            "#include <Velmora/velbaseapi.h>\n#include <Velmora/velbinarycontent.h>\n\n"
+            "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
+            "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n"
+            "#include <optional>\n#include <utility>\n\n"
+            "QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
+    out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
+    if (!declarations.isEmpty())
+        out += declarations.join(QString()) + nl;
 
     QString prose = api.tag.isEmpty()
                             ? QStringLiteral("The operations of the description that have no tag.")
@@ -452,9 +680,18 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
     out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
     for (const OperationPlan &operation : api.operations) {
-        if (hasOptionalPart(operation))
-            out += parametersStruct(operation);
+        if (operation.hasOptionalPart())
+            out += QStringLiteral("    /*! The optional parameters of %1(). */\n"
+                                  "    using %2 = %3;\n")
+                           .arg(operation.identifier, parametersAlias(operation),
+                                operation.parametersName);
+        if (!operation.responseHeaders.empty())
+            out += QStringLiteral("    /*! The documented response headers of %1(). */\n"
+                                  "    using %2ResponseHeaders = %3;\n")
+                           .arg(operation.identifier, capitalized(operation.identifier),
+                                operation.responseHeadersName);
     }
+    out += nl;
     out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
                           "    explicit %1(QObject *parent = nullptr);\n\n")
                    .arg(api.name);
@@ -469,14 +706,18 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     for (const OperationPlan &operation : api.operations) {
         out += operationDeclaration(operation);
         out += errorAccessors(api, operation, true);
+        out += responseHeadersReader(api, operation, true);
     }
     out += QStringLiteral("private:\n");
     for (const OperationPlan &operation : api.operations) {
         const QStringList arguments = implParameters(operation);
-        out += QStringLiteral("    QNetworkReply *%1Impl(%2);\n")
-                       .arg(operation.identifier, arguments.join(QStringLiteral(", ")));
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("QNetworkReply *%1Impl").arg(operation.identifier),
+                           arguments, QStringLiteral(";"))
+               + nl;
     }
-    out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n").arg(models.cppNamespace, g);
+    out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n")
+                   .arg(models.cppNamespace, guard(name));
     return out;
 }
 
@@ -552,36 +793,34 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         if (!p.contentMediaType.isEmpty())
             json = QStringLiteral("QJsonValue(QString::fromUtf8(Velmora::ModelJson::jsonText(%1)))")
                            .arg(json);
-        QString statement;
+        QString function;
+        QStringList arguments;
         switch (p.location) {
         case ParameterPlan::Location::Query:
-            statement
-                    = QStringLiteral("Velmora::VelParameterWriter::appendQueryParameter(query, %1, "
-                                     "%2, %3, %4, %5);\n")
-                              .arg(json,
-                                   byteStyle(p.contentMediaType.isEmpty() ? p.style
-                                                                          : QStringLiteral("form")),
-                                   stringLiteral(p.name), boolText(p.explode),
-                                   boolText(p.allowReserved));
+            function = QStringLiteral("Velmora::VelParameterWriter::appendQueryParameter");
+            arguments << QStringLiteral("query") << json
+                      << byteStyle(p.contentMediaType.isEmpty() ? p.style : QStringLiteral("form"))
+                      << stringLiteral(p.name) << boolText(p.explode) << boolText(p.allowReserved);
             break;
         case ParameterPlan::Location::Header:
-            statement = QStringLiteral("Velmora::VelParameterWriter::addHeaderParameter(headers, "
-                                       "%1, %2, %3, headerError);\n")
-                                .arg(stringLiteral(p.name), json, boolText(p.explode));
+            // A value the network stack refuses stops the call: see the
+            // headerError check after the parameters.
+            function = QStringLiteral("Velmora::VelParameterWriter::addHeaderParameter");
+            arguments << QStringLiteral("headers") << stringLiteral(p.name) << json
+                      << boolText(p.explode) << QStringLiteral("headerError");
             break;
         case ParameterPlan::Location::Cookie:
-            statement = QStringLiteral("Velmora::VelParameterWriter::addCookieParameter(headers, "
-                                       "%1, %2, %3);\n")
-                                .arg(stringLiteral(p.name), json, boolText(p.explode));
+            function = QStringLiteral("Velmora::VelParameterWriter::addCookieParameter");
+            arguments << QStringLiteral("headers") << stringLiteral(p.name) << json
+                      << boolText(p.explode);
             break;
         case ParameterPlan::Location::Path:
             break;
         }
-        if (p.required)
-            out += QStringLiteral("    ") + statement;
-        else
-            out += QStringLiteral("    if (parameters.%1)\n        %2")
-                           .arg(p.identifier, statement);
+        const QString indent = p.required ? QStringLiteral("    ") : QStringLiteral("        ");
+        if (!p.required)
+            out += QStringLiteral("    if (parameters.%1)\n").arg(p.identifier);
+        out += wrappedCall(indent, function, arguments, QStringLiteral(";")) + nl;
     }
     // The media type of a body other than form data, which the library
     // labels itself.
@@ -639,31 +878,42 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
         const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
         const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
         const TypeRef &type = property.facts.type;
+        // Statements at two levels: bodyCode indents them for their place.
+        const QString indent = QStringLiteral("        ");
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral("Velmora::VelFormDataWriter::addFile(input, %1, %2, %3);\n")
-                                .arg(stringLiteral(property.jsonName), getter,
-                                     stringLiteral(encoding.contentType));
+            statement = wrappedCall(indent, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      getter, stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else if (multipart && type.kind == TypeRef::Kind::Array
                    && type.element->kind == TypeRef::Kind::Binary) {
-            statement = QStringLiteral("for (const Velmora::VelHttpFileElement &file : %2)\n"
-                                       "            Velmora::VelFormDataWriter::addFile(input, %1, "
-                                       "file, %3);\n")
-                                .arg(stringLiteral(property.jsonName), getter,
-                                     stringLiteral(encoding.contentType));
+            statement
+                    = QStringLiteral("        for (const Velmora::VelHttpFileElement &file : "
+                                     "%1)\n")
+                              .arg(getter)
+                      + wrappedCall(indent + QStringLiteral("    "),
+                                    QStringLiteral("Velmora::VelFormDataWriter::addFile"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      QStringLiteral("file"), stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else if (multipart) {
-            statement = QStringLiteral("Velmora::VelFormDataWriter::addField(input, %1, "
-                                       "Velmora::ModelJson::encode(%2, true), %3);\n")
-                                .arg(stringLiteral(property.jsonName), getter,
-                                     stringLiteral(encoding.contentType));
+            statement = wrappedCall(
+                    indent, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
+                      stringLiteral(encoding.contentType) },
+                    QStringLiteral(";"));
         } else {
-            statement = QStringLiteral("Velmora::VelParameterWriter::appendFormParameter(form, "
-                                       "Velmora::ModelJson::encode(%1, true), %2, %3, %4, %5);\n")
-                                .arg(getter, byteStyle(encoding.style),
-                                     stringLiteral(property.jsonName), boolText(encoding.explode),
-                                     boolText(encoding.allowReserved));
+            statement = wrappedCall(
+                    indent, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
+                    { QStringLiteral("form"),
+                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
+                      byteStyle(encoding.style), stringLiteral(property.jsonName),
+                      boolText(encoding.explode), boolText(encoding.allowReserved) },
+                    QStringLiteral(";"));
         }
-        out += QStringLiteral("    if (%1.has%2())\n        %3")
+        out += QStringLiteral("    if (%1.has%2())\n%3\n")
                        .arg(body, capitalized(property.identifier), statement);
     }
     return out;
@@ -763,9 +1013,9 @@ QStringList ApiWriter::implParameters(const OperationPlan &operation) const
                 QStringLiteral("const %1 &%2")
                         .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
                              operation.body.identifier));
-    if (hasOptionalPart(operation))
-        arguments.append(
-                QStringLiteral("const %1 &parameters").arg(parametersStructName(operation)));
+    // A null parameters structure sends no optional parameters.
+    if (operation.hasOptionalPart())
+        arguments.append(QStringLiteral("const %1 *given").arg(parametersAlias(operation)));
     arguments << QStringLiteral("const QObject *context")
               << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
     return arguments;
@@ -778,8 +1028,14 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     QString out = QStringLiteral("// %1 %2 (%3)\n")
                           .arg(operation.method, escapedCommentText(operation.path),
                                escapedCommentText(operation.origin));
-    out += QStringLiteral("QNetworkReply *%1::%2Impl(%3)\n{\n")
-                   .arg(api.name, operation.identifier, arguments.join(QStringLiteral(", ")));
+    out += wrappedCall(
+                   QString(),
+                   QStringLiteral("QNetworkReply *%1::%2Impl").arg(api.name, operation.identifier),
+                   arguments, QString())
+           + QStringLiteral("\n{\n");
+    if (operation.hasOptionalPart())
+        out += QStringLiteral("    const %1 parameters = given ? *given : %1();\n")
+                       .arg(parametersAlias(operation));
     out += parameterCode(prefix, operation);
     const QString key = stringLiteral(operation.key);
     const QString result = resultType(operation);
@@ -797,11 +1053,13 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
                    .arg(stringLiteral(operation.method));
     out += bodyCode(operation);
     if (result.isEmpty()) {
-        out += QStringLiteral(
-                       "    return Velmora::VelApiDispatcher::sendWithHandler(this, %1, input, "
-                       "context, callback,\n"
-                       "            Velmora::VelApiDispatcher::NoOption);\n")
-                       .arg(key);
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("return Velmora::VelApiDispatcher::sendWithHandler"),
+                           { QStringLiteral("this"), key, QStringLiteral("input"),
+                             QStringLiteral("context"), QStringLiteral("callback"),
+                             QStringLiteral("Velmora::VelApiDispatcher::NoOption") },
+                           QStringLiteral(";"))
+               + nl;
     } else {
         const QString options = operation.success.kind == ResponsePlan::Kind::Binary
                                         ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
@@ -824,7 +1082,10 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     const QString prefix = part == 1 ? api.name : api.name + QStringLiteral("Part%1").arg(part);
     QString out = QStringLiteral("// Generated by velmora-generate from %1. Do not edit.\n")
                           .arg(escapedCommentText(sourceName));
-    out += QStringLiteral("#include \"%1.h\"\n\n").arg(api.fileBaseName);
+    QStringList own{ classHeaderName(api) };
+    if (!operationsWithParameters(api, part).empty())
+        own.append(parametersHeaderName(api, part));
+    out += includeLines(own, usedModels(api, part, part, false)) + nl;
     out += QStringLiteral("#include <Velmora/velapidispatcher.h>\n"
                           "#include <Velmora/velfileresult.h>\n"
                           "#include <Velmora/velformdatawriter.h>\n"
@@ -877,16 +1138,32 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     if (part == 1) {
         out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
                        .arg(api.name);
+        // The operations of each server list in a table and a loop: one
+        // statement per operation makes a function the optimizer of a large
+        // API spends minutes on.
+        QMap<int, QStringList> keysOfList;
         for (const OperationPlan &operation : api.operations) {
-            out += QStringLiteral("    setServersForOperation(%1, %2());\n")
-                           .arg(stringLiteral(operation.key),
-                                serverListFunction(prefix, operation.servers));
+            if (operation.variantOf.isEmpty())
+                keysOfList[operation.servers].append(byteLiteral(operation.key.toUtf8()));
+        }
+        for (auto it = keysOfList.cbegin(); it != keysOfList.cend(); ++it) {
+            out += QStringLiteral("    {\n        const QList<Velmora::VelServerConfiguration> "
+                                  "servers = %1();\n"
+                                  "        static const char *const operations[] = {\n")
+                           .arg(serverListFunction(prefix, it.key()));
+            for (const QString &key : it.value())
+                out += QStringLiteral("            %1,\n").arg(key);
+            out += QStringLiteral(
+                    "        };\n        for (const char *operation : operations)\n"
+                    "            setServersForOperation(QString::fromUtf8(operation), "
+                    "servers);\n    }\n");
         }
         out += QStringLiteral("}\n\n");
     }
     for (size_t i = first; i < last; ++i) {
         out += operationDefinition(api, api.operations[i], prefix);
         out += errorAccessors(api, api.operations[i], false);
+        out += responseHeadersReader(api, api.operations[i], false);
     }
     out += QStringLiteral("} // namespace %1\n").arg(models.cppNamespace);
     return out;

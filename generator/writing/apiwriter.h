@@ -5,14 +5,22 @@
 #include "../planning/operationplan.h"
 
 #include <QtCore/qmap.h>
+#include <QtCore/qset.h>
 #include <QtCore/qstring.h>
+
+#include <vector>
 
 namespace Velmora::Generator {
 
-// The files of the API classes, by file name relative to the output folder:
-// a header and a source per class (one tag's operations on VelBaseApi),
-// which use the library's shared helpers directly. The umbrella header of
-// the models is given the API headers too (addToUmbrella).
+// The files of the API classes, by file name relative to the output folder,
+// per class (one tag's operations on VelBaseApi): the header users include
+// (petapi.h), which includes the class (petapi_class.h, with the models and
+// parameter structures declared ahead), the parameter structures of each
+// part (petapi_types.h, petapi_types_2.h, ...) and the models;
+// the sources of the parts (petapi.cpp, petapi_2.cpp, ...), each including
+// only what its own operations use. The files use the library's shared
+// helpers directly. The umbrella header of the models is given the API
+// headers too (addToUmbrella).
 class ApiWriter
 {
 public:
@@ -32,13 +40,29 @@ private:
     QString resultType(const OperationPlan &operation) const;
     void collectModels(const TypeRef &type, QSet<int> &models) const;
 
+    static int partCount(const ApiClassPlan &api);
+    static QString classHeaderName(const ApiClassPlan &api);
+    static QString parametersHeaderName(const ApiClassPlan &api, int part);
+    static std::vector<const OperationPlan *> operationsWithParameters(const ApiClassPlan &api,
+                                                                       int part);
+    QSet<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                         bool parametersOnly) const;
+    QString headerStart(const QString &guard) const;
+    QString guard(const QString &fileName) const;
+    QString includeLines(const QStringList &first, const QSet<int> &used) const;
+
     QString header(const ApiClassPlan &api) const;
+    QString classHeader(const ApiClassPlan &api) const;
+    QString parametersHeader(const ApiClassPlan &api, int part) const;
     QString source(const ApiClassPlan &api, int part) const;
-    QString parametersStruct(const OperationPlan &operation) const;
+    QString parametersStruct(const ApiClassPlan &api, const OperationPlan &operation) const;
     QString operationDeclaration(const OperationPlan &operation) const;
     QStringList implParameters(const OperationPlan &operation) const;
     QString operationDefinition(const ApiClassPlan &api, const OperationPlan &operation,
                                 const QString &prefix) const;
+    QString responseHeadersStruct(const ApiClassPlan &api, const OperationPlan &operation) const;
+    QString responseHeadersReader(const ApiClassPlan &api, const OperationPlan &operation,
+                                  bool declaration) const;
     QString errorAccessors(const ApiClassPlan &api, const OperationPlan &operation,
                            bool declaration) const;
     QString parameterCode(const QString &className, const OperationPlan &operation) const;

@@ -50,6 +50,40 @@ QString byteLiteral(const QByteArray &bytes)
     return out;
 }
 
+QString wrappedCall(const QString &indent, const QString &head, const QStringList &arguments,
+                    const QString &tail)
+{
+    const QString opening = indent + head + u'(';
+    const QString oneLine = opening + arguments.join(QStringLiteral(", ")) + u')' + tail;
+    if (oneLine.size() <= columnLimit || arguments.isEmpty())
+        return oneLine;
+    qsizetype longest = 0;
+    for (const QString &argument : arguments)
+        longest = qMax(longest, argument.size());
+    // Aligned after the parenthesis, or on the next line eight further in.
+    const bool aligned = opening.size() + longest + 2 + tail.size() <= columnLimit;
+    const QString continuation
+            = aligned ? QString(opening.size(), u' ') : indent + QString(8, u' ');
+    QString out = aligned ? opening : opening + u'\n' + continuation;
+    qsizetype column = continuation.size();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const bool last = i + 1 == arguments.size();
+        const QString piece = arguments.at(i) + (last ? u')' + tail : QStringLiteral(","));
+        if (i > 0) {
+            if (column + 1 + piece.size() > columnLimit) {
+                out += u'\n' + continuation;
+                column = continuation.size();
+            } else {
+                out += u' ';
+                ++column;
+            }
+        }
+        out += piece;
+        column += piece.size();
+    }
+    return out;
+}
+
 namespace {
 
 // Characters that never reach a comment: controls other than line breaks,

@@ -14,6 +14,16 @@ QString stringLiteral(const QString &text);
 // "..." of any bytes, for JSON texts and patterns given as UTF-8.
 QString byteLiteral(const QByteArray &bytes);
 
+// The generated code's column limit, as in the project's .clang-format.
+inline constexpr int columnLimit = 100;
+
+// head(arguments)tail at indent, on one line when it fits the column limit,
+// else with the arguments packed onto lines aligned after the parenthesis,
+// or indented by eight more when even one would not fit there. No newline
+// at the end.
+QString wrappedCall(const QString &indent, const QString &head, const QStringList &arguments,
+                    const QString &tail);
+
 // A Doxygen /*! */ block of document text: text, then extraParagraphs, each
 // escaped (see escapedCommentText()) and wrapped to the column limit, then
 // commands, the generator's own Doxygen lines (\deprecated ...), written

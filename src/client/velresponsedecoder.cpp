@@ -2,6 +2,8 @@
 
 #include <Velmora/velhttprequestworker.h>
 
+#include <QtNetwork/qhttpheaders.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Velmora {
@@ -46,6 +48,31 @@ bool VelResponseDecoder::decodeFile(VelApiCall &call, VelHttpFileElement &result
     call.setFailure(VelApiCall::Failure::UndecodableBody,
                     u"The response of %1 brought no file"_s.arg(call.operation()));
     return false;
+}
+
+std::optional<QString> VelResponseDecoder::errorText(const VelApiCall &call,
+                                                     const QStringList &statuses)
+{
+    if (!isErrorStatus(call, statuses))
+        return std::nullopt;
+    return QString::fromUtf8(call.responseBody());
+}
+
+std::optional<QByteArray> VelResponseDecoder::errorBytes(const VelApiCall &call,
+                                                         const QStringList &statuses)
+{
+    if (!isErrorStatus(call, statuses))
+        return std::nullopt;
+    return call.responseBody();
+}
+
+std::optional<QString> VelResponseDecoder::responseHeaderText(const VelApiCall &call,
+                                                              const QString &name)
+{
+    const QHttpHeaders headers = call.responseHeaders();
+    if (!headers.contains(name))
+        return std::nullopt;
+    return QString::fromUtf8(headers.combinedValue(name)).trimmed();
 }
 
 bool VelResponseDecoder::isEmptyResponse(const VelApiCall &call, const QStringList &emptyStatuses)

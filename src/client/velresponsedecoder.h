@@ -5,11 +5,16 @@
 #include <Velmora/velhttpfileelement.h>
 #include <Velmora/velmodeljson.h>
 #include <Velmora/velmora_global.h>
+#include <Velmora/veloptional.h>
 
+#include <QtCore/qbytearray.h>
+#include <QtCore/qdatetime.h>
+#include <QtCore/qlist.h>
 #include <QtCore/qstring.h>
 #include <QtCore/qstringlist.h>
 
 #include <optional>
+#include <type_traits>
 
 namespace Velmora {
 
@@ -18,7 +23,8 @@ namespace Velmora {
     Converts the response of a finished call into the result of its
     operation: JSON into a model or another typed value, text into a
     QString, a received file into a VelHttpFileElement; and the body of a
-    documented error response into its model.
+    documented error response into its model, its text or its bytes; and
+    the documented headers of a response into their types.
 
     Status patterns are those of the OpenAPI Specification's "Responses
     Object": a status code ("404"), a range ("4XX", either case) or
@@ -129,7 +135,89 @@ public:
         return value;
     }
 
+    /*!
+        Returns the body of a documented text error response, decoded as
+        UTF-8: present when \a call ended with an HTTP status outside 2xx
+        that one of \a statuses matches.
+    */
+    static std::optional<QString> errorText(const VelApiCall &call, const QStringList &statuses);
+
+    /*!
+        Returns the bytes of a documented error response of a media type
+        that is neither JSON nor text: present when \a call ended with an
+        HTTP status outside 2xx that one of \a statuses matches.
+    */
+    static std::optional<QByteArray> errorBytes(const VelApiCall &call,
+                                                const QStringList &statuses);
+
+    /*!
+        Converts \a text, the value of a response header in style
+        \c simple, into \a value: a string as it is, a VelEnum when it is
+        one of the enum's values, a date-time with the offset of the text,
+        another scalar as fromStringValue() reads it.
+
+        \return \c false when the text does not convert.
+    */
+    template<typename T>
+    static bool headerValue(const QString &text, T &value)
+    {
+        if constexpr (std::is_same_v<T, QString>) {
+            value = text;
+            return true;
+        } else if constexpr (std::is_base_of_v<VelEnum, T>) {
+            return fromStringValue(text, value) && value.isValid();
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            // As in a JSON body: the offset of the text is kept.
+            return fromJsonValue(value, QJsonValue(text)) && value.isValid();
+        } else {
+            return fromStringValue(text, value);
+        }
+    }
+
+    /*!
+        Converts an array header in style \c simple, its items separated by
+        commas, into \a values; an empty text is an empty array.
+
+        \return \c false when an item does not convert.
+    */
+    template<typename T>
+    static bool headerValue(const QString &text, QList<T> &values)
+    {
+        values.clear();
+        if (text.isEmpty())
+            return true;
+        const QStringList items = text.split(u',');
+        for (const QString &item : items) {
+            T value{};
+            if (!headerValue(item.trimmed(), value))
+                return false;
+            values.append(value);
+        }
+        return true;
+    }
+
+    /*!
+        Reads the response header \a name of \a call into \a target with
+        headerValue() when the response carried it, several fields of the
+        name joined by commas. A value that does not convert leaves
+        \a target unset and adds \a name to \a invalid.
+    */
+    template<typename T>
+    static void readResponseHeader(const VelApiCall &call, const QString &name,
+                                   VelOptional<T> &target, QStringList &invalid)
+    {
+        const std::optional<QString> text = responseHeaderText(call, name);
+        if (!text)
+            return;
+        T value{};
+        if (headerValue(*text, value))
+            target = value;
+        else
+            invalid.append(name);
+    }
+
 private:
+    static std::optional<QString> responseHeaderText(const VelApiCall &call, const QString &name);
     static bool isEmptyResponse(const VelApiCall &call, const QStringList &emptyStatuses);
     static bool isErrorStatus(const VelApiCall &call, const QStringList &statuses);
     static void failNotJson(VelApiCall &call, const QString &error);

@@ -41,6 +41,8 @@ private slots:
     void textResult();
     void errorBody_data();
     void errorBody();
+    void errorTextAndBytes_data();
+    void errorTextAndBytes();
 };
 
 void tst_VelResponseDecoder::statusMatches_data()
@@ -152,6 +154,38 @@ void tst_VelResponseDecoder::errorBody()
     QCOMPARE(error.has_value(), present);
     if (present)
         QCOMPARE(*error, QList<qint64>{ 7 });
+}
+
+void tst_VelResponseDecoder::errorTextAndBytes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("documented status") << 404 << true;
+    QTest::newRow("documented range") << 502 << true;
+    QTest::newRow("undocumented status") << 400 << false;
+    QTest::newRow("success is no error") << 200 << false;
+    QTest::newRow("no response") << 0 << false;
+}
+
+void tst_VelResponseDecoder::errorTextAndBytes()
+{
+    QFETCH(int, status);
+    QFETCH(bool, present);
+
+    // Bytes that are not UTF-8 come back unchanged as bytes.
+    const QByteArray bytes = "gr\xc3\xbc\xc3\x9f \xff"_ba;
+    const VelApiCall call = response(status, "text/plain"_ba, bytes);
+    const QStringList statuses{ u"404"_s, u"5XX"_s };
+    const std::optional<QString> text = VelResponseDecoder::errorText(call, statuses);
+    const std::optional<QByteArray> raw = VelResponseDecoder::errorBytes(call, statuses);
+    QCOMPARE(text.has_value(), present);
+    QCOMPARE(raw.has_value(), present);
+    if (present) {
+        QCOMPARE(*text, QString::fromUtf8(bytes));
+        QVERIFY(text->startsWith(u"grüß "_s));
+        QCOMPARE(*raw, bytes);
+    }
 }
 
 QTEST_MAIN(tst_VelResponseDecoder)

@@ -13,6 +13,7 @@
 #include <QtTest/qtest.h>
 
 #include <functional>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 using namespace VelmoraTest;
@@ -51,6 +52,13 @@ HttpResponse noContent()
     return HttpResponse::withStatus(204, "No Content");
 }
 
+// The structure of getItem's optional parameters lives beside the class and
+// keeps clear of the model that has its name; the class names it after the
+// method.
+static_assert(std::is_same_v<WireTest::ParamsApi::GetItemParameters,
+                             WireTest::ParamsApiGetItemParameters2>);
+static_assert(std::is_base_of_v<Velmora::VelObject, WireTest::ParamsApiGetItemParameters>);
+
 } // namespace
 
 class tst_GeneratedOperations : public QObject
@@ -75,6 +83,8 @@ private Q_SLOTS:
     void binaryBody_data();
     void binaryBody();
     void textBodyAndResult();
+    void bodyMediaTypeChoice_data();
+    void bodyMediaTypeChoice();
     void security_data();
     void security();
     void operationWithoutSecurity();
@@ -82,11 +92,15 @@ private Q_SLOTS:
     void responses();
     void receivedFile();
     void typedErrorBody();
+    void textAndBinaryErrorBodies();
+    void responseHeaders_data();
+    void responseHeaders();
     void failures_data();
     void failures();
     void networkErrors_data();
     void networkErrors();
     void destroyedApiObject();
+    void deprecatedOperationWarnsCallers();
 
 private:
     template<typename Api>
@@ -354,11 +368,15 @@ void tst_GeneratedOperations::optionalBodyLeftOut()
     WireTest::BodiesApi api;
     prepare(api);
     Outcome<QString> outcome;
+    // replaceItems is deprecated: calling it on purpose.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     api.replaceItems(this, [&](const VelApiCall &call, const QString &text) {
         ++outcome.calls;
         outcome.call = call;
         outcome.result = text;
     });
+    QT_WARNING_POP
     QTRY_COMPARE(outcome.calls, 1);
     // 204 is documented without content: a success with an empty result.
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
@@ -490,6 +508,68 @@ void tst_GeneratedOperations::textBodyAndResult()
 }
 
 using CredentialSetter = std::function<void(Velmora::VelBaseApi &)>;
+
+using RecordSender = std::function<void(WireTest::BodiesApi &, QObject *, NoResultOutcome &)>;
+
+void tst_GeneratedOperations::bodyMediaTypeChoice_data()
+{
+    QTest::addColumn<RecordSender>("send");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    const auto done = [](NoResultOutcome &outcome) {
+        return [&outcome](const VelApiCall &call) {
+            ++outcome.calls;
+            outcome.call = call;
+        };
+    };
+    WireTest::Item item;
+    item.setId(4);
+    item.setName(u"four & more"_s);
+    QTest::newRow("JSON by default") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecord(item, context, done(outcome));
+            }) << "application/json"_ba
+                                     << R"({"id":4,"name":"four & more"})"_ba;
+    QTest::newRow("form") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecordAsForm(item, context, done(outcome));
+            }) << "application/x-www-form-urlencoded"_ba
+                          << "id=4&name=four+%26+more"_ba;
+    QTest::newRow("text") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecordAsText(u"f\u00fcnf"_s, context, done(outcome));
+            }) << "text/plain"_ba
+                          << "f\xc3\xbcnf"_ba;
+    QTest::newRow("binary") << RecordSender(
+            [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+                api.postRecordAsBinary(QByteArray("\x00\xff", 2), context, done(outcome));
+            }) << "application/octet-stream"_ba
+                            << QByteArray("\x00\xff", 2);
+}
+
+void tst_GeneratedOperations::bodyMediaTypeChoice()
+{
+    QFETCH(RecordSender, send);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    server->setResponse(noContent());
+    WireTest::BodiesApi api;
+    prepare(api);
+    api.setRequestCompressionEnabled(false);
+    NoResultOutcome outcome;
+    send(api, this, outcome);
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    // Every way is the one operation, on its servers.
+    QCOMPARE(outcome.call.operation(), u"postRecord"_s);
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.method, "POST"_ba);
+    QCOMPARE(request.target, "/api/records"_ba);
+    QCOMPARE(request.header("Content-Type"), contentType);
+    QCOMPARE(request.body, body);
+}
 
 void tst_GeneratedOperations::security_data()
 {
@@ -682,6 +762,136 @@ void tst_GeneratedOperations::typedErrorBody()
     QCOMPARE(serverError->code(), 1);
 }
 
+void tst_GeneratedOperations::textAndBinaryErrorBodies()
+{
+    WireTest::ResponsesApi api;
+    prepare(api);
+    const auto call = [&](const HttpResponse &response) {
+        server->setResponse(response);
+        Outcome<WireTest::Item> outcome;
+        api.getQuota(this, [&](const VelApiCall &call, const WireTest::Item &item) {
+            ++outcome.calls;
+            outcome.call = call;
+            outcome.result = item;
+        });
+        [&] { QTRY_COMPARE(outcome.calls, 1); }();
+        return outcome.call;
+    };
+
+    HttpResponse slowDown = HttpResponse::withStatus(429, "Too Many Requests",
+                                                     "try again in a minute \xe2\x8c\x9b");
+    slowDown.headers = { { "Content-Type", "text/plain; charset=utf-8" }, { "Retry-After", "60" } };
+    const VelApiCall limited = call(slowDown);
+    QCOMPARE(limited.failure(), VelApiCall::Failure::HttpStatus);
+    QCOMPARE(WireTest::ResponsesApi::getQuotaError(limited),
+             std::optional<QString>(u"try again in a minute \u231b"_s));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaErrorSchema503(limited));
+    // The headers of an error response are read the same way.
+    QCOMPARE(WireTest::ResponsesApi::getQuotaResponseHeaders(limited).retryAfter.has_value(), true);
+    QCOMPARE(*WireTest::ResponsesApi::getQuotaResponseHeaders(limited).retryAfter, 60);
+
+    const QByteArray picture("\x89PNG\r\n\x1a\n\x00\x01", 10);
+    HttpResponse down = HttpResponse::withStatus(503, "Service Unavailable", picture);
+    down.headers = { { "Content-Type", "image/png" } };
+    const VelApiCall unavailable = call(down);
+    QCOMPARE(unavailable.httpStatus(), 503);
+    QCOMPARE(WireTest::ResponsesApi::getQuotaErrorSchema503(unavailable),
+             std::optional<QByteArray>(picture));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError(unavailable));
+
+    // An undocumented status and a success give no error body.
+    const VelApiCall teapot = call(HttpResponse::withStatus(418, "Teapot", "short and stout"));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError(teapot));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaErrorSchema503(teapot));
+    const VelApiCall fine = call(json(R"({"id":1})"));
+    QVERIFY2(fine.isSuccess(), qPrintable(fine.failureReason()));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError(fine));
+}
+
+using HeaderCheck = std::function<void(const WireTest::ResponsesApi::GetQuotaResponseHeaders &)>;
+
+void tst_GeneratedOperations::responseHeaders_data()
+{
+    QTest::addColumn<HeaderList>("headers");
+    QTest::addColumn<QStringList>("invalid");
+    QTest::addColumn<HeaderCheck>("check");
+
+    QTest::newRow("every header converts")
+            << HeaderList{ { "X-Rate-Limit", "42" },
+                           { "X-Expires", "2026-12-22T08:30:00+01:00" },
+                           { "X-Tags", "red, green,blue" },
+                           { "X-Mode", "fancy" },
+                           { "X-Ratio", "0.25" } }
+            << QStringList() << HeaderCheck([](const auto &headers) {
+                   QCOMPARE(*headers.xRateLimit, 42);
+                   QCOMPARE(*headers.xExpires,
+                            QDateTime(QDate(2026, 12, 22), QTime(7, 30), QTimeZone::UTC));
+                   QCOMPARE(headers.xExpires->offsetFromUtc(), 3600);
+                   QCOMPARE(*headers.xTags, QStringList({ u"red"_s, u"green"_s, u"blue"_s }));
+                   QCOMPARE(headers.xMode->value(), WireTest::Kind2::Value::Fancy);
+                   QCOMPARE(*headers.xRatio, 0.25);
+                   QVERIFY(!headers.retryAfter);
+               });
+    QTest::newRow("none sent") << HeaderList() << QStringList()
+                               << HeaderCheck([](const auto &headers) {
+                                      QVERIFY(!headers.xRateLimit);
+                                      QVERIFY(!headers.xExpires);
+                                      QVERIFY(!headers.xTags);
+                                      QVERIFY(!headers.xMode);
+                                      QVERIFY(!headers.xRatio);
+                                  });
+    QTest::newRow("values that do not convert")
+            << HeaderList{ { "X-Rate-Limit", "many" },
+                           { "X-Expires", "soon" },
+                           { "X-Mode", "weird" },
+                           { "X-Ratio", "1/4" },
+                           { "X-Tags", "" } }
+            << QStringList{ u"X-Rate-Limit"_s, u"X-Expires"_s, u"X-Mode"_s, u"X-Ratio"_s }
+            << HeaderCheck([](const auto &headers) {
+                   QVERIFY(!headers.xRateLimit);
+                   QVERIFY(!headers.xExpires);
+                   QVERIFY(!headers.xMode);
+                   QVERIFY(!headers.xRatio);
+                   // An empty array header is an empty array.
+                   QVERIFY(headers.xTags);
+                   QVERIFY(headers.xTags->isEmpty());
+               });
+    QTest::newRow("out of range, repeated fields")
+            << HeaderList{ { "X-Rate-Limit", "4294967296" }, { "X-Tags", "a" }, { "X-Tags", "b" } }
+            << QStringList{ u"X-Rate-Limit"_s } << HeaderCheck([](const auto &headers) {
+                   QVERIFY(!headers.xRateLimit);
+                   QCOMPARE(*headers.xTags, QStringList({ u"a"_s, u"b"_s }));
+               });
+}
+
+void tst_GeneratedOperations::responseHeaders()
+{
+    QFETCH(HeaderList, headers);
+    QFETCH(QStringList, invalid);
+    QFETCH(HeaderCheck, check);
+
+    HttpResponse response = json(R"({"id":3})");
+    response.headers += headers;
+    server->setResponse(response);
+    WireTest::ResponsesApi api;
+    prepare(api);
+    Outcome<WireTest::Item> outcome;
+    api.getQuota(this, [&](const VelApiCall &call, const WireTest::Item &item) {
+        ++outcome.calls;
+        outcome.call = call;
+        outcome.result = item;
+    });
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    const WireTest::ResponsesApi::GetQuotaResponseHeaders read
+            = WireTest::ResponsesApi::getQuotaResponseHeaders(outcome.call);
+    QCOMPARE(read.invalid, invalid);
+    check(read);
+
+    // A call that brought no response has no headers.
+    QVERIFY(!WireTest::ResponsesApi::getQuotaResponseHeaders(VelApiCall()).xRateLimit);
+}
+
 void tst_GeneratedOperations::failures_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -798,6 +1008,32 @@ void tst_GeneratedOperations::destroyedApiObject()
     QCOMPARE(seen.failure(), VelApiCall::Failure::ApiObjectDestroyed);
     QTest::qWait(50);
     QCOMPARE(calls, 5);
+}
+
+// A deprecated operation carries [[deprecated]] on both overloads (the
+// compiler warns its callers; the call itself is in optionalBodyLeftOut),
+// and no other operation does.
+void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
+{
+    QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/bodiesapi_class.h"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // Each declaration that follows the attribute, its lines joined.
+    QList<QByteArray> deprecated;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).trimmed().startsWith("[[deprecated("))
+            continue;
+        QByteArray declaration;
+        while (++i < lines.size() && lines.at(i).trimmed() != "{")
+            declaration += lines.at(i) + ' ';
+        deprecated.append(declaration.simplified());
+    }
+    const QList<QByteArray> expected{
+        "QNetworkReply *replaceItems(const ReplaceItemsParameters &parameters, const QObject "
+        "*context, Functor &&callback)",
+        "QNetworkReply *replaceItems(const QObject *context, Functor &&callback)",
+    };
+    QCOMPARE(deprecated, expected);
 }
 
 QTEST_MAIN(tst_GeneratedOperations)

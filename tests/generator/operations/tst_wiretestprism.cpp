@@ -174,7 +174,11 @@ void tst_WireTestPrism::operations_data()
                    item.setId(2);
                    BodiesApi::ReplaceItemsParameters parameters;
                    parameters.body = QList<Item>{ item };
+                   // Deprecated: called on purpose.
+                   QT_WARNING_PUSH
+                   QT_WARNING_DISABLE_DEPRECATED
                    clients.make<BodiesApi>().replaceItems(parameters, nullptr, capture(outcome));
+                   QT_WARNING_POP
                });
     QTest::newRow("submitForm, form-urlencoded with encoding")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -204,9 +208,35 @@ void tst_WireTestPrism::operations_data()
             << Invocation([](Clients &clients, Outcome &outcome) {
                    clients.make<BodiesApi>().postNote(u"a note"_s, nullptr, capture(outcome));
                });
+    QTest::newRow("postRecord, JSON by default")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   Item item;
+                   item.setId(5);
+                   clients.make<BodiesApi>().postRecord(item, nullptr, capture(outcome));
+               });
+    QTest::newRow("postRecordAsForm, the same body as a form")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   Item item;
+                   item.setId(5);
+                   item.setName(u"five"_s);
+                   clients.make<BodiesApi>().postRecordAsForm(item, nullptr, capture(outcome));
+               });
+    QTest::newRow("postRecordAsText, text/plain")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<BodiesApi>().postRecordAsText(u"five"_s, nullptr, capture(outcome));
+               });
+    QTest::newRow("postRecordAsBinary, octet-stream")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<BodiesApi>().postRecordAsBinary(QByteArray("\x05", 1), nullptr,
+                                                                capture(outcome));
+               });
     QTest::newRow("getBlob, a binary response")
             << Invocation([](Clients &clients, Outcome &outcome) {
                    clients.make<ResponsesApi>().getBlob(nullptr, capture(outcome));
+               });
+    QTest::newRow("getQuota, documented response headers")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<ResponsesApi>().getQuota(nullptr, capture(outcome));
                });
     QTest::newRow("secureCall, alternatives of requirements") << Invocation([](Clients &clients,
                                                                                Outcome &outcome) {
