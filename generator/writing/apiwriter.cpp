@@ -45,23 +45,18 @@ QString stringList(const QStringList &items)
     QStringList literals;
     for (const QString &item : items)
         literals.append(stringLiteral(item));
-    return u'{' + literals.join(QStringLiteral(", ")) + u'}';
+    return literals.isEmpty() ? QStringLiteral("{}")
+                              : QStringLiteral("{ ") + literals.join(QStringLiteral(", "))
+                                        + QStringLiteral(" }");
 }
 
-// A Doxygen block of prose (escaped) followed by command lines written as
-// they are (\a, \deprecated, \sa).
+// A Doxygen block of prose (escaped) followed by command lines (\a,
+// \deprecated, \sa), both wrapped to the column limit.
 QString apiComment(const QString &prose, const QString &indent, const QStringList &commands)
 {
-    QString block = docComment(prose, indent);
-    if (block.isEmpty())
-        block = indent + QStringLiteral("/*!\n");
-    else
-        block.chop(indent.size() + 3); // "*/\n"
-    for (const QString &command : commands) {
-        block += u'\n';
-        block += indent + QStringLiteral("    ") + command + u'\n';
-    }
-    return block + indent + QStringLiteral("*/\n");
+    const QString block = docComment(prose, indent, {}, commands);
+    return block.isEmpty() ? indent + QStringLiteral("/*!\n") + indent + QStringLiteral("*/\n")
+                           : block;
 }
 
 QString locationName(ParameterPlan::Location location)
@@ -371,12 +366,19 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                       : QStringLiteral("Velmora::VelApiDispatcher::makeCallback<%1>").arg(result);
     // Both overloads call the Impl method: the one without parameters
     // passes none, so that this header needs only the structure's name.
-    const QString callback
-            = QStringLiteral("%1(std::forward<Functor>(callback))").arg(makeCallback);
-    QStringList implArguments = forwarded;
-    if (optional)
-        implArguments.append(QStringLiteral("&parameters"));
-    implArguments << QStringLiteral("context") << callback;
+    const QString indent = QStringLiteral("        ");
+    const auto callBody = [&](const QString &parameters) {
+        QStringList implArguments = forwarded;
+        if (optional)
+            implArguments.append(parameters);
+        implArguments << QStringLiteral("context") << QStringLiteral("callbackObject");
+        return wrappedCall(indent, QStringLiteral("auto *callbackObject = ") + makeCallback,
+                           { QStringLiteral("std::forward<Functor>(callback)") },
+                           QStringLiteral(";"))
+               + nl
+               + wrappedCall(indent, QStringLiteral("return %1Impl").arg(operation.identifier),
+                             implArguments, QStringLiteral(";"));
+    };
 
     // A deprecated operation warns its callers; the overloads call the Impl
     // method, never each other, so the header itself stays silent.
@@ -393,16 +395,12 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                         wrappedCall(QStringLiteral("    "),
                                     QStringLiteral("QNetworkReply *") + operation.identifier, full,
                                     QString()),
-                        wrappedCall(QStringLiteral("        "),
-                                    QStringLiteral("return %1Impl").arg(operation.identifier),
-                                    implArguments, QStringLiteral(";")));
+                        callBody(QStringLiteral("&parameters")));
     if (optional) {
         QStringList shortArguments = arguments;
         shortArguments.removeLast();
         shortArguments << QStringLiteral("const QObject *context")
                        << QStringLiteral("Functor &&callback");
-        QStringList passed = forwarded;
-        passed << QStringLiteral("nullptr") << QStringLiteral("context") << callback;
         out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
                        .arg(operation.identifier);
         out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
@@ -410,9 +408,7 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                             wrappedCall(QStringLiteral("    "),
                                         QStringLiteral("QNetworkReply *") + operation.identifier,
                                         shortArguments, QString()),
-                            wrappedCall(QStringLiteral("        "),
-                                        QStringLiteral("return %1Impl").arg(operation.identifier),
-                                        passed, QStringLiteral(";")));
+                            callBody(QStringLiteral("nullptr")));
     }
     return out + nl;
 }
@@ -461,12 +457,14 @@ QString ApiWriter::responseHeadersReader(const ApiClassPlan &api, const Operatio
                                          "brought no response.")
                                   .arg(operation.identifier),
                           QStringLiteral("    "), {})
-               + QStringLiteral("    static %1 %2(const Velmora::VelApiCall &call);\n\n")
-                         .arg(type, name);
+               + wrappedCall(QStringLiteral("    "), QStringLiteral("static %1 %2").arg(type, name),
+                             { QStringLiteral("const Velmora::VelApiCall &call") },
+                             QStringLiteral(";\n"))
+               + nl;
     }
-    QString out = QStringLiteral("%1::%2 %1::%3(const Velmora::VelApiCall &call)\n{\n"
-                                 "    %2 headers;\n")
-                          .arg(api.name, type, name);
+    QString out = wrappedCall(QString(), QStringLiteral("%1::%2 %1::%3").arg(api.name, type, name),
+                              { QStringLiteral("const Velmora::VelApiCall &call") }, QString())
+                  + QStringLiteral("\n{\n    %1 headers;\n").arg(type);
     for (const ParameterPlan &header : operation.responseHeaders) {
         out += wrappedCall(QStringLiteral("    "),
                            QStringLiteral("Velmora::VelResponseDecoder::readResponseHeader"),
@@ -537,14 +535,22 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
                             .arg(operation.identifier,
                                  accessor.statuses.join(QStringLiteral(", "))),
                     QStringLiteral("    "), {});
-            out += QStringLiteral(
-                           "    static std::optional<%1> %2(const Velmora::VelApiCall &call);\n\n")
-                           .arg(accessor.type, name);
+            out += wrappedCall(
+                           QStringLiteral("    "),
+                           QStringLiteral("static std::optional<%1> %2").arg(accessor.type, name),
+                           { QStringLiteral("const Velmora::VelApiCall &call") },
+                           QStringLiteral(";\n"))
+                   + nl;
         } else {
-            out += QStringLiteral("std::optional<%1> %2::%3(const Velmora::VelApiCall &call)\n{\n"
-                                  "    return %4(call, %5);\n}\n\n")
-                           .arg(accessor.type, api.name, name, accessor.read,
-                                stringList(accessor.statuses));
+            out += wrappedCall(QString(),
+                               QStringLiteral("std::optional<%1> %2::%3")
+                                       .arg(accessor.type, api.name, name),
+                               { QStringLiteral("const Velmora::VelApiCall &call") }, QString())
+                   + QStringLiteral("\n{\n")
+                   + wrappedCall(QStringLiteral("    "), QStringLiteral("return ") + accessor.read,
+                                 { QStringLiteral("call"), stringList(accessor.statuses) },
+                                 QStringLiteral(";"))
+                   + QStringLiteral("\n}\n\n");
         }
     }
     return out;
@@ -596,7 +602,9 @@ QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
 {
     const QString name = parametersHeaderName(api, part);
     QString out = headerStart(guard(name));
-    out += includeLines({}, usedModels(api, part, part, true));
+    const QString modelIncludes = includeLines({}, usedModels(api, part, part, true));
+    if (!modelIncludes.isEmpty())
+        out += modelIncludes + nl;
     out += QStringLiteral(
             "#include <Velmora/velbinarycontent.h>\n#include <Velmora/veloptional.h>\n\n"
             "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
@@ -730,10 +738,12 @@ QString ApiWriter::serverListCode(const QString &className, int index) const
                               "                {\n")
                        .arg(stringLiteral(server.urlTemplate), stringLiteral(server.description));
         for (const ServerVariablePlan &v : server.variables) {
-            out += QStringLiteral("                        { %1,\n                          "
-                                  "Velmora::VelServerVariable(%2, %3, QSet<QString>%4) },\n")
-                           .arg(stringLiteral(v.name), stringLiteral(v.description),
-                                stringLiteral(v.defaultValue), stringList(v.enumValues));
+            out += QStringLiteral("                        { %1,\n").arg(stringLiteral(v.name));
+            out += wrappedCall(QString(26, u' '), QStringLiteral("Velmora::VelServerVariable"),
+                               { stringLiteral(v.description), stringLiteral(v.defaultValue),
+                                 QStringLiteral("QSet<QString>") + stringList(v.enumValues) },
+                               QStringLiteral(" },"))
+                   + nl;
         }
         out += QStringLiteral("                }),\n");
     }
@@ -745,17 +755,23 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
     QString out;
     // The path, literal pieces and parameters in turn.
     QString path = operation.path;
-    QStringList pieces;
+    // A literal, or the arguments of a pathParameter() call.
+    struct Piece
+    {
+        QString literal;
+        QStringList arguments;
+    };
+    std::vector<Piece> pieces;
     qsizetype at = 0;
     while (at < path.size()) {
         const qsizetype open = path.indexOf(u'{', at);
         const qsizetype close = open < 0 ? -1 : path.indexOf(u'}', open);
         if (open < 0 || close < 0) {
-            pieces.append(stringLiteral(path.mid(at)));
+            pieces.push_back({ stringLiteral(path.mid(at)), {} });
             break;
         }
         if (open > at)
-            pieces.append(stringLiteral(path.mid(at, open - at)));
+            pieces.push_back({ stringLiteral(path.mid(at, open - at)), {} });
         const QString name = path.mid(open + 1, close - open - 1);
         const auto parameter = std::find_if(
                 operation.parameters.begin(), operation.parameters.end(),
@@ -763,27 +779,53 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                     return p.location == ParameterPlan::Location::Path && p.name == name;
                 });
         if (parameter == operation.parameters.end()) {
-            pieces.append(stringLiteral(path.mid(open, close - open + 1)));
+            pieces.push_back({ stringLiteral(path.mid(open, close - open + 1)), {} });
         } else {
-            pieces.append(QStringLiteral("Velmora::VelParameterWriter::pathParameter("
-                                         "Velmora::ModelJson::encode(%1), %2, "
-                                         "%3, %4)")
-                                  .arg(parameter->identifier, byteStyle(parameter->style),
-                                       stringLiteral(parameter->name),
-                                       boolText(parameter->explode)));
+            pieces.push_back(
+                    { QString(),
+                      { QStringLiteral("Velmora::ModelJson::encode(%1)").arg(parameter->identifier),
+                        byteStyle(parameter->style), stringLiteral(parameter->name),
+                        boolText(parameter->explode) } });
         }
         at = close + 1;
     }
-    if (pieces.isEmpty())
-        pieces.append(QStringLiteral("QString()"));
-    out += QStringLiteral("    const QString path = %1;\n")
-                   .arg(pieces.join(QStringLiteral("\n            + ")));
+    if (pieces.empty())
+        pieces.push_back({ QStringLiteral("QString()"), {} });
+    // On one line when it fits, else a piece per line.
+    const QString pathCall = QStringLiteral("Velmora::VelParameterWriter::pathParameter");
+    QStringList expressions;
+    for (const Piece &piece : pieces) {
+        expressions.append(piece.arguments.isEmpty()
+                                   ? piece.literal
+                                   : pathCall + u'(' + piece.arguments.join(QStringLiteral(", "))
+                                             + u')');
+    }
+    const QString oneLine = QStringLiteral("    const QString path = %1;")
+                                    .arg(expressions.join(QStringLiteral(" + ")));
+    if (oneLine.size() <= columnLimit) {
+        out += oneLine + nl;
+    } else {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const QString indent = i == 0 ? QStringLiteral("    ") : QString(12, u' ');
+            const QString lead
+                    = i == 0 ? QStringLiteral("const QString path = ") : QStringLiteral("+ ");
+            const QString tail = i + 1 == pieces.size() ? QStringLiteral(";") : QString();
+            out += (pieces[i].arguments.isEmpty()
+                            ? indent + lead + pieces[i].literal + tail
+                            : wrappedCall(indent, lead + pathCall, pieces[i].arguments, tail))
+                   + nl;
+        }
+    }
     out += QStringLiteral("    QString query;\n    QHttpHeaders headers;\n");
     if (hasHeaderParameter(operation))
         out += QStringLiteral("    QString headerError;\n");
     if (!operation.success.mediaTypes.isEmpty())
-        out += QStringLiteral("    headers.append(QHttpHeaders::WellKnownHeader::Accept, %1);\n")
-                       .arg(stringLiteral(operation.success.mediaTypes.join(QStringLiteral(", "))));
+        out += wrappedCall(
+                       QStringLiteral("    "), QStringLiteral("headers.append"),
+                       { QStringLiteral("QHttpHeaders::WellKnownHeader::Accept"),
+                         stringLiteral(operation.success.mediaTypes.join(QStringLiteral(", "))) },
+                       QStringLiteral(";"))
+               + nl;
     for (const ParameterPlan &p : operation.parameters) {
         if (p.location == ParameterPlan::Location::Path)
             continue;
@@ -832,13 +874,14 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             contentType = QStringLiteral("parameters.contentType.isEmpty() ? %1 : "
                                          "parameters.contentType")
                                   .arg(contentType);
-        const QString statement
-                = QStringLiteral(
-                          "headers.append(QHttpHeaders::WellKnownHeader::ContentType, %1);\n")
-                          .arg(contentType);
-        out += body.required ? QStringLiteral("    ") + statement
-                             : QStringLiteral("    if (parameters.%1)\n        %2")
-                                       .arg(body.identifier, statement);
+        if (!body.required)
+            out += QStringLiteral("    if (parameters.%1)\n").arg(body.identifier);
+        out += wrappedCall(body.required ? QStringLiteral("    ") : QStringLiteral("        "),
+                           QStringLiteral("headers.append"),
+                           { QStringLiteral("QHttpHeaders::WellKnownHeader::ContentType"),
+                             contentType },
+                           QStringLiteral(";"))
+               + nl;
     }
     if (!operation.security.empty()) {
         QStringList alternatives;
@@ -846,11 +889,17 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             QStringList schemes;
             for (int index : alternative)
                 schemes.append(u'&' + schemeVariable(className, index));
-            alternatives.append(u'{' + schemes.join(QStringLiteral(", ")) + u'}');
+            alternatives.append(QStringLiteral("{ ") + schemes.join(QStringLiteral(", "))
+                                + QStringLiteral(" }"));
         }
-        out += QStringLiteral("    Velmora::VelSecurityScheme::applySecurity(*this, { %1 }, query, "
-                              "headers);\n")
-                       .arg(alternatives.join(QStringLiteral(", ")));
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("Velmora::VelSecurityScheme::applySecurity"),
+                           { QStringLiteral("*this"),
+                             QStringLiteral("{ ") + alternatives.join(QStringLiteral(", "))
+                                     + QStringLiteral(" }"),
+                             QStringLiteral("query"), QStringLiteral("headers") },
+                           QStringLiteral(";"))
+               + nl;
     }
     return out;
 }
@@ -981,20 +1030,27 @@ QString ApiWriter::decodeCode(const OperationPlan &operation) const
 {
     const ResponsePlan &success = operation.success;
     const QString empty = stringList(operation.emptySuccessStatuses);
+    // The statement that defines decodeResult, the conversion of the body.
+    const auto decoder = [](const QString &type, const QStringList &members) {
+        return wrappedList(QStringLiteral("    "),
+                           QStringLiteral("const %1 decodeResult").arg(type), QStringLiteral("{ "),
+                           QStringLiteral(" }"), members, QStringLiteral(";"))
+               + nl;
+    };
     switch (success.kind) {
     case ResponsePlan::Kind::Json: {
         const QString type = cppType(success.facts.type);
         const QString shown = type.startsWith(QLatin1String("::"))
                                       ? type.section(QLatin1String("::"), -1)
                                       : type;
-        return QStringLiteral("Velmora::VelJsonResult<%1>{ %2, %3, %4 }")
-                .arg(type, stringList(success.mediaTypes), empty, stringLiteral(shown));
+        return decoder(QStringLiteral("Velmora::VelJsonResult<%1>").arg(type),
+                       { stringList(success.mediaTypes), empty, stringLiteral(shown) });
     }
     case ResponsePlan::Kind::Text:
-        return QStringLiteral("Velmora::VelTextResult{ %1, %2 }")
-                .arg(stringList(success.mediaTypes), empty);
+        return decoder(QStringLiteral("Velmora::VelTextResult"),
+                       { stringList(success.mediaTypes), empty });
     case ResponsePlan::Kind::Binary:
-        return QStringLiteral("Velmora::VelFileResult{ %1 }").arg(empty);
+        return decoder(QStringLiteral("Velmora::VelFileResult"), { empty });
     case ResponsePlan::Kind::None:
         break;
     }
@@ -1041,13 +1097,17 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     const QString result = resultType(operation);
     if (hasHeaderParameter(operation)) {
         // A header value the network stack refuses fails the call unsent.
-        out += QStringLiteral("    if (!headerError.isEmpty())\n"
-                              "        return Velmora::VelApiDispatcher::%1(\n"
-                              "                this, %2, %3, headerError, context, callback);\n")
-                       .arg(result.isEmpty()
-                                    ? QStringLiteral("rejectWithHandler")
-                                    : QStringLiteral("rejectWithCallbackObject<%1>").arg(result),
-                            key, stringLiteral(operation.method));
+        const QString reject = result.isEmpty()
+                                       ? QStringLiteral("rejectWithHandler")
+                                       : QStringLiteral("rejectWithCallbackObject<%1>").arg(result);
+        out += QStringLiteral("    if (!headerError.isEmpty())\n");
+        out += wrappedCall(QStringLiteral("        "),
+                           QStringLiteral("return Velmora::VelApiDispatcher::") + reject,
+                           { QStringLiteral("this"), key, stringLiteral(operation.method),
+                             QStringLiteral("headerError"), QStringLiteral("context"),
+                             QStringLiteral("callback") },
+                           QStringLiteral(";"))
+               + nl;
     }
     out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
                    .arg(stringLiteral(operation.method));
@@ -1064,10 +1124,16 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
         const QString options = operation.success.kind == ResponsePlan::Kind::Binary
                                         ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
                                         : QStringLiteral("Velmora::VelApiDispatcher::NoOption");
-        out += QStringLiteral("    return Velmora::VelApiDispatcher::sendWithCallbackObject<%1>(\n"
-                              "            this, %2, input, context, callback,\n            %3,\n"
-                              "            %4);\n")
-                       .arg(result, key, decodeCode(operation), options);
+        out += decodeCode(operation);
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral(
+                                   "return Velmora::VelApiDispatcher::sendWithCallbackObject<%1>")
+                                   .arg(result),
+                           { QStringLiteral("this"), key, QStringLiteral("input"),
+                             QStringLiteral("context"), QStringLiteral("callback"),
+                             QStringLiteral("decodeResult"), options },
+                           QStringLiteral(";"))
+               + nl;
     }
     return out + QStringLiteral("}\n\n");
 }
@@ -1125,11 +1191,16 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
             const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
             static const char *const kinds[]
                     = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
-            out += QStringLiteral("// Security scheme %1.\nconst Velmora::VelSecurityScheme %2{ "
-                                  "Velmora::VelSecurityScheme::Kind::%3, %4, %5 };\n")
-                           .arg(escapedCommentText(scheme.name), schemeVariable(prefix, index),
-                                QLatin1String(kinds[int(scheme.kind)]), stringLiteral(scheme.name),
-                                stringLiteral(scheme.parameterName));
+            out += QStringLiteral("// Security scheme %1.\n").arg(escapedCommentText(scheme.name));
+            out += wrappedList(QString(),
+                               QStringLiteral("const Velmora::VelSecurityScheme ")
+                                       + schemeVariable(prefix, index),
+                               QStringLiteral("{ "), QStringLiteral(" }"),
+                               { QStringLiteral("Velmora::VelSecurityScheme::Kind::")
+                                         + QLatin1String(kinds[int(scheme.kind)]),
+                                 stringLiteral(scheme.name), stringLiteral(scheme.parameterName) },
+                               QStringLiteral(";"))
+                   + nl;
         }
         if (!sortedSchemes.isEmpty())
             out += nl;

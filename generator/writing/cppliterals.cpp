@@ -50,25 +50,31 @@ QString byteLiteral(const QByteArray &bytes)
     return out;
 }
 
-QString wrappedCall(const QString &indent, const QString &head, const QStringList &arguments,
-                    const QString &tail)
+QString wrappedList(const QString &indent, const QString &head, const QString &open,
+                    const QString &close, const QStringList &items, const QString &tail)
 {
-    const QString opening = indent + head + u'(';
-    const QString oneLine = opening + arguments.join(QStringLiteral(", ")) + u')' + tail;
-    if (oneLine.size() <= columnLimit || arguments.isEmpty())
+    const QString opening = indent + head + open;
+    const QString oneLine = opening + items.join(QStringLiteral(", ")) + close + tail;
+    if (oneLine.size() <= columnLimit || items.isEmpty())
         return oneLine;
     qsizetype longest = 0;
-    for (const QString &argument : arguments)
-        longest = qMax(longest, argument.size());
-    // Aligned after the parenthesis, or on the next line eight further in.
-    const bool aligned = opening.size() + longest + 2 + tail.size() <= columnLimit;
+    for (const QString &item : items)
+        longest = qMax(longest, item.size());
+    // Aligned after the opening, or on the next line eight further in.
+    const bool aligned = opening.size() + longest + close.size() + tail.size() + 1 <= columnLimit;
     const QString continuation
             = aligned ? QString(opening.size(), u' ') : indent + QString(8, u' ');
-    QString out = aligned ? opening : opening + u'\n' + continuation;
+    QString out = opening;
+    if (!aligned) {
+        // "{ " opening a list that moves to the next line keeps no space.
+        while (out.endsWith(u' '))
+            out.chop(1);
+        out += u'\n' + continuation;
+    }
     qsizetype column = continuation.size();
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const bool last = i + 1 == arguments.size();
-        const QString piece = arguments.at(i) + (last ? u')' + tail : QStringLiteral(","));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const bool last = i + 1 == items.size();
+        const QString piece = items.at(i) + (last ? close + tail : QStringLiteral(","));
         if (i > 0) {
             if (column + 1 + piece.size() > columnLimit) {
                 out += u'\n' + continuation;
@@ -82,6 +88,12 @@ QString wrappedCall(const QString &indent, const QString &head, const QStringLis
         column += piece.size();
     }
     return out;
+}
+
+QString wrappedCall(const QString &indent, const QString &head, const QStringList &arguments,
+                    const QString &tail)
+{
+    return wrappedList(indent, head, QStringLiteral("("), QStringLiteral(")"), arguments, tail);
 }
 
 namespace {

@@ -24,6 +24,11 @@ inline constexpr int columnLimit = 100;
 QString wrappedCall(const QString &indent, const QString &head, const QStringList &arguments,
                     const QString &tail);
 
+// As wrappedCall(), for any brackets: head{ items }tail with open "{ " and
+// close " }" for a braced list.
+QString wrappedList(const QString &indent, const QString &head, const QString &open,
+                    const QString &close, const QStringList &items, const QString &tail);
+
 // A Doxygen /*! */ block of document text: text, then extraParagraphs, each
 // escaped (see escapedCommentText()) and wrapped to the column limit, then
 // commands, the generator's own Doxygen lines (\deprecated ...), written

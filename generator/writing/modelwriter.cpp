@@ -567,10 +567,12 @@ QString ModelWriter::objectSource(int index) const
     out += QStringLiteral("void %1::fromJsonObject(const QJsonObject &json)\n{\n    "
                           "m_otherMembers_ = json;\n    m_rejectedMembers_ = QJsonObject();\n")
                    .arg(n);
-    for (const PropertyPlan &p : c.properties)
-        out += QStringLiteral("    Velmora::ModelJson::take(m_%1, m_otherMembers_, %2, "
-                              "m_rejectedMembers_);\n")
-                       .arg(p.identifier, stringLiteral(p.jsonName));
+    for (const PropertyPlan &p : c.properties) {
+        out += wrappedCall(QStringLiteral("    "), QStringLiteral("Velmora::ModelJson::take"),
+                           { QStringLiteral("m_") + p.identifier, QStringLiteral("m_otherMembers_"),
+                             stringLiteral(p.jsonName), QStringLiteral("m_rejectedMembers_") },
+                           QStringLiteral(";\n"));
+    }
     out += QStringLiteral("}\n\n");
     out += QStringLiteral("bool %1::isSet() const\n{\n    return !m_otherMembers_.isEmpty() || "
                           "!m_rejectedMembers_.isEmpty()")
@@ -607,10 +609,13 @@ QString ModelWriter::objectSource(int index) const
     if (c.properties.empty())
         out += QStringLiteral("    Q_UNUSED(forRequest);\n");
     for (const PropertyPlan &p : c.properties) {
-        const QString put = QStringLiteral("Velmora::ModelJson::put(m_%1, json, %2, forRequest);\n")
-                                    .arg(p.identifier, stringLiteral(p.jsonName));
-        out += p.facts.readOnly ? QStringLiteral("    if (!forRequest)\n        ") + put
-                                : QStringLiteral("    ") + put;
+        if (p.facts.readOnly)
+            out += QStringLiteral("    if (!forRequest)\n");
+        out += wrappedCall(p.facts.readOnly ? QStringLiteral("        ") : QStringLiteral("    "),
+                           QStringLiteral("Velmora::ModelJson::put"),
+                           { QStringLiteral("m_") + p.identifier, QStringLiteral("json"),
+                             stringLiteral(p.jsonName), QStringLiteral("forRequest") },
+                           QStringLiteral(";\n"));
     }
     out += QStringLiteral("    return json;\n}\n\n} // namespace %1\n").arg(plan.cppNamespace);
     return out;
