@@ -4,7 +4,8 @@
 // simple, the API key of its security requirement, VelApiDispatcher, the
 // VelApiCall record, parseResponse, the JSON decoded into the generated Pet
 // and checked with isValid()) beside the raw QRestAccessManager sending the
-// same request with a callback that reads the same JSON. Both talk to the
+// same request (the headers the library adds included) with a callback that
+// reads the same JSON. Both talk to the
 // same local server in the same event loop, with 1 and with 8 calls in
 // flight, in paired batches. After the runs a summary prints the median
 // calls per second and CPU time per call of both and their ratios
@@ -88,6 +89,7 @@ void sendRaw(std::function<void(bool)> done)
     QNetworkRequest request = b.rawFactory.createRequest(u"/pet/7"_s);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("api_key", "k-123");
+    PairedCalls::addLibraryHeaders(request);
     b.raw.get(request, &b.context, [done](QRestReply &reply) {
         const std::optional<QJsonDocument> document = reply.readJson();
         done(reply.isSuccess() && document && document->object().value("id"_L1).toInt() == 7);

@@ -1,8 +1,9 @@
 // Calls per second of one GET operation with a small JSON result on
 // loopback, through the whole road of a generated operation (request input,
 // VelApiDispatcher::send, the VelApiCall record, parseResponse and the JSON
-// conversion) beside the raw QRestAccessManager with a callback that reads
-// the same JSON. Both talk to the same local server in the same event loop,
+// conversion) beside the raw QRestAccessManager sending the same request
+// (the headers the library adds included) with a callback that reads the
+// same JSON. Both talk to the same local server in the same event loop,
 // with 1 and with 8 calls in flight, in paired batches. After the runs a
 // summary prints the median calls per second and CPU time per call of both
 // and their ratios (helper / raw).
@@ -99,6 +100,7 @@ void sendRaw(std::function<void(bool)> done)
     Bench &b = bench();
     QNetworkRequest request = b.rawFactory.createRequest(u"/thing"_s);
     request.setRawHeader("Accept", "application/json");
+    PairedCalls::addLibraryHeaders(request);
     b.raw.get(request, &b.context, [done](QRestReply &reply) {
         const std::optional<QJsonDocument> document = reply.readJson();
         done(reply.isSuccess() && document && document->object().value("id"_L1).toInt() == 7);

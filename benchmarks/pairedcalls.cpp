@@ -4,6 +4,7 @@
 
 #include <QtCore/qelapsedtimer.h>
 #include <QtCore/qeventloop.h>
+#include <QtNetwork/qnetworkrequest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -176,6 +177,13 @@ int run(int argc, char **argv, const Roads &roads, bool ready)
     reporter.printSummary();
     benchmark::Shutdown();
     return 0;
+}
+
+void addLibraryHeaders(QNetworkRequest &request)
+{
+    request.setRawHeader("User-Agent", "Stavrikon/6.11.1/brelm");
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
 }
 
 } // namespace PairedCalls

@@ -1,7 +1,13 @@
 #ifndef VELMORA_BENCHMARKS_PAIREDCALLS_H
 #define VELMORA_BENCHMARKS_PAIREDCALLS_H
 
+#include <QtCore/qglobal.h>
+
 #include <functional>
+
+QT_BEGIN_NAMESPACE
+class QNetworkRequest;
+QT_END_NAMESPACE
 
 // Calls per second of one road of a call beside the raw QRestAccessManager,
 // both talking to the same local server in the same event loop, with 1 and
@@ -29,6 +35,12 @@ struct Roads
 // application object and the local server alive; ready is false when the
 // server could not start, and every run then skips with an error.
 int run(int argc, char **argv, const Roads &roads, bool ready);
+
+// Adds to a raw request the headers the library puts on every request it
+// builds (User-Agent, the default Content-Type, Accept-Encoding), so that
+// both roads send the same bytes and the server and the network stack do
+// the same work for each: the ratio is then the cost of the road itself.
+void addLibraryHeaders(QNetworkRequest &request);
 
 } // namespace PairedCalls
 
