@@ -36,7 +36,9 @@ ensure_optional_packages() {
 # the YAML 1.2 and JSON reader of velmora-generate.
 velmora_build_packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev ca-certificates xz-utils
     libfyaml-dev)
-velmora_optional_packages=(libbenchmark-dev python3-httpbin python3-werkzeug)
+# Optional: the benchmarks, the httpbin interoperability tests, and Doxygen,
+# which checks that the generated comments read cleanly.
+velmora_optional_packages=(libbenchmark-dev python3-httpbin python3-werkzeug doxygen)
 
 # Stoplight Prism, the mock server the Prism tests validate requests with:
 # the npm package @stoplight/prism-cli at this exact version (the newest 5.x
