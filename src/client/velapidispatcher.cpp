@@ -266,6 +266,17 @@ std::chrono::milliseconds transferTimeoutOf(const VelBaseApi &api, const QNetwor
     return manager ? manager->transferTimeoutAsDuration() : 0ms;
 }
 
+// The caller of a call: its context object (the API object for a null
+// context) and its handler, owned from here on.
+VelBaseApi::VelCallerInfo callerOf(VelBaseApi *api, const QObject *context,
+                                   QtPrivate::QSlotObjectBase *handler)
+{
+    VelBaseApi::VelCallerInfo caller;
+    caller.context = context ? const_cast<QObject *>(context) : api;
+    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(handler));
+    return caller;
+}
+
 void watchReply(VelBaseApi *api, QNetworkReply *reply, PendingCall &pending)
 {
     pending.connections[0] = QObject::connect(reply, &QNetworkReply::finished, api,
@@ -299,9 +310,7 @@ QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString 
                                                  Options options)
 {
     // The handler has an owner from the first line on, whatever happens next.
-    VelBaseApi::VelCallerInfo caller;
-    caller.context = context ? const_cast<QObject *>(context) : api;
-    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(handler));
+    const VelBaseApi::VelCallerInfo caller = callerOf(api, context, handler);
 
     api->setBaseServerUrl(operation);
     // The switches are read now, so that each call uses the settings of its
@@ -348,9 +357,7 @@ QNetworkReply *VelApiDispatcher::rejectWithHandler(VelBaseApi *api, const QStrin
                                                    const QObject *context,
                                                    QtPrivate::QSlotObjectBase *handler)
 {
-    VelBaseApi::VelCallerInfo caller;
-    caller.context = context ? const_cast<QObject *>(context) : api;
-    caller.slotObject = QtPrivate::SlotObjSharedPtr(QtPrivate::SlotObjUniquePtr(handler));
+    const VelBaseApi::VelCallerInfo caller = callerOf(api, context, handler);
     VelApiCall call;
     call.setOperation(operation);
     call.setMethod(method);

@@ -247,6 +247,7 @@ public:
                                                    const QObject *context,
                                                    QtPrivate::QSlotObjectBase *callback)
     {
+        // A rejected call never succeeds, so the conversion never runs.
         return rejectWithHandler(
                 api, operation, method, reason, context,
                 resultHandler<Result>(callback, [](VelApiCall &, Result &) { return false; }));

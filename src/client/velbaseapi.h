@@ -458,8 +458,7 @@ private:
     first operation that refused it, when the value is not one of the
     variable's allowed values (operations before it keep the new value);
     VelServerVariable::ServerVariableNotFound when no selected server
-    has the variable. A refused value is logged as setServerVariable() logs
-    it.
+    has the variable.
 */
 VELMORA_EXPORT VelBaseApi::ServerError setServerVariableForAll(VelBaseApi &api,
                                                                const QString &variable,

@@ -101,7 +101,7 @@ QString VelParameterWriter::styled(const QJsonValue &value, std::string_view sty
 QString VelParameterWriter::pathParameter(const QJsonValue &value, std::string_view style,
                                           const QString &name, bool explode)
 {
-    const QString prefix = style == "simple" ? QString() : getParamStylePrefix(style);
+    const QString prefix = getParamStylePrefix(style);
     if (isEmptyValue(value))
         return style == "matrix" ? prefix + percentEncoded(name) : prefix;
     return prefix + styled(value, style, name, explode, Encoding::Percent);

@@ -77,8 +77,8 @@ public:
         Appends parameter \a name with \a value in \a style with \a explode
         to the query text \a query: "?" before the first parameter, "&"
         between parameters. With \a allowReserved the reserved characters of
-        RFC 3986 in names and values stay as they are; everything else is
-        percent-encoded. A value that sends nothing is left out.
+        RFC 3986 in the value stay as they are; the name and everything else
+        are percent-encoded. A value that sends nothing is left out.
     */
     static void appendQueryParameter(QString &query, const QJsonValue &value,
                                      std::string_view style, const QString &name, bool explode,

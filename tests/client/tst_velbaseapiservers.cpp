@@ -66,6 +66,8 @@ private slots:
     void setServerVariable_data();
     void setServerVariable();
     void earlierListsKeepOldValues();
+    void setServerVariableForAll_data();
+    void setServerVariableForAll();
     void errorString_data();
     void errorString();
     void baseUrlOnlyWithSetBaseServerUrl();
@@ -246,6 +248,55 @@ void tst_VelBaseApiServers::earlierListsKeepOldValues()
     QCOMPARE(before.at(1).url(), localUrl);
     QCOMPARE(registered.at(1).url(), localUrl);
     QCOMPARE(after.at(0), before.at(0));
+}
+
+// Three operations in ascending order: "a" selects the local server (port
+// 8080 or 9090), "b" the regional one (no port), "c" a local server whose
+// port may only be 8080. Each row lists the selected server's URL of a, b
+// and c afterwards.
+void tst_VelBaseApiServers::setServerVariableForAll_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expectedResult");
+    QTest::addColumn<QList<QUrl>>("expectedUrls");
+
+    const QUrl onlyPort8080(u"http://localhost:8080/only"_s);
+    QTest::newRow("every selected server with the variable takes it")
+            << u"host"_s << u"127.0.0.1"_s << int(VelServerVariable::NoError)
+            << QList<QUrl>{ QUrl(u"http://127.0.0.1:8080/api"_s), regionalUrl,
+                            QUrl(u"http://127.0.0.1:8080/only"_s) };
+    QTest::newRow("a refusal stops, the operations before it keep the value")
+            << u"port"_s << u"9090"_s << int(VelServerVariable::EnumValueNotFound)
+            << QList<QUrl>{ QUrl(u"http://localhost:9090/api"_s), regionalUrl, onlyPort8080 };
+    QTest::newRow("no selected server has the variable")
+            << u"scheme"_s << u"x"_s << int(VelServerVariable::ServerVariableNotFound)
+            << QList<QUrl>{ localUrl, regionalUrl, onlyPort8080 };
+}
+
+void tst_VelBaseApiServers::setServerVariableForAll()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(int, expectedResult);
+    QFETCH(QList<QUrl>, expectedUrls);
+
+    VelBaseApi api;
+    const QList<VelServerConfiguration> servers = twoServers();
+    api.setServersForOperation(u"a"_s, { servers.at(1), servers.at(0) });
+    api.setServersForOperation(u"b"_s, servers);
+    const VelServerConfiguration onlyPort8080(
+            u"http://{host}:{port}/only"_s, u"only 8080"_s,
+            { { u"host"_s, VelServerVariable(u"host"_s, u"localhost"_s, {}) },
+              { u"port"_s, VelServerVariable(u"port"_s, u"8080"_s, { u"8080"_s }) } });
+    api.setServersForOperation(u"c"_s, { onlyPort8080 });
+
+    QCOMPARE(int(Velmora::setServerVariableForAll(api, variable, value)), expectedResult);
+    QList<QUrl> selected;
+    for (const QString &operation : { u"a"_s, u"b"_s, u"c"_s }) {
+        selected.append(api.serverConfigurations(operation).at(*api.activeServer(operation)).url());
+    }
+    QCOMPARE(selected, expectedUrls);
 }
 
 void tst_VelBaseApiServers::errorString_data()
