@@ -22,12 +22,9 @@
 #include "testhttpserver.h"
 
 #include <QtCore/qcoreapplication.h>
-#include <QtCore/qjsondocument.h>
-#include <QtCore/qjsonobject.h>
 #include <QtNetwork/qnetworkaccessmanager.h>
 #include <QtNetwork/qnetworkrequestfactory.h>
 #include <QtNetwork/qrestaccessmanager.h>
-#include <QtNetwork/qrestreply.h>
 
 #include <functional>
 #include <memory>
@@ -87,13 +84,8 @@ void sendRaw(std::function<void(bool)> done)
 {
     Bench &b = bench();
     QNetworkRequest request = b.rawFactory.createRequest(u"/pet/7"_s);
-    request.setRawHeader("Accept", "application/json");
     request.setRawHeader("api_key", "k-123");
-    PairedCalls::addLibraryHeaders(request);
-    b.raw.get(request, &b.context, [done](QRestReply &reply) {
-        const std::optional<QJsonDocument> document = reply.readJson();
-        done(reply.isSuccess() && document && document->object().value("id"_L1).toInt() == 7);
-    });
+    PairedCalls::sendRawGet(b.raw, request, &b.context, std::move(done));
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include <QtNetwork/qnetworkaccessmanager.h>
 #include <QtNetwork/qnetworkrequestfactory.h>
 #include <QtNetwork/qrestaccessmanager.h>
-#include <QtNetwork/qrestreply.h>
 
 #include <functional>
 #include <memory>
@@ -98,13 +97,8 @@ void sendThroughHelper(std::function<void(bool)> done)
 void sendRaw(std::function<void(bool)> done)
 {
     Bench &b = bench();
-    QNetworkRequest request = b.rawFactory.createRequest(u"/thing"_s);
-    request.setRawHeader("Accept", "application/json");
-    PairedCalls::addLibraryHeaders(request);
-    b.raw.get(request, &b.context, [done](QRestReply &reply) {
-        const std::optional<QJsonDocument> document = reply.readJson();
-        done(reply.isSuccess() && document && document->object().value("id"_L1).toInt() == 7);
-    });
+    PairedCalls::sendRawGet(b.raw, b.rawFactory.createRequest(u"/thing"_s), &b.context,
+                            std::move(done));
 }
 
 } // namespace

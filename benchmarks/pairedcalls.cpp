@@ -4,7 +4,11 @@
 
 #include <QtCore/qelapsedtimer.h>
 #include <QtCore/qeventloop.h>
+#include <QtCore/qjsondocument.h>
+#include <QtCore/qjsonobject.h>
 #include <QtNetwork/qnetworkrequest.h>
+#include <QtNetwork/qrestaccessmanager.h>
+#include <QtNetwork/qrestreply.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -179,11 +183,18 @@ int run(int argc, char **argv, const Roads &roads, bool ready)
     return 0;
 }
 
-void addLibraryHeaders(QNetworkRequest &request)
+void sendRawGet(QRestAccessManager &raw, QNetworkRequest request, const QObject *context,
+                std::function<void(bool)> done)
 {
+    request.setRawHeader("Accept", "application/json");
     request.setRawHeader("User-Agent", "Stavrikon/6.11.1/brelm");
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    raw.get(request, context, [done = std::move(done)](QRestReply &reply) {
+        const std::optional<QJsonDocument> document = reply.readJson();
+        done(reply.isSuccess() && document
+             && document->object().value(QLatin1StringView("id")).toInt() == 7);
+    });
 }
 
 } // namespace PairedCalls

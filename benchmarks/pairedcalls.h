@@ -7,6 +7,8 @@
 
 QT_BEGIN_NAMESPACE
 class QNetworkRequest;
+class QObject;
+class QRestAccessManager;
 QT_END_NAMESPACE
 
 // Calls per second of one road of a call beside the raw QRestAccessManager,
@@ -36,11 +38,14 @@ struct Roads
 // server could not start, and every run then skips with an error.
 int run(int argc, char **argv, const Roads &roads, bool ready);
 
-// Adds to a raw request the headers the library puts on every request it
+// The raw road's call: sends request with GET through raw, with Accept
+// application/json and the headers the library puts on every request it
 // builds (User-Agent, the default Content-Type, Accept-Encoding), so that
-// both roads send the same bytes and the server and the network stack do
-// the same work for each: the ratio is then the cost of the road itself.
-void addLibraryHeaders(QNetworkRequest &request);
+// both roads send the same bytes and the server and the network stack do the
+// same work for each: the ratio is then the cost of the road itself. done
+// learns whether the reply succeeded with a JSON object whose id is 7.
+void sendRawGet(QRestAccessManager &raw, QNetworkRequest request, const QObject *context,
+                std::function<void(bool)> done);
 
 } // namespace PairedCalls
 
