@@ -237,7 +237,6 @@ ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
         "QVariant",
         "QObject",
         "QStringLiteral",
-        "ModelSupport",
         "Velmora",
         "Qt",
         "std",
@@ -248,10 +247,8 @@ ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
         classNames.reserve(QString::fromLatin1(name));
     for (const QString &part : cppNamespace.split(QLatin1String("::")))
         classNames.reserve(part);
-    // The umbrella header shares the folder with the models, and
-    // "modelsupport" stays taken so that a regenerated client keeps the
-    // names it always had; Windows refuses files named after its devices.
-    fileNames.reserve(QStringLiteral("modelsupport"));
+    // The umbrella header shares the folder with the models; Windows
+    // refuses files named after its devices.
     for (const char *device : { "con", "prn", "aux", "nul" })
         fileNames.reserve(QString::fromLatin1(device));
     for (int n = 0; n <= 9; ++n) {

@@ -21,8 +21,8 @@ class ModelPlanner
 {
 public:
     // Class names never take a name that the generated code uses for
-    // something else: Qt's types, the support namespace, the namespace of
-    // the models itself.
+    // something else: Qt's and Velmora's types, the namespace of the
+    // models itself.
     ModelPlanner(DocumentSet &documents, OpenApiVersion version, const QString &cppNamespace);
 
     // Plans every schema under components/schemas and what they reach.
