@@ -31,10 +31,7 @@ bool isAnnotation(const QString &key)
 
 QString lastPointerToken(const QString &pointer)
 {
-    QString token = pointer.section(u'/', -1);
-    token.replace(QLatin1String("~1"), QLatin1String("/"));
-    token.replace(QLatin1String("~0"), QLatin1String("~"));
-    return token;
+    return unescapePointerToken(pointer.section(u'/', -1));
 }
 
 bool containsModel(const TypeRef &type, const std::function<bool(int)> &test)
@@ -42,14 +39,6 @@ bool containsModel(const TypeRef &type, const std::function<bool(int)> &test)
     if (type.kind == TypeRef::Kind::Model)
         return test(type.model);
     return type.element && containsModel(*type.element, test);
-}
-
-void collectModels(const TypeRef &type, QList<int> &into)
-{
-    if (type.kind == TypeRef::Kind::Model && !into.contains(type.model))
-        into.append(type.model);
-    if (type.element)
-        collectModels(*type.element, into);
 }
 
 std::optional<qint64> integerMember(const SourceNode *node, const QString &key)
@@ -103,6 +92,15 @@ QString alternativeName(const TypeRef &type, const std::vector<ClassPlan> &class
     return QStringLiteral("value");
 }
 
+// The accessor a pattern names for a member: %1 stands for the member's
+// name, %2 for it capitalized (set%2 of name is setName).
+QString accessorName(const QString &pattern, const QString &member)
+{
+    return QString(pattern)
+            .replace(QLatin1String("%1"), member)
+            .replace(QLatin1String("%2"), capitalized(member));
+}
+
 // Claims a base name and every accessor derived from it in one scope.
 QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringList &patterns)
 {
@@ -110,9 +108,7 @@ QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringL
         const QString candidate = n == 1 ? base : base + QString::number(n);
         QStringList names;
         for (const QString &pattern : patterns)
-            names.append(QString(pattern)
-                                 .replace(QLatin1String("%1"), candidate)
-                                 .replace(QLatin1String("%2"), capitalized(candidate)));
+            names.append(accessorName(pattern, candidate));
         bool free = true;
         for (const QString &name : names)
             free = free && !taken.contains(name) && !isReservedIdentifier(name);
@@ -207,6 +203,14 @@ QJsonValue toJsonValue(const SourceNode *node, int &budget)
 }
 
 } // namespace
+
+void collectModels(const TypeRef &type, QList<int> &into)
+{
+    if (type.kind == TypeRef::Kind::Model && !into.contains(type.model))
+        into.append(type.model);
+    if (type.element)
+        collectModels(*type.element, into);
+}
 
 QJsonValue toJsonValue(const SourceNode *node)
 {
@@ -423,12 +427,10 @@ std::optional<NodeRef> ModelPlanner::nullableAlternative(const NodeRef &schema)
         if (members.isNull() || !members.node->isSequence() || members.node->items.size() != 2)
             continue;
         for (size_t i = 0; i < 2; ++i) {
-            const SourceNode *other = members.node->items[1 - i];
             const SourceNode *candidate = members.node->items[i];
             if (candidate->isMapping()
                 && candidate->stringMember(QStringLiteral("type")) == QLatin1String("null"))
                 return members.item(1 - i);
-            (void)other;
         }
     }
     return std::nullopt;
@@ -990,10 +992,7 @@ void ModelPlanner::linkSubtypes()
         QSet<QString> taken;
         for (const PropertyPlan &property : base.properties) {
             for (const QString &pattern : propertyAccessors)
-                taken.insert(
-                        QString(pattern)
-                                .replace(QLatin1String("%1"), property.identifier)
-                                .replace(QLatin1String("%2"), capitalized(property.identifier)));
+                taken.insert(accessorName(pattern, property.identifier));
         }
         for (int index = 0; index < int(classes.size()); ++index) {
             const SourceNode *node = nodeOf[size_t(index)];

@@ -72,6 +72,10 @@ private:
 // pet_store).
 QString umbrellaBaseName(const QString &cppNamespace);
 
+// Appends the models that type holds (itself, or its elements) to into,
+// each once.
+void collectModels(const TypeRef &type, QList<int> &into);
+
 // A scalar, sequence or mapping of a document as a JSON value.
 QJsonValue toJsonValue(const SourceNode *node);
 

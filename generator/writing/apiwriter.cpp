@@ -5,6 +5,7 @@
 #include "modelwriter.h"
 
 #include "../planning/identifiers.h"
+#include "../planning/modelplanner.h"
 
 #include <QtCore/qset.h>
 
@@ -21,13 +22,6 @@ bool hasHeaderParameter(const OperationPlan &operation)
     return std::any_of(
             operation.parameters.begin(), operation.parameters.end(),
             [](const ParameterPlan &p) { return p.location == ParameterPlan::Location::Header; });
-}
-
-bool passedByValue(TypeRef::Kind kind)
-{
-    return kind == TypeRef::Kind::Int32 || kind == TypeRef::Kind::Int64
-           || kind == TypeRef::Kind::Float || kind == TypeRef::Kind::Double
-           || kind == TypeRef::Kind::Boolean;
 }
 
 QString boolText(bool value)
@@ -117,15 +111,11 @@ QString serverListFunction(const QString &className, int index)
 ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName)
     : models(models), plan(plan), sourceName(sourceName)
 {
-    namespaceGuard = models.cppNamespace.toUpper();
-    namespaceGuard.replace(QLatin1String("::"), QLatin1String("_"));
 }
 
 QMap<QString, QByteArray> ApiWriter::files() const
 {
     QMap<QString, QByteArray> files;
-    if (plan.classes.empty())
-        return files;
     for (const ApiClassPlan &api : plan.classes) {
         files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
         files.insert(classHeaderName(api), classHeader(api).toUtf8());
@@ -169,10 +159,10 @@ std::vector<const OperationPlan *> ApiWriter::operationsWithParameters(const Api
     return list;
 }
 
-QSet<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
-                                bool parametersOnly) const
+QList<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                                 bool parametersOnly) const
 {
-    QSet<int> used;
+    QList<int> used;
     const size_t first = size_t(firstPart - 1) * size_t(operationsPerSource);
     const size_t last = std::min(api.operations.size(), size_t(lastPart) * operationsPerSource);
     for (size_t i = first; i < last; ++i) {
@@ -218,9 +208,7 @@ QString ApiWriter::cppType(const TypeRef &type) const
 
 QString ApiWriter::parameterType(const TypeRef &type) const
 {
-    // Ends where the argument name follows: "qint64 " or "const QString &".
-    return passedByValue(type.kind) ? cppType(type) + u' '
-                                    : QStringLiteral("const %1 &").arg(cppType(type));
+    return argumentType(type, cppType(type));
 }
 
 QString ApiWriter::resultType(const OperationPlan &operation) const
@@ -238,17 +226,7 @@ QString ApiWriter::resultType(const OperationPlan &operation) const
     return QString();
 }
 
-void ApiWriter::collectModels(const TypeRef &type, QSet<int> &found) const
-{
-    if (type.kind == TypeRef::Kind::Model)
-        found.insert(type.model);
-    if (type.element)
-        collectModels(*type.element, found);
-}
-
-namespace {
-
-QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonType)
+QString ApiWriter::bodyType(const BodyPlan &body) const
 {
     switch (body.kind) {
     case BodyPlan::Kind::Text:
@@ -256,11 +234,9 @@ QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonTyp
     case BodyPlan::Kind::Binary:
         return QStringLiteral("Velmora::VelBinaryContent");
     default:
-        return jsonType;
+        return cppType(body.facts.type);
     }
 }
-
-} // namespace
 
 QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan &operation) const
 {
@@ -277,11 +253,8 @@ QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan
                 = QStringLiteral("The %1 parameter %2.").arg(locationName(p.location), p.name);
         if (!p.description.isEmpty())
             prose += u' ' + p.description;
-        QStringList commands;
-        if (p.deprecated)
-            commands.append(QStringLiteral("\\deprecated The description marks this parameter "
-                                           "deprecated."));
-        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += apiComment(prose, QStringLiteral("    "),
+                          deprecationNote(p.deprecated, QStringLiteral("parameter")));
         out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
                        .arg(cppType(p.facts.type), p.identifier);
     }
@@ -293,7 +266,7 @@ QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan
                         : body.description,
                 QStringLiteral("    "), {});
         out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
-                       .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
+                       .arg(bodyType(body), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
         out += apiComment(
@@ -323,7 +296,7 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     }
     const BodyPlan &body = operation.body;
     if (body.kind != BodyPlan::Kind::None && body.required) {
-        const QString type = bodyType(this, body, cppType(body.facts.type));
+        const QString type = bodyType(body);
         arguments.append(QStringLiteral("const %1 &%2").arg(type, body.identifier));
         forwarded.append(body.identifier);
         commands.append(QStringLiteral("\\a %1: the request body, sent as %2.")
@@ -347,9 +320,7 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                               .arg(escapedCommentText(result)));
     commands.append(QStringLiteral("\\return the reply, for progress and abort(); null when "
                                    "the request could not be sent (the callback then says so)."));
-    if (operation.deprecated)
-        commands.append(QStringLiteral("\\deprecated The description marks this operation "
-                                       "deprecated."));
+    commands.append(deprecationNote(operation.deprecated, QStringLiteral("operation")));
     QString prose = operation.summary;
     if (!operation.description.isEmpty())
         prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.description;
@@ -428,11 +399,8 @@ QString ApiWriter::responseHeadersStruct(const ApiClassPlan &api,
         QString prose = QStringLiteral("The response header %1.").arg(header.name);
         if (!header.description.isEmpty())
             prose += u' ' + header.description;
-        QStringList commands;
-        if (header.deprecated)
-            commands.append(QStringLiteral("\\deprecated The description marks this header "
-                                           "deprecated."));
-        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += apiComment(prose, QStringLiteral("    "),
+                          deprecationNote(header.deprecated, QStringLiteral("header")));
         out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
                        .arg(cppType(header.facts.type), header.identifier);
     }
@@ -564,14 +532,7 @@ QString ApiWriter::headerStart(const QString &guard) const
             .arg(escapedCommentText(sourceName), guard);
 }
 
-QString ApiWriter::guard(const QString &fileName) const
-{
-    QString name = fileName.toUpper();
-    name.replace(u'.', u'_');
-    return namespaceGuard + u'_' + name;
-}
-
-QString ApiWriter::includeLines(const QStringList &first, const QSet<int> &used) const
+QString ApiWriter::includeLines(const QStringList &first, const QList<int> &used) const
 {
     QStringList names;
     for (int index : used)
@@ -588,20 +549,20 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     // The header a user includes: the class and the complete types of
     // everything its operations take and return.
     const QString name = api.fileBaseName + QStringLiteral(".h");
-    QString out = headerStart(guard(name));
+    QString out = headerStart(includeGuard(models.cppNamespace, name));
     QStringList first{ classHeaderName(api) };
     for (int part = 1; part <= partCount(api); ++part) {
         if (!operationsWithParameters(api, part).empty())
             first.append(parametersHeaderName(api, part));
     }
     out += includeLines(first, usedModels(api, 1, partCount(api), false));
-    return out + QStringLiteral("\n#endif // %1\n").arg(guard(name));
+    return out + QStringLiteral("\n#endif // %1\n").arg(includeGuard(models.cppNamespace, name));
 }
 
 QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
 {
     const QString name = parametersHeaderName(api, part);
-    QString out = headerStart(guard(name));
+    QString out = headerStart(includeGuard(models.cppNamespace, name));
     const QString modelIncludes = includeLines({}, usedModels(api, part, part, true));
     if (!modelIncludes.isEmpty())
         out += modelIncludes + nl;
@@ -619,7 +580,7 @@ QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
     }
     return out
            + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
-                     .arg(models.cppNamespace, guard(name));
+                     .arg(models.cppNamespace, includeGuard(models.cppNamespace, name));
 }
 
 QString ApiWriter::classHeader(const ApiClassPlan &api) const
@@ -629,13 +590,13 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     // only the definitions its own operations use. Aliases of a model
     // cannot be declared ahead and are included.
     const QString name = classHeaderName(api);
-    QString out = headerStart(guard(name));
-    QSet<int> aliases;
+    QString out = headerStart(includeGuard(models.cppNamespace, name));
+    QList<int> aliases;
     QStringList declarations;
     for (int index : usedModels(api, 1, partCount(api), false)) {
         const ClassPlan &model = models.classes[size_t(index)];
         if (model.kind == ClassPlan::Kind::Alias)
-            aliases.insert(index);
+            aliases.append(index);
         else
             declarations.append(QStringLiteral("class %1;\n").arg(model.name));
     }
@@ -725,7 +686,7 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
                + nl;
     }
     out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n")
-                   .arg(models.cppNamespace, guard(name));
+                   .arg(models.cppNamespace, includeGuard(models.cppNamespace, name));
     return out;
 }
 
@@ -1065,10 +1026,8 @@ QStringList ApiWriter::implParameters(const OperationPlan &operation) const
     for (const ParameterPlan *p : requiredParameters(operation))
         arguments.append(parameterType(p->facts.type) + p->identifier);
     if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
-        arguments.append(
-                QStringLiteral("const %1 &%2")
-                        .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
-                             operation.body.identifier));
+        arguments.append(QStringLiteral("const %1 &%2")
+                                 .arg(bodyType(operation.body), operation.body.identifier));
     // A null parameters structure sends no optional parameters.
     if (operation.hasOptionalPart())
         arguments.append(QStringLiteral("const %1 *given").arg(parametersAlias(operation)));

@@ -38,18 +38,18 @@ private:
     QString cppType(const TypeRef &type) const;
     QString parameterType(const TypeRef &type) const;
     QString resultType(const OperationPlan &operation) const;
-    void collectModels(const TypeRef &type, QSet<int> &models) const;
+    // The C++ type of a request body: its model or value for JSON.
+    QString bodyType(const BodyPlan &body) const;
 
     static int partCount(const ApiClassPlan &api);
     static QString classHeaderName(const ApiClassPlan &api);
     static QString parametersHeaderName(const ApiClassPlan &api, int part);
     static std::vector<const OperationPlan *> operationsWithParameters(const ApiClassPlan &api,
                                                                        int part);
-    QSet<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
-                         bool parametersOnly) const;
+    QList<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                          bool parametersOnly) const;
     QString headerStart(const QString &guard) const;
-    QString guard(const QString &fileName) const;
-    QString includeLines(const QStringList &first, const QSet<int> &used) const;
+    QString includeLines(const QStringList &first, const QList<int> &used) const;
 
     QString header(const ApiClassPlan &api) const;
     QString classHeader(const ApiClassPlan &api) const;
@@ -74,7 +74,6 @@ private:
     const ModelPlan &models;
     const ApiPlan &plan;
     QString sourceName;
-    QString namespaceGuard;
 };
 
 // Adds the files of the API classes to the files of the models, the API

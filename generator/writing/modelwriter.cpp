@@ -18,20 +18,6 @@ namespace {
 
 const QString nl = QStringLiteral("\n");
 
-bool passedByValue(const TypeRef &type)
-{
-    switch (type.kind) {
-    case TypeRef::Kind::Int32:
-    case TypeRef::Kind::Int64:
-    case TypeRef::Kind::Float:
-    case TypeRef::Kind::Double:
-    case TypeRef::Kind::Boolean:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool usesDates(const TypeRef &type)
 {
     if (type.kind == TypeRef::Kind::Date || type.kind == TypeRef::Kind::DateTime)
@@ -149,8 +135,6 @@ QString umbrellaFileName(const QString &cppNamespace)
 ModelWriter::ModelWriter(const ModelPlan &plan, const QString &sourceName)
     : plan(plan), sourceName(sourceName)
 {
-    namespaceGuard = plan.cppNamespace.toUpper();
-    namespaceGuard.replace(QLatin1String("::"), QLatin1String("_"));
 }
 
 QMap<QString, QByteArray> ModelWriter::files() const
@@ -216,11 +200,6 @@ QString ModelWriter::memberType(const TypeRef &type, bool boxed) const
 QString ModelWriter::headerFile(int index) const
 {
     return plan.classes[size_t(index)].fileBaseName + QStringLiteral(".h");
-}
-
-QString ModelWriter::guard(const QString &fileBase) const
-{
-    return namespaceGuard + u'_' + fileBase.toUpper() + QStringLiteral("_H");
 }
 
 QString ModelWriter::banner(const ClassPlan &c) const
@@ -318,13 +297,6 @@ QString ModelWriter::propertyComment(const PropertyPlan &p) const
                       deprecationNote(p.facts.deprecated, QStringLiteral("member")));
 }
 
-QStringList ModelWriter::deprecationNote(bool deprecated, const QString &what)
-{
-    if (!deprecated)
-        return {};
-    return { QStringLiteral("\\deprecated The description marks this %1 deprecated.").arg(what) };
-}
-
 QString ModelWriter::defaultExpression(const PropertyPlan &p) const
 {
     const QString type = cppType(p.facts.type);
@@ -400,7 +372,7 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
 QString ModelWriter::objectHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString g = guard(c.fileBaseName);
+    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
     out += fileComment(c);
@@ -411,15 +383,13 @@ QString ModelWriter::objectHeader(int index) const
     out += QStringLiteral("class %1 : public Velmora::VelObject\n{\npublic:\n").arg(c.name);
     for (const PropertyPlan &p : c.properties) {
         const QString type = cppType(p.facts.type);
-        const QString parameter
-                = passedByValue(p.facts.type) ? type : QStringLiteral("const %1 &").arg(type);
         const QString cap = capitalized(p.identifier);
         out += propertyComment(p);
         out += QStringLiteral("    %1 %2() const;\n").arg(type, p.identifier);
         out += QStringLiteral("    /*! Sets %1; it is then present with this value. */\n")
                        .arg(p.identifier);
         out += QStringLiteral("    void set%1(%2value);\n")
-                       .arg(cap, parameter.endsWith(u'&') ? parameter : parameter + u' ');
+                       .arg(cap, argumentType(p.facts.type, type));
         out += QStringLiteral("    /*! True when %1 is present, with a value or as null. */\n")
                        .arg(p.identifier);
         out += QStringLiteral("    bool has%1() const;\n").arg(cap);
@@ -504,9 +474,7 @@ QString ModelWriter::objectSource(int index) const
     const QString &n = c.name;
     for (const PropertyPlan &p : c.properties) {
         const QString type = cppType(p.facts.type);
-        const QString parameter = passedByValue(p.facts.type)
-                                          ? type + QStringLiteral(" value")
-                                          : QStringLiteral("const %1 &value").arg(type);
+        const QString parameter = argumentType(p.facts.type, type) + QStringLiteral("value");
         const QString cap = capitalized(p.identifier);
         const QString key = stringLiteral(p.jsonName);
         const QString m = QStringLiteral("m_") + p.identifier;
@@ -624,7 +592,7 @@ QString ModelWriter::objectSource(int index) const
 QString ModelWriter::enumHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString g = guard(c.fileBaseName);
+    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
     out += fileComment(c);
@@ -743,7 +711,7 @@ QString ModelWriter::unionHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
     const bool oneOf = c.kind == ClassPlan::Kind::OneOf;
-    const QString g = guard(c.fileBaseName);
+    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
     out += fileComment(c);
@@ -1030,7 +998,7 @@ QString ModelWriter::unionSource(int index) const
 QString ModelWriter::aliasHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString g = guard(c.fileBaseName);
+    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
     QString out = banner(c);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
     out += fileComment(c);
@@ -1047,7 +1015,7 @@ QString ModelWriter::aliasHeader(int index) const
 
 QString ModelWriter::umbrellaHeader() const
 {
-    const QString g = namespaceGuard + QStringLiteral("_H");
+    const QString g = namespaceGuard(plan.cppNamespace) + QStringLiteral("_H");
     QString out = QStringLiteral(
                           "// Generated by velmora-generate from %1.\n"
                           "// Do not edit: changes are lost when the models are generated again.\n"

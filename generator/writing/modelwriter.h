@@ -28,14 +28,12 @@ private:
     QString cppType(const TypeRef &type) const;
     QString memberType(const TypeRef &type, bool boxed) const;
     QString headerFile(int index) const;
-    QString guard(const QString &fileBase) const;
     QString banner(const ClassPlan &plan) const;
     QString fileComment(const ClassPlan &plan) const;
     QString includesFor(int index) const;
     QString forwardDeclarations(int index) const;
     QString classComment(const ClassPlan &plan, const QString &kindText) const;
     QString propertyComment(const PropertyPlan &property) const;
-    static QStringList deprecationNote(bool deprecated, const QString &what);
     QString checks(const QString &value, const TypeRef &type, const Constraints &constraints,
                    const QString &indent, int depth) const;
     QString defaultExpression(const PropertyPlan &property) const;
@@ -51,7 +49,6 @@ private:
 
     const ModelPlan &plan;
     QString sourceName;
-    QString namespaceGuard;
 };
 
 // The file name of the umbrella header of a namespace (Pet::Store gives
