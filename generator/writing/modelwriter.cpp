@@ -34,10 +34,15 @@ QString number(double value)
     return text;
 }
 
+QString jsonText(const QJsonValue &value)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
 QString compactJson(const QJsonValue &value)
 {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
-    return byteLiteral(wrapped.mid(1, wrapped.size() - 2));
+    return byteLiteral(jsonText(value).toUtf8());
 }
 
 bool isNumeric(TypeRef::Kind kind)
@@ -57,10 +62,14 @@ QString titledText(const QString &title, const QString &description)
     return title.trimmed() + QStringLiteral("\n\n") + description;
 }
 
-QString jsonText(const QJsonValue &value)
+// The condition that tag, the value of the discriminator member, is one
+// of values.
+QString discriminatorTest(const QStringList &values)
 {
-    const QByteArray json = QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
+    QStringList tests;
+    for (const QString &value : values)
+        tests.append(QStringLiteral("tag == QJsonValue(%1)").arg(stringLiteral(value)));
+    return tests.join(QLatin1String(" || "));
 }
 
 // The constraints isValid() checks, as phrases of a sentence.
@@ -256,13 +265,31 @@ QString ModelWriter::includesFor(int index) const
 
 QString ModelWriter::forwardDeclarations(int index) const
 {
-    const ClassPlan &c = plan.classes[size_t(index)];
     QString out;
+    for (int dependency : sameComponentDependencies(index))
+        out += QStringLiteral("class %1;\n").arg(plan.classes[size_t(dependency)].name);
+    return out.isEmpty() ? out : out + nl;
+}
+
+std::vector<int> ModelWriter::sameComponentDependencies(int index) const
+{
+    const ClassPlan &c = plan.classes[size_t(index)];
+    std::vector<int> list;
     for (int dependency : c.dependencies) {
         if (dependency != index && plan.classes[size_t(dependency)].component == c.component)
-            out += QStringLiteral("class %1;\n").arg(plan.classes[size_t(dependency)].name);
+            list.push_back(dependency);
     }
-    return out.isEmpty() ? out : out + nl;
+    return list;
+}
+
+QStringList ModelWriter::kindEnumerators(const ClassPlan &c)
+{
+    UniqueNames kinds;
+    kinds.reserve(QStringLiteral("None"));
+    QStringList names;
+    for (const AlternativePlan &a : c.alternatives)
+        names.append(kinds.claim(capitalized(a.identifier)));
+    return names;
 }
 
 QString ModelWriter::classComment(const ClassPlan &c, const QString &kindText) const
@@ -369,15 +396,26 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
     return out;
 }
 
+QString ModelWriter::headerStart(int index) const
+{
+    const ClassPlan &c = plan.classes[size_t(index)];
+    return banner(c)
+           + QStringLiteral("#ifndef %1\n#define %1\n\n")
+                     .arg(includeGuard(plan.cppNamespace, headerFile(index)))
+           + fileComment(c) + includesFor(index)
+           + QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
+}
+
+QString ModelWriter::headerEnd(int index) const
+{
+    return QStringLiteral("} // namespace %1\n\n#endif // %2\n")
+            .arg(plan.cppNamespace, includeGuard(plan.cppNamespace, headerFile(index)));
+}
+
 QString ModelWriter::objectHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
-    QString out = banner(c);
-    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
-    out += fileComment(c);
-    out += includesFor(index);
-    out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
+    QString out = headerStart(index);
     out += forwardDeclarations(index);
     out += classComment(c, QStringLiteral("An object"));
     out += QStringLiteral("class %1 : public Velmora::VelObject\n{\npublic:\n").arg(c.name);
@@ -458,18 +496,15 @@ QString ModelWriter::objectHeader(int index) const
                        .arg(memberType(p.facts.type, p.boxed), p.identifier);
     out += QStringLiteral(
             "    QJsonObject m_otherMembers_;\n    QJsonObject m_rejectedMembers_;\n");
-    out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n").arg(plan.cppNamespace, g);
-    return out;
+    return out + QStringLiteral("};\n\n") + headerEnd(index);
 }
 
 QString ModelWriter::objectSource(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
     QString out = QStringLiteral("#include \"%1\"\n").arg(headerFile(index));
-    for (int dependency : c.dependencies) {
-        if (dependency != index && plan.classes[size_t(dependency)].component == c.component)
-            out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
-    }
+    for (int dependency : sameComponentDependencies(index))
+        out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     const QString &n = c.name;
     for (const PropertyPlan &p : c.properties) {
@@ -506,14 +541,11 @@ QString ModelWriter::objectSource(int index) const
     for (const AlternativePlan &subtype : c.subtypes) {
         const QString type = cppType(subtype.type);
         const QString cap = capitalized(subtype.identifier);
-        QStringList tests;
-        for (const QString &value : subtype.discriminatorValues)
-            tests.append(QStringLiteral("tag == QJsonValue(%1)").arg(stringLiteral(value)));
         out += QStringLiteral("bool %1::is%2() const\n{\n    const QJsonValue tag = "
                               "asJsonObject().value(%3);\n"
                               "    return %4;\n}\n\n")
                        .arg(n, cap, stringLiteral(c.discriminator),
-                            tests.join(QLatin1String(" || ")));
+                            discriminatorTest(subtype.discriminatorValues));
         out += QStringLiteral("%1 %2::to%3() const\n{\n    %1 value;\n    "
                               "value.fromJsonObject(asJsonObject());\n"
                               "    return value;\n}\n\n")
@@ -592,12 +624,7 @@ QString ModelWriter::objectSource(int index) const
 QString ModelWriter::enumHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
-    QString out = banner(c);
-    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
-    out += fileComment(c);
-    out += includesFor(index);
-    out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
+    QString out = headerStart(index);
     out += classComment(c, c.integerEnum ? QStringLiteral("An integer enumeration")
                                          : QStringLiteral("A string enumeration"));
     out += QStringLiteral("class %1 : public Velmora::VelEnum\n{\npublic:\n").arg(c.name);
@@ -639,8 +666,7 @@ QString ModelWriter::enumHeader(int index) const
                    "    QJsonValue m_json_ = QJsonValue(QJsonValue::Undefined);\n"
                    "};\n\n")
                    .arg(c.name);
-    out += QStringLiteral("} // namespace %1\n\n#endif // %2\n").arg(plan.cppNamespace, g);
-    return out;
+    return out + headerEnd(index);
 }
 
 QString ModelWriter::enumSource(int index) const
@@ -711,12 +737,7 @@ QString ModelWriter::unionHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
     const bool oneOf = c.kind == ClassPlan::Kind::OneOf;
-    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
-    QString out = banner(c);
-    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
-    out += fileComment(c);
-    out += includesFor(index);
-    out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
+    QString out = headerStart(index);
     out += forwardDeclarations(index);
     QString rule;
     if (!c.discriminator.isEmpty())
@@ -740,11 +761,7 @@ QString ModelWriter::unionHeader(int index) const
     const QString base = c.objectBased ? QStringLiteral("Velmora::VelObject")
                                        : QStringLiteral("Velmora::VelEnum");
     out += QStringLiteral("class %1 : public %2\n{\npublic:\n").arg(c.name, base);
-    UniqueNames kinds;
-    kinds.reserve(QStringLiteral("None"));
-    QStringList kindNames;
-    for (const AlternativePlan &a : c.alternatives)
-        kindNames.append(kinds.claim(capitalized(a.identifier)));
+    const QStringList kindNames = kindEnumerators(c);
     if (oneOf) {
         out += QStringLiteral(
                 "    /*! Which alternative is held. */\n    enum class Kind {\n        None, /*!< "
@@ -817,9 +834,7 @@ QString ModelWriter::unionHeader(int index) const
         out += QStringLiteral("    %1 m_%2;\n").arg(memberType(a.type, a.boxed), a.identifier);
     out += QStringLiteral(
             "    QJsonValue m_unmatched_ = QJsonValue(QJsonValue::Undefined);\n};\n\n");
-    out += QStringLiteral("} // namespace %1\n\n#endif // %2\n").arg(plan.cppNamespace, g);
-    // Kind enumerators are needed in the source; keep them derivable there.
-    return out;
+    return out + headerEnd(index);
 }
 
 QString ModelWriter::unionSource(int index) const
@@ -828,16 +843,10 @@ QString ModelWriter::unionSource(int index) const
     const bool oneOf = c.kind == ClassPlan::Kind::OneOf;
     const QString &n = c.name;
     QString out = QStringLiteral("#include \"%1\"\n").arg(headerFile(index));
-    for (int dependency : c.dependencies) {
-        if (dependency != index && plan.classes[size_t(dependency)].component == c.component)
-            out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
-    }
+    for (int dependency : sameComponentDependencies(index))
+        out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
-    UniqueNames kinds;
-    kinds.reserve(QStringLiteral("None"));
-    QStringList kindNames;
-    for (const AlternativePlan &a : c.alternatives)
-        kindNames.append(kinds.claim(capitalized(a.identifier)));
+    const QStringList kindNames = kindEnumerators(c);
 
     if (oneOf)
         out += QStringLiteral("%1::Kind %1::kind() const\n{\n    return m_kind_;\n}\n\n").arg(n);
@@ -959,14 +968,12 @@ QString ModelWriter::unionSource(int index) const
             const AlternativePlan &a = c.alternatives[i];
             if (a.discriminatorValues.isEmpty())
                 continue;
-            QStringList tests;
-            for (const QString &value : a.discriminatorValues)
-                tests.append(QStringLiteral("tag == QJsonValue(%1)").arg(stringLiteral(value)));
             out += QStringLiteral("    if (%1) {\n        %2 value;\n        if "
                                   "(Velmora::ModelJson::decode(value, json)) {\n"
                                   "            m_%3.set(value);\n%4            return;\n        "
                                   "}\n    }\n")
-                           .arg(tests.join(QLatin1String(" || ")), cppType(a.type), a.identifier,
+                           .arg(discriminatorTest(a.discriminatorValues), cppType(a.type),
+                                a.identifier,
                                 oneOf ? QStringLiteral("            m_kind_ = Kind::%1;\n")
                                                 .arg(kindNames.at(qsizetype(i)))
                                       : QString());
@@ -998,19 +1005,13 @@ QString ModelWriter::unionSource(int index) const
 QString ModelWriter::aliasHeader(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString g = includeGuard(plan.cppNamespace, headerFile(index));
-    QString out = banner(c);
-    out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
-    out += fileComment(c);
-    out += includesFor(index);
-    out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
+    QString out = headerStart(index);
     out += docComment(
             titledText(c.title, c.description), QString(),
             { QStringLiteral("The type of the schema %1 of %2.").arg(c.origin, sourceName) },
             deprecationNote(c.deprecated || c.aliased.deprecated, QStringLiteral("schema")));
     out += QStringLiteral("using %1 = %2;\n\n").arg(c.name, cppType(c.aliased.type));
-    out += QStringLiteral("} // namespace %1\n\n#endif // %2\n").arg(plan.cppNamespace, g);
-    return out;
+    return out + headerEnd(index);
 }
 
 QString ModelWriter::umbrellaHeader() const
