@@ -469,24 +469,22 @@ void ModelPlanner::readConstraints(const NodeRef &schema, Constraints &constrain
     constraints.maximum = numberMember(node, QStringLiteral("maximum"));
     // OpenAPI 3.0 takes exclusive bounds as booleans beside the bounds,
     // JSON Schema 2020-12 (OpenAPI 3.1) as the bounds themselves.
-    if (const SourceNode *bound = node->member(QStringLiteral("exclusiveMinimum"))) {
-        if (bound->kind == SourceNode::Kind::Number) {
-            constraints.minimum = bound->number();
-            constraints.exclusiveMinimum = true;
-        } else {
-            constraints.exclusiveMinimum
-                    = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
-        }
-    }
-    if (const SourceNode *bound = node->member(QStringLiteral("exclusiveMaximum"))) {
-        if (bound->kind == SourceNode::Kind::Number) {
-            constraints.maximum = bound->number();
-            constraints.exclusiveMaximum = true;
-        } else {
-            constraints.exclusiveMaximum
-                    = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
-        }
-    }
+    const auto readExclusive
+            = [node](const QString &keyword, std::optional<double> &limit, bool &exclusive) {
+                  const SourceNode *bound = node->member(keyword);
+                  if (!bound)
+                      return;
+                  if (bound->kind == SourceNode::Kind::Number) {
+                      limit = bound->number();
+                      exclusive = true;
+                  } else {
+                      exclusive = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
+                  }
+              };
+    readExclusive(QStringLiteral("exclusiveMinimum"), constraints.minimum,
+                  constraints.exclusiveMinimum);
+    readExclusive(QStringLiteral("exclusiveMaximum"), constraints.maximum,
+                  constraints.exclusiveMaximum);
     if (!constraints.pattern.isEmpty() && !QRegularExpression(constraints.pattern).isValid()) {
         documents.warning(schema.member(QStringLiteral("pattern")),
                           QStringLiteral("pattern is not a valid regular expression; it is not "
@@ -840,13 +838,13 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
         alternative.constraints = facts.constraints;
         alternative.identifier
                 = claimAccessors(taken, alternativeName(facts.type, classes), alternativeAccessors);
-        const bool isObject
-                = (facts.type.kind == TypeRef::Kind::Model
-                   && (classes[size_t(facts.type.model)].kind == ClassPlan::Kind::Object
-                       || (classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Enum
-                           && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Alias
-                           && classes[size_t(facts.type.model)].objectBased)))
-                  || facts.type.kind == TypeRef::Kind::JsonObject;
+        // An object class, or a union of objects; objectBased stays true
+        // for every object class.
+        const bool isObject = (facts.type.kind == TypeRef::Kind::Model
+                               && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Enum
+                               && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Alias
+                               && classes[size_t(facts.type.model)].objectBased)
+                              || facts.type.kind == TypeRef::Kind::JsonObject;
         plan.objectBased = plan.objectBased && isObject;
         // Implicit discriminator values: the name of a referenced schema.
         const NodeRef target = isPureReference(site.node) ? documents.resolve(site) : site;

@@ -8,6 +8,7 @@
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
+#include <utility>
 #include <vector>
 
 namespace Velmora::Generator {
@@ -42,6 +43,8 @@ private:
     QString bodyType(const BodyPlan &body) const;
 
     static int partCount(const ApiClassPlan &api);
+    // The operations of a part, as indices [first, last) into api.operations.
+    static std::pair<size_t, size_t> partRange(const ApiClassPlan &api, int part);
     static QString classHeaderName(const ApiClassPlan &api);
     static QString parametersHeaderName(const ApiClassPlan &api, int part);
     static std::vector<const OperationPlan *> operationsWithParameters(const ApiClassPlan &api,
