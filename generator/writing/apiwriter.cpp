@@ -870,20 +870,30 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
     return out;
 }
 
-QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body) const
+QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body,
+                             const QString &indent) const
 {
     const BodyPlan &plan_ = operation.body;
     const bool multipart = plan_.kind == BodyPlan::Kind::Multipart;
+    const QString inner = indent + QStringLiteral("    ");
     QString out;
     if (plan_.facts.type.kind != TypeRef::Kind::Model) {
         // A free-form object: every member is a field.
-        out += QStringLiteral("    for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
-        out += multipart ? QStringLiteral(
-                       "        Velmora::VelFormDataWriter::addField(input, it.key(), "
-                       "it.value(), QString());\n")
-                         : QStringLiteral(
-                                 "        Velmora::VelParameterWriter::appendFormParameter(form, "
-                                 "it.value(), \"form\", it.key(), true, false);\n");
+        out += indent
+               + QStringLiteral("for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
+        out += (multipart
+                        ? wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                                      { QStringLiteral("input"), QStringLiteral("it.key()"),
+                                        QStringLiteral("it.value()"), QStringLiteral("QString()") },
+                                      QStringLiteral(";"))
+                        : wrappedCall(inner,
+                                      QStringLiteral("Velmora::VelParameterWriter::"
+                                                     "appendFormParameter"),
+                                      { QStringLiteral("form"), QStringLiteral("it.value()"),
+                                        QStringLiteral("\"form\""), QStringLiteral("it.key()"),
+                                        QStringLiteral("true"), QStringLiteral("false") },
+                                      QStringLiteral(";")))
+               + nl;
         return out;
     }
     const ClassPlan &model = models.classes[size_t(plan_.facts.type.model)];
@@ -893,43 +903,42 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
         const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
         const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
         const TypeRef &type = property.facts.type;
-        // Statements at two levels: bodyCode indents them for their place.
-        const QString indent = QStringLiteral("        ");
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
-            statement = wrappedCall(indent, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
+            statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
                                     { QStringLiteral("input"), stringLiteral(property.jsonName),
                                       getter, stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart && type.kind == TypeRef::Kind::Array
                    && type.element->kind == TypeRef::Kind::Binary) {
             statement
-                    = QStringLiteral("        for (const Velmora::VelHttpFileElement &file : "
-                                     "%1)\n")
-                              .arg(getter)
-                      + wrappedCall(indent + QStringLiteral("    "),
+                    = inner
+                      + QStringLiteral("for (const Velmora::VelHttpFileElement &file : %1)\n")
+                                .arg(getter)
+                      + wrappedCall(inner + QStringLiteral("    "),
                                     QStringLiteral("Velmora::VelFormDataWriter::addFile"),
                                     { QStringLiteral("input"), stringLiteral(property.jsonName),
                                       QStringLiteral("file"), stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart) {
             statement = wrappedCall(
-                    indent, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                    inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
                     { QStringLiteral("input"), stringLiteral(property.jsonName),
                       QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
                       stringLiteral(encoding.contentType) },
                     QStringLiteral(";"));
         } else {
             statement = wrappedCall(
-                    indent, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
+                    inner, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
                     { QStringLiteral("form"),
                       QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
                       byteStyle(encoding.style), stringLiteral(property.jsonName),
                       boolText(encoding.explode), boolText(encoding.allowReserved) },
                     QStringLiteral(";"));
         }
-        out += QStringLiteral("    if (%1.has%2())\n%3\n")
-                       .arg(body, capitalized(property.identifier), statement);
+        out += indent
+               + QStringLiteral("if (%1.has%2())\n%3\n")
+                         .arg(body, capitalized(property.identifier), statement);
     }
     return out;
 }
@@ -942,49 +951,42 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
     const QString value = body.required ? body.identifier
                                         : QStringLiteral("(*parameters.%1)").arg(body.identifier);
     QString out;
-    QString indent = QStringLiteral("    ");
-    if (!body.required) {
+    if (!body.required)
         out += QStringLiteral("    if (parameters.%1) {\n").arg(body.identifier);
-        indent = QStringLiteral("        ");
-    }
-    QString code;
+    const QString indent = body.required ? QStringLiteral("    ") : QStringLiteral("        ");
+    const auto line = [&](const QString &statement) { out += indent + statement + nl; };
     switch (body.kind) {
     case BodyPlan::Kind::Json:
-        code += QStringLiteral("input.setRequestBody(Velmora::ModelJson::jsonText("
-                               "Velmora::ModelJson::encode(%1, true)));\n")
-                        .arg(value);
+        line(QStringLiteral("input.setRequestBody(Velmora::ModelJson::jsonText("
+                            "Velmora::ModelJson::encode(%1, true)));")
+                     .arg(value));
         break;
     case BodyPlan::Kind::Text:
-        code += QStringLiteral("input.setRequestBody(%1.toUtf8());\n").arg(value);
+        line(QStringLiteral("input.setRequestBody(%1.toUtf8());").arg(value));
         break;
     case BodyPlan::Kind::Binary:
-        code += QStringLiteral("input.setRequestBody(%1.bytes());\n").arg(value);
+        line(QStringLiteral("input.setRequestBody(%1.bytes());").arg(value));
         break;
     case BodyPlan::Kind::FormUrlEncoded:
         // Spaces as +, as the library's own form layout writes them; the
         // layout gives the Content-Type application/x-www-form-urlencoded.
-        code += QStringLiteral("QString form;\n");
-        code += fieldCode(operation, value);
-        code += QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));\n"
-                               "input.setVariableLayout(Velmora::VelHttpRequestInput::"
-                               "FormUrlEncoded);\ninput.setIsFormData(true);\n"
-                               "input.setRequestBody(form.toUtf8());\n");
+        line(QStringLiteral("QString form;"));
+        out += fieldCode(operation, value, indent);
+        line(QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));"));
+        line(QStringLiteral(
+                "input.setVariableLayout(Velmora::VelHttpRequestInput::FormUrlEncoded);"));
+        line(QStringLiteral("input.setIsFormData(true);"));
+        line(QStringLiteral("input.setRequestBody(form.toUtf8());"));
         break;
     case BodyPlan::Kind::Multipart:
         // The network stack gives the Content-Type with the boundary.
-        code += QStringLiteral("input.setVariableLayout(Velmora::VelHttpRequestInput::"
-                               "MultipartFormData);\ninput.setIsFormData(true);\n");
-        code += fieldCode(operation, value);
+        line(QStringLiteral(
+                "input.setVariableLayout(Velmora::VelHttpRequestInput::MultipartFormData);"));
+        line(QStringLiteral("input.setIsFormData(true);"));
+        out += fieldCode(operation, value, indent);
         break;
     case BodyPlan::Kind::None:
         break;
-    }
-    // Re-indent the statements (fieldCode writes them for one level).
-    const QStringList lines = code.split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const bool nested = line.startsWith(QLatin1String("    "));
-        out += indent + (nested ? line.mid(4) : line) + u'\n';
-        Q_UNUSED(nested);
     }
     if (!body.required)
         out += QStringLiteral("    }\n");

@@ -70,7 +70,9 @@ private:
                            bool declaration) const;
     QString parameterCode(const QString &className, const OperationPlan &operation) const;
     QString bodyCode(const OperationPlan &operation) const;
-    QString fieldCode(const OperationPlan &operation, const QString &body) const;
+    // The statements that write the fields of a form body, at indent.
+    QString fieldCode(const OperationPlan &operation, const QString &body,
+                      const QString &indent) const;
     QString decodeCode(const OperationPlan &operation) const;
     QString serverListCode(const QString &className, int index) const;
 
