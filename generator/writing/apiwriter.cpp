@@ -24,6 +24,14 @@ bool hasHeaderParameter(const OperationPlan &operation)
             [](const ParameterPlan &p) { return p.location == ParameterPlan::Location::Header; });
 }
 
+// True when no line of code passes the column limit.
+bool fitsColumnLimit(const QString &code)
+{
+    const QStringList lines = code.split(u'\n');
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QString &line) { return line.size() <= columnLimit; });
+}
+
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -34,14 +42,20 @@ QString byteStyle(const QString &style)
     return byteLiteral(style.toUtf8());
 }
 
+// A braced list on one line: "{ a, b }", or "{}" when empty.
+QString bracedList(const QStringList &items)
+{
+    return items.isEmpty()
+                   ? QStringLiteral("{}")
+                   : QStringLiteral("{ ") + items.join(QStringLiteral(", ")) + QStringLiteral(" }");
+}
+
 QString stringList(const QStringList &items)
 {
     QStringList literals;
     for (const QString &item : items)
         literals.append(stringLiteral(item));
-    return literals.isEmpty() ? QStringLiteral("{}")
-                              : QStringLiteral("{ ") + literals.join(QStringLiteral(", "))
-                                        + QStringLiteral(" }");
+    return bracedList(literals);
 }
 
 // A Doxygen block of prose (escaped) followed by command lines (\a,
@@ -703,13 +717,30 @@ QString ApiWriter::serverListCode(const QString &className, int index) const
         out += QStringLiteral("        Velmora::VelServerConfiguration(\n                %1, %2,\n"
                               "                {\n")
                        .arg(stringLiteral(server.urlTemplate), stringLiteral(server.description));
+        const QString indent(26, u' ');
+        const QString head = QStringLiteral("Velmora::VelServerVariable");
         for (const ServerVariablePlan &v : server.variables) {
             out += QStringLiteral("                        { %1,\n").arg(stringLiteral(v.name));
-            out += wrappedCall(QString(26, u' '), QStringLiteral("Velmora::VelServerVariable"),
-                               { stringLiteral(v.description), stringLiteral(v.defaultValue),
-                                 QStringLiteral("QSet<QString>") + stringList(v.enumValues) },
-                               QStringLiteral(" },"))
-                   + nl;
+            const QStringList texts{ stringLiteral(v.description), stringLiteral(v.defaultValue) };
+            QString call = wrappedCall(indent, head,
+                                       texts
+                                               + QStringList{ QStringLiteral("QSet<QString>")
+                                                              + stringList(v.enumValues) },
+                                       QStringLiteral(" },"));
+            if (!fitsColumnLimit(call) && !v.enumValues.isEmpty()) {
+                // The set of values wrapped on lines of its own.
+                const QString inner = indent + QString(8, u' ');
+                QStringList values;
+                for (const QString &value : v.enumValues)
+                    values.append(stringLiteral(value));
+                call = indent + head + QStringLiteral("(\n")
+                       + wrappedList(inner, QString(), QString(), QStringLiteral(","), texts,
+                                     QString())
+                       + nl
+                       + wrappedList(inner, QStringLiteral("QSet<QString>"), QStringLiteral("{ "),
+                                     QStringLiteral(" }"), values, QStringLiteral(") },"));
+            }
+            out += call + nl;
         }
         out += QStringLiteral("                }),\n");
     }
@@ -850,22 +881,29 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                + nl;
     }
     if (!operation.security.empty()) {
+        // Each alternative is a list of schemes; {} is the one without any.
         QStringList alternatives;
         for (const QList<int> &alternative : operation.security) {
             QStringList schemes;
             for (int index : alternative)
                 schemes.append(u'&' + schemeVariable(className, index));
-            alternatives.append(QStringLiteral("{ ") + schemes.join(QStringLiteral(", "))
-                                + QStringLiteral(" }"));
+            alternatives.append(bracedList(schemes));
         }
-        out += wrappedCall(QStringLiteral("    "),
-                           QStringLiteral("Velmora::VelSecurityScheme::applySecurity"),
-                           { QStringLiteral("*this"),
-                             QStringLiteral("{ ") + alternatives.join(QStringLiteral(", "))
-                                     + QStringLiteral(" }"),
-                             QStringLiteral("query"), QStringLiteral("headers") },
-                           QStringLiteral(";"))
-               + nl;
+        const QString head = QStringLiteral("Velmora::VelSecurityScheme::applySecurity");
+        QString call = wrappedCall(QStringLiteral("    "), head,
+                                   { QStringLiteral("*this"), bracedList(alternatives),
+                                     QStringLiteral("query"), QStringLiteral("headers") },
+                                   QStringLiteral(";"));
+        if (!fitsColumnLimit(call)) {
+            // The alternatives wrapped on lines of their own.
+            const QString inner(12, u' ');
+            call = QStringLiteral("    ") + head + QStringLiteral("(\n") + inner
+                   + QStringLiteral("*this,\n")
+                   + wrappedList(inner, QString(), QStringLiteral("{ "), QStringLiteral(" }"),
+                                 alternatives, QStringLiteral(","))
+                   + nl + inner + QStringLiteral("query, headers);");
+        }
+        out += call + nl;
     }
     return out;
 }
@@ -957,9 +995,12 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
     const auto line = [&](const QString &statement) { out += indent + statement + nl; };
     switch (body.kind) {
     case BodyPlan::Kind::Json:
-        line(QStringLiteral("input.setRequestBody(Velmora::ModelJson::jsonText("
-                            "Velmora::ModelJson::encode(%1, true)));")
-                     .arg(value));
+        out += wrappedCall(indent, QStringLiteral("input.setRequestBody"),
+                           { QStringLiteral("Velmora::ModelJson::jsonText("
+                                            "Velmora::ModelJson::encode(%1, true))")
+                                     .arg(value) },
+                           QStringLiteral(";"))
+               + nl;
         break;
     case BodyPlan::Kind::Text:
         line(QStringLiteral("input.setRequestBody(%1.toUtf8());").arg(value));
