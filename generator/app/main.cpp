@@ -23,10 +23,9 @@ void print(FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
-int usageError(const QCommandLineParser &parser, const QString &text)
+int usageError(const QString &text)
 {
     print(stderr, QStringLiteral("velmora-generate: %1").arg(text));
-    Q_UNUSED(parser);
     print(stderr, QStringLiteral("Try 'velmora-generate --help'."));
     return UsageError;
 }
@@ -77,7 +76,7 @@ int main(int argc, char *argv[])
                                  QStringLiteral("The OpenAPI description."));
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser, parser.errorText());
+        return usageError(parser.errorText());
     if (parser.isSet(help)) {
         print(stdout, parser.helpText());
         return Success;
@@ -89,8 +88,7 @@ int main(int argc, char *argv[])
     }
     const QStringList documents = parser.positionalArguments();
     if (documents.size() != 1)
-        return usageError(parser,
-                          documents.isEmpty()
+        return usageError(documents.isEmpty()
                                   ? QStringLiteral("no document given")
                                   : QStringLiteral("exactly one document is read at a time"));
 
@@ -102,7 +100,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         unitCount = parser.value(units).toInt(&ok);
         if (!ok || unitCount < 1 || unitCount > 1000)
-            return usageError(parser, QStringLiteral("--units takes a number from 1 to 1000"));
+            return usageError(QStringLiteral("--units takes a number from 1 to 1000"));
     }
     QStringList inputs;
     options.inputs = &inputs;
@@ -111,8 +109,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(cppNamespace)) {
         options.cppNamespace = parser.value(cppNamespace);
         if (!isValidNamespace(options.cppNamespace))
-            return usageError(parser, QStringLiteral("'%1' is not a usable C++ namespace name")
-                                              .arg(options.cppNamespace));
+            return usageError(QStringLiteral("'%1' is not a usable C++ namespace name")
+                                      .arg(options.cppNamespace));
     }
 
     Diagnostics diagnostics;

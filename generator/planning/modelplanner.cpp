@@ -31,10 +31,7 @@ bool isAnnotation(const QString &key)
 
 QString lastPointerToken(const QString &pointer)
 {
-    QString token = pointer.section(u'/', -1);
-    token.replace(QLatin1String("~1"), QLatin1String("/"));
-    token.replace(QLatin1String("~0"), QLatin1String("~"));
-    return token;
+    return unescapePointerToken(pointer.section(u'/', -1));
 }
 
 bool containsModel(const TypeRef &type, const std::function<bool(int)> &test)
@@ -42,14 +39,6 @@ bool containsModel(const TypeRef &type, const std::function<bool(int)> &test)
     if (type.kind == TypeRef::Kind::Model)
         return test(type.model);
     return type.element && containsModel(*type.element, test);
-}
-
-void collectModels(const TypeRef &type, QList<int> &into)
-{
-    if (type.kind == TypeRef::Kind::Model && !into.contains(type.model))
-        into.append(type.model);
-    if (type.element)
-        collectModels(*type.element, into);
 }
 
 std::optional<qint64> integerMember(const SourceNode *node, const QString &key)
@@ -103,6 +92,15 @@ QString alternativeName(const TypeRef &type, const std::vector<ClassPlan> &class
     return QStringLiteral("value");
 }
 
+// The accessor a pattern names for a member: %1 stands for the member's
+// name, %2 for it capitalized (set%2 of name is setName).
+QString accessorName(const QString &pattern, const QString &member)
+{
+    return QString(pattern)
+            .replace(QLatin1String("%1"), member)
+            .replace(QLatin1String("%2"), capitalized(member));
+}
+
 // Claims a base name and every accessor derived from it in one scope.
 QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringList &patterns)
 {
@@ -110,9 +108,7 @@ QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringL
         const QString candidate = n == 1 ? base : base + QString::number(n);
         QStringList names;
         for (const QString &pattern : patterns)
-            names.append(QString(pattern)
-                                 .replace(QLatin1String("%1"), candidate)
-                                 .replace(QLatin1String("%2"), capitalized(candidate)));
+            names.append(accessorName(pattern, candidate));
         bool free = true;
         for (const QString &name : names)
             free = free && !taken.contains(name) && !isReservedIdentifier(name);
@@ -208,6 +204,14 @@ QJsonValue toJsonValue(const SourceNode *node, int &budget)
 
 } // namespace
 
+void collectModels(const TypeRef &type, QList<int> &into)
+{
+    if (type.kind == TypeRef::Kind::Model && !into.contains(type.model))
+        into.append(type.model);
+    if (type.element)
+        collectModels(*type.element, into);
+}
+
 QJsonValue toJsonValue(const SourceNode *node)
 {
     int budget = jsonNodeBudget;
@@ -237,7 +241,6 @@ ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
         "QVariant",
         "QObject",
         "QStringLiteral",
-        "ModelSupport",
         "Velmora",
         "Qt",
         "std",
@@ -248,10 +251,8 @@ ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
         classNames.reserve(QString::fromLatin1(name));
     for (const QString &part : cppNamespace.split(QLatin1String("::")))
         classNames.reserve(part);
-    // The umbrella header shares the folder with the models, and
-    // "modelsupport" stays taken so that a regenerated client keeps the
-    // names it always had; Windows refuses files named after its devices.
-    fileNames.reserve(QStringLiteral("modelsupport"));
+    // The umbrella header shares the folder with the models; Windows
+    // refuses files named after its devices.
     for (const char *device : { "con", "prn", "aux", "nul" })
         fileNames.reserve(QString::fromLatin1(device));
     for (int n = 0; n <= 9; ++n) {
@@ -426,12 +427,10 @@ std::optional<NodeRef> ModelPlanner::nullableAlternative(const NodeRef &schema)
         if (members.isNull() || !members.node->isSequence() || members.node->items.size() != 2)
             continue;
         for (size_t i = 0; i < 2; ++i) {
-            const SourceNode *other = members.node->items[1 - i];
             const SourceNode *candidate = members.node->items[i];
             if (candidate->isMapping()
                 && candidate->stringMember(QStringLiteral("type")) == QLatin1String("null"))
                 return members.item(1 - i);
-            (void)other;
         }
     }
     return std::nullopt;
@@ -470,24 +469,22 @@ void ModelPlanner::readConstraints(const NodeRef &schema, Constraints &constrain
     constraints.maximum = numberMember(node, QStringLiteral("maximum"));
     // OpenAPI 3.0 takes exclusive bounds as booleans beside the bounds,
     // JSON Schema 2020-12 (OpenAPI 3.1) as the bounds themselves.
-    if (const SourceNode *bound = node->member(QStringLiteral("exclusiveMinimum"))) {
-        if (bound->kind == SourceNode::Kind::Number) {
-            constraints.minimum = bound->number();
-            constraints.exclusiveMinimum = true;
-        } else {
-            constraints.exclusiveMinimum
-                    = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
-        }
-    }
-    if (const SourceNode *bound = node->member(QStringLiteral("exclusiveMaximum"))) {
-        if (bound->kind == SourceNode::Kind::Number) {
-            constraints.maximum = bound->number();
-            constraints.exclusiveMaximum = true;
-        } else {
-            constraints.exclusiveMaximum
-                    = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
-        }
-    }
+    const auto readExclusive
+            = [node](const QString &keyword, std::optional<double> &limit, bool &exclusive) {
+                  const SourceNode *bound = node->member(keyword);
+                  if (!bound)
+                      return;
+                  if (bound->kind == SourceNode::Kind::Number) {
+                      limit = bound->number();
+                      exclusive = true;
+                  } else {
+                      exclusive = bound->kind == SourceNode::Kind::Boolean && bound->boolean();
+                  }
+              };
+    readExclusive(QStringLiteral("exclusiveMinimum"), constraints.minimum,
+                  constraints.exclusiveMinimum);
+    readExclusive(QStringLiteral("exclusiveMaximum"), constraints.maximum,
+                  constraints.exclusiveMaximum);
     if (!constraints.pattern.isEmpty() && !QRegularExpression(constraints.pattern).isValid()) {
         documents.warning(schema.member(QStringLiteral("pattern")),
                           QStringLiteral("pattern is not a valid regular expression; it is not "
@@ -841,13 +838,13 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
         alternative.constraints = facts.constraints;
         alternative.identifier
                 = claimAccessors(taken, alternativeName(facts.type, classes), alternativeAccessors);
-        const bool isObject
-                = (facts.type.kind == TypeRef::Kind::Model
-                   && (classes[size_t(facts.type.model)].kind == ClassPlan::Kind::Object
-                       || (classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Enum
-                           && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Alias
-                           && classes[size_t(facts.type.model)].objectBased)))
-                  || facts.type.kind == TypeRef::Kind::JsonObject;
+        // An object class, or a union of objects; objectBased stays true
+        // for every object class.
+        const bool isObject = (facts.type.kind == TypeRef::Kind::Model
+                               && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Enum
+                               && classes[size_t(facts.type.model)].kind != ClassPlan::Kind::Alias
+                               && classes[size_t(facts.type.model)].objectBased)
+                              || facts.type.kind == TypeRef::Kind::JsonObject;
         plan.objectBased = plan.objectBased && isObject;
         // Implicit discriminator values: the name of a referenced schema.
         const NodeRef target = isPureReference(site.node) ? documents.resolve(site) : site;
@@ -993,10 +990,7 @@ void ModelPlanner::linkSubtypes()
         QSet<QString> taken;
         for (const PropertyPlan &property : base.properties) {
             for (const QString &pattern : propertyAccessors)
-                taken.insert(
-                        QString(pattern)
-                                .replace(QLatin1String("%1"), property.identifier)
-                                .replace(QLatin1String("%2"), capitalized(property.identifier)));
+                taken.insert(accessorName(pattern, property.identifier));
         }
         for (int index = 0; index < int(classes.size()); ++index) {
             const SourceNode *node = nodeOf[size_t(index)];

@@ -21,8 +21,8 @@ class ModelPlanner
 {
 public:
     // Class names never take a name that the generated code uses for
-    // something else: Qt's types, the support namespace, the namespace of
-    // the models itself.
+    // something else: Qt's and Velmora's types, the namespace of the
+    // models itself.
     ModelPlanner(DocumentSet &documents, OpenApiVersion version, const QString &cppNamespace);
 
     // Plans every schema under components/schemas and what they reach.
@@ -71,6 +71,10 @@ private:
 // The base name of the umbrella header of a namespace (Pet::Store gives
 // pet_store).
 QString umbrellaBaseName(const QString &cppNamespace);
+
+// Appends the models that type holds (itself, or its elements) to into,
+// each once.
+void collectModels(const TypeRef &type, QList<int> &into);
 
 // A scalar, sequence or mapping of a document as a JSON value.
 QJsonValue toJsonValue(const SourceNode *node);

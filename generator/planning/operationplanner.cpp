@@ -797,11 +797,7 @@ ApiPlan OperationPlanner::finish(const ModelPlan &models)
         classNames.reserve(c.name);
         fileNames.reserve(c.fileBaseName);
     }
-    for (const char *taken : { "modelsupport", "apisupport" })
-        fileNames.reserve(QLatin1String(taken));
     fileNames.reserve(umbrellaBaseName(models.cppNamespace));
-    classNames.reserve(QStringLiteral("ModelSupport"));
-    classNames.reserve(QStringLiteral("ApiSupport"));
 
     // Tags in the order the document lists them, then in the order of
     // first use; untagged operations last.

@@ -20,13 +20,6 @@ QString fileKey(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-QString unescapePointerToken(QString token)
-{
-    token.replace(QLatin1String("~1"), QLatin1String("/"));
-    token.replace(QLatin1String("~0"), QLatin1String("~"));
-    return token;
-}
-
 bool isArrayIndex(const QString &token)
 {
     if (token.isEmpty() || (token.size() > 1 && token.front() == u'0'))
@@ -62,6 +55,13 @@ QString escapePointerToken(const QString &token)
     escaped.replace(QLatin1String("~"), QLatin1String("~0"));
     escaped.replace(QLatin1String("/"), QLatin1String("~1"));
     return escaped;
+}
+
+QString unescapePointerToken(QString token)
+{
+    token.replace(QLatin1String("~1"), QLatin1String("/"));
+    token.replace(QLatin1String("~0"), QLatin1String("~"));
+    return token;
 }
 
 bool isPureReference(const SourceNode *node)

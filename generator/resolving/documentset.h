@@ -85,6 +85,8 @@ bool isPureReference(const SourceNode *node);
 
 // A JSON pointer token with ~ and / escaped as ~0 and ~1.
 QString escapePointerToken(const QString &token);
+// The token a JSON pointer token with ~0 and ~1 stands for.
+QString unescapePointerToken(QString token);
 
 } // namespace Velmora::Generator
 

@@ -5,6 +5,7 @@
 #include "modelwriter.h"
 
 #include "../planning/identifiers.h"
+#include "../planning/modelplanner.h"
 
 #include <QtCore/qset.h>
 
@@ -23,11 +24,12 @@ bool hasHeaderParameter(const OperationPlan &operation)
             [](const ParameterPlan &p) { return p.location == ParameterPlan::Location::Header; });
 }
 
-bool passedByValue(TypeRef::Kind kind)
+// True when no line of code passes the column limit.
+bool fitsColumnLimit(const QString &code)
 {
-    return kind == TypeRef::Kind::Int32 || kind == TypeRef::Kind::Int64
-           || kind == TypeRef::Kind::Float || kind == TypeRef::Kind::Double
-           || kind == TypeRef::Kind::Boolean;
+    const QStringList lines = code.split(u'\n');
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const QString &line) { return line.size() <= columnLimit; });
 }
 
 QString boolText(bool value)
@@ -40,14 +42,20 @@ QString byteStyle(const QString &style)
     return byteLiteral(style.toUtf8());
 }
 
+// A braced list on one line: "{ a, b }", or "{}" when empty.
+QString bracedList(const QStringList &items)
+{
+    return items.isEmpty()
+                   ? QStringLiteral("{}")
+                   : QStringLiteral("{ ") + items.join(QStringLiteral(", ")) + QStringLiteral(" }");
+}
+
 QString stringList(const QStringList &items)
 {
     QStringList literals;
     for (const QString &item : items)
         literals.append(stringLiteral(item));
-    return literals.isEmpty() ? QStringLiteral("{}")
-                              : QStringLiteral("{ ") + literals.join(QStringLiteral(", "))
-                                        + QStringLiteral(" }");
+    return bracedList(literals);
 }
 
 // A Doxygen block of prose (escaped) followed by command lines (\a,
@@ -117,15 +125,11 @@ QString serverListFunction(const QString &className, int index)
 ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName)
     : models(models), plan(plan), sourceName(sourceName)
 {
-    namespaceGuard = models.cppNamespace.toUpper();
-    namespaceGuard.replace(QLatin1String("::"), QLatin1String("_"));
 }
 
 QMap<QString, QByteArray> ApiWriter::files() const
 {
     QMap<QString, QByteArray> files;
-    if (plan.classes.empty())
-        return files;
     for (const ApiClassPlan &api : plan.classes) {
         files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
         files.insert(classHeaderName(api), classHeader(api).toUtf8());
@@ -145,6 +149,12 @@ int ApiWriter::partCount(const ApiClassPlan &api)
     return qMax(1, int((api.operations.size() + operationsPerSource - 1) / operationsPerSource));
 }
 
+std::pair<size_t, size_t> ApiWriter::partRange(const ApiClassPlan &api, int part)
+{
+    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
+    return { first, std::min(api.operations.size(), first + size_t(operationsPerSource)) };
+}
+
 QString ApiWriter::classHeaderName(const ApiClassPlan &api)
 {
     return api.fileBaseName + QStringLiteral("_class.h");
@@ -160,8 +170,7 @@ std::vector<const OperationPlan *> ApiWriter::operationsWithParameters(const Api
                                                                        int part)
 {
     std::vector<const OperationPlan *> list;
-    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
-    const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
+    const auto [first, last] = partRange(api, part);
     for (size_t i = first; i < last; ++i) {
         if (api.operations[i].hasOptionalPart() || !api.operations[i].responseHeaders.empty())
             list.push_back(&api.operations[i]);
@@ -169,12 +178,12 @@ std::vector<const OperationPlan *> ApiWriter::operationsWithParameters(const Api
     return list;
 }
 
-QSet<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
-                                bool parametersOnly) const
+QList<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                                 bool parametersOnly) const
 {
-    QSet<int> used;
-    const size_t first = size_t(firstPart - 1) * size_t(operationsPerSource);
-    const size_t last = std::min(api.operations.size(), size_t(lastPart) * operationsPerSource);
+    QList<int> used;
+    const size_t first = partRange(api, firstPart).first;
+    const size_t last = partRange(api, lastPart).second;
     for (size_t i = first; i < last; ++i) {
         const OperationPlan &operation = api.operations[i];
         for (const ParameterPlan &p : operation.parameters) {
@@ -218,9 +227,7 @@ QString ApiWriter::cppType(const TypeRef &type) const
 
 QString ApiWriter::parameterType(const TypeRef &type) const
 {
-    // Ends where the argument name follows: "qint64 " or "const QString &".
-    return passedByValue(type.kind) ? cppType(type) + u' '
-                                    : QStringLiteral("const %1 &").arg(cppType(type));
+    return argumentType(type, cppType(type));
 }
 
 QString ApiWriter::resultType(const OperationPlan &operation) const
@@ -238,17 +245,7 @@ QString ApiWriter::resultType(const OperationPlan &operation) const
     return QString();
 }
 
-void ApiWriter::collectModels(const TypeRef &type, QSet<int> &found) const
-{
-    if (type.kind == TypeRef::Kind::Model)
-        found.insert(type.model);
-    if (type.element)
-        collectModels(*type.element, found);
-}
-
-namespace {
-
-QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonType)
+QString ApiWriter::bodyType(const BodyPlan &body) const
 {
     switch (body.kind) {
     case BodyPlan::Kind::Text:
@@ -256,11 +253,9 @@ QString bodyType(const ApiWriter *, const BodyPlan &body, const QString &jsonTyp
     case BodyPlan::Kind::Binary:
         return QStringLiteral("Velmora::VelBinaryContent");
     default:
-        return jsonType;
+        return cppType(body.facts.type);
     }
 }
-
-} // namespace
 
 QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan &operation) const
 {
@@ -277,11 +272,8 @@ QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan
                 = QStringLiteral("The %1 parameter %2.").arg(locationName(p.location), p.name);
         if (!p.description.isEmpty())
             prose += u' ' + p.description;
-        QStringList commands;
-        if (p.deprecated)
-            commands.append(QStringLiteral("\\deprecated The description marks this parameter "
-                                           "deprecated."));
-        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += apiComment(prose, QStringLiteral("    "),
+                          deprecationNote(p.deprecated, QStringLiteral("parameter")));
         out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
                        .arg(cppType(p.facts.type), p.identifier);
     }
@@ -293,7 +285,7 @@ QString ApiWriter::parametersStruct(const ApiClassPlan &api, const OperationPlan
                         : body.description,
                 QStringLiteral("    "), {});
         out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
-                       .arg(bodyType(this, body, cppType(body.facts.type)), body.identifier);
+                       .arg(bodyType(body), body.identifier);
     }
     if (!body.alternativeMediaTypes.isEmpty()) {
         out += apiComment(
@@ -323,7 +315,7 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
     }
     const BodyPlan &body = operation.body;
     if (body.kind != BodyPlan::Kind::None && body.required) {
-        const QString type = bodyType(this, body, cppType(body.facts.type));
+        const QString type = bodyType(body);
         arguments.append(QStringLiteral("const %1 &%2").arg(type, body.identifier));
         forwarded.append(body.identifier);
         commands.append(QStringLiteral("\\a %1: the request body, sent as %2.")
@@ -347,9 +339,7 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                               .arg(escapedCommentText(result)));
     commands.append(QStringLiteral("\\return the reply, for progress and abort(); null when "
                                    "the request could not be sent (the callback then says so)."));
-    if (operation.deprecated)
-        commands.append(QStringLiteral("\\deprecated The description marks this operation "
-                                       "deprecated."));
+    commands.append(deprecationNote(operation.deprecated, QStringLiteral("operation")));
     QString prose = operation.summary;
     if (!operation.description.isEmpty())
         prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.description;
@@ -428,11 +418,8 @@ QString ApiWriter::responseHeadersStruct(const ApiClassPlan &api,
         QString prose = QStringLiteral("The response header %1.").arg(header.name);
         if (!header.description.isEmpty())
             prose += u' ' + header.description;
-        QStringList commands;
-        if (header.deprecated)
-            commands.append(QStringLiteral("\\deprecated The description marks this header "
-                                           "deprecated."));
-        out += apiComment(prose, QStringLiteral("    "), commands);
+        out += apiComment(prose, QStringLiteral("    "),
+                          deprecationNote(header.deprecated, QStringLiteral("header")));
         out += QStringLiteral("    Velmora::VelOptional<%1> %2;\n")
                        .arg(cppType(header.facts.type), header.identifier);
     }
@@ -564,14 +551,7 @@ QString ApiWriter::headerStart(const QString &guard) const
             .arg(escapedCommentText(sourceName), guard);
 }
 
-QString ApiWriter::guard(const QString &fileName) const
-{
-    QString name = fileName.toUpper();
-    name.replace(u'.', u'_');
-    return namespaceGuard + u'_' + name;
-}
-
-QString ApiWriter::includeLines(const QStringList &first, const QSet<int> &used) const
+QString ApiWriter::includeLines(const QStringList &first, const QList<int> &used) const
 {
     QStringList names;
     for (int index : used)
@@ -588,20 +568,20 @@ QString ApiWriter::header(const ApiClassPlan &api) const
     // The header a user includes: the class and the complete types of
     // everything its operations take and return.
     const QString name = api.fileBaseName + QStringLiteral(".h");
-    QString out = headerStart(guard(name));
+    QString out = headerStart(includeGuard(models.cppNamespace, name));
     QStringList first{ classHeaderName(api) };
     for (int part = 1; part <= partCount(api); ++part) {
         if (!operationsWithParameters(api, part).empty())
             first.append(parametersHeaderName(api, part));
     }
     out += includeLines(first, usedModels(api, 1, partCount(api), false));
-    return out + QStringLiteral("\n#endif // %1\n").arg(guard(name));
+    return out + QStringLiteral("\n#endif // %1\n").arg(includeGuard(models.cppNamespace, name));
 }
 
 QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
 {
     const QString name = parametersHeaderName(api, part);
-    QString out = headerStart(guard(name));
+    QString out = headerStart(includeGuard(models.cppNamespace, name));
     const QString modelIncludes = includeLines({}, usedModels(api, part, part, true));
     if (!modelIncludes.isEmpty())
         out += modelIncludes + nl;
@@ -619,7 +599,7 @@ QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
     }
     return out
            + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
-                     .arg(models.cppNamespace, guard(name));
+                     .arg(models.cppNamespace, includeGuard(models.cppNamespace, name));
 }
 
 QString ApiWriter::classHeader(const ApiClassPlan &api) const
@@ -629,13 +609,13 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     // only the definitions its own operations use. Aliases of a model
     // cannot be declared ahead and are included.
     const QString name = classHeaderName(api);
-    QString out = headerStart(guard(name));
-    QSet<int> aliases;
+    QString out = headerStart(includeGuard(models.cppNamespace, name));
+    QList<int> aliases;
     QStringList declarations;
     for (int index : usedModels(api, 1, partCount(api), false)) {
         const ClassPlan &model = models.classes[size_t(index)];
         if (model.kind == ClassPlan::Kind::Alias)
-            aliases.insert(index);
+            aliases.append(index);
         else
             declarations.append(QStringLiteral("class %1;\n").arg(model.name));
     }
@@ -725,7 +705,7 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
                + nl;
     }
     out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n")
-                   .arg(models.cppNamespace, guard(name));
+                   .arg(models.cppNamespace, includeGuard(models.cppNamespace, name));
     return out;
 }
 
@@ -737,13 +717,30 @@ QString ApiWriter::serverListCode(const QString &className, int index) const
         out += QStringLiteral("        Velmora::VelServerConfiguration(\n                %1, %2,\n"
                               "                {\n")
                        .arg(stringLiteral(server.urlTemplate), stringLiteral(server.description));
+        const QString indent(26, u' ');
+        const QString head = QStringLiteral("Velmora::VelServerVariable");
         for (const ServerVariablePlan &v : server.variables) {
             out += QStringLiteral("                        { %1,\n").arg(stringLiteral(v.name));
-            out += wrappedCall(QString(26, u' '), QStringLiteral("Velmora::VelServerVariable"),
-                               { stringLiteral(v.description), stringLiteral(v.defaultValue),
-                                 QStringLiteral("QSet<QString>") + stringList(v.enumValues) },
-                               QStringLiteral(" },"))
-                   + nl;
+            const QStringList texts{ stringLiteral(v.description), stringLiteral(v.defaultValue) };
+            QString call = wrappedCall(indent, head,
+                                       texts
+                                               + QStringList{ QStringLiteral("QSet<QString>")
+                                                              + stringList(v.enumValues) },
+                                       QStringLiteral(" },"));
+            if (!fitsColumnLimit(call) && !v.enumValues.isEmpty()) {
+                // The set of values wrapped on lines of its own.
+                const QString inner = indent + QString(8, u' ');
+                QStringList values;
+                for (const QString &value : v.enumValues)
+                    values.append(stringLiteral(value));
+                call = indent + head + QStringLiteral("(\n")
+                       + wrappedList(inner, QString(), QString(), QStringLiteral(","), texts,
+                                     QString())
+                       + nl
+                       + wrappedList(inner, QStringLiteral("QSet<QString>"), QStringLiteral("{ "),
+                                     QStringLiteral(" }"), values, QStringLiteral(") },"));
+            }
+            out += call + nl;
         }
         out += QStringLiteral("                }),\n");
     }
@@ -884,40 +881,57 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                + nl;
     }
     if (!operation.security.empty()) {
+        // Each alternative is a list of schemes; {} is the one without any.
         QStringList alternatives;
         for (const QList<int> &alternative : operation.security) {
             QStringList schemes;
             for (int index : alternative)
                 schemes.append(u'&' + schemeVariable(className, index));
-            alternatives.append(QStringLiteral("{ ") + schemes.join(QStringLiteral(", "))
-                                + QStringLiteral(" }"));
+            alternatives.append(bracedList(schemes));
         }
-        out += wrappedCall(QStringLiteral("    "),
-                           QStringLiteral("Velmora::VelSecurityScheme::applySecurity"),
-                           { QStringLiteral("*this"),
-                             QStringLiteral("{ ") + alternatives.join(QStringLiteral(", "))
-                                     + QStringLiteral(" }"),
-                             QStringLiteral("query"), QStringLiteral("headers") },
-                           QStringLiteral(";"))
-               + nl;
+        const QString head = QStringLiteral("Velmora::VelSecurityScheme::applySecurity");
+        QString call = wrappedCall(QStringLiteral("    "), head,
+                                   { QStringLiteral("*this"), bracedList(alternatives),
+                                     QStringLiteral("query"), QStringLiteral("headers") },
+                                   QStringLiteral(";"));
+        if (!fitsColumnLimit(call)) {
+            // The alternatives wrapped on lines of their own.
+            const QString inner(12, u' ');
+            call = QStringLiteral("    ") + head + QStringLiteral("(\n") + inner
+                   + QStringLiteral("*this,\n")
+                   + wrappedList(inner, QString(), QStringLiteral("{ "), QStringLiteral(" }"),
+                                 alternatives, QStringLiteral(","))
+                   + nl + inner + QStringLiteral("query, headers);");
+        }
+        out += call + nl;
     }
     return out;
 }
 
-QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body) const
+QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body,
+                             const QString &indent) const
 {
     const BodyPlan &plan_ = operation.body;
     const bool multipart = plan_.kind == BodyPlan::Kind::Multipart;
+    const QString inner = indent + QStringLiteral("    ");
     QString out;
     if (plan_.facts.type.kind != TypeRef::Kind::Model) {
         // A free-form object: every member is a field.
-        out += QStringLiteral("    for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
-        out += multipart ? QStringLiteral(
-                       "        Velmora::VelFormDataWriter::addField(input, it.key(), "
-                       "it.value(), QString());\n")
-                         : QStringLiteral(
-                                 "        Velmora::VelParameterWriter::appendFormParameter(form, "
-                                 "it.value(), \"form\", it.key(), true, false);\n");
+        out += indent
+               + QStringLiteral("for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
+        out += (multipart
+                        ? wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                                      { QStringLiteral("input"), QStringLiteral("it.key()"),
+                                        QStringLiteral("it.value()"), QStringLiteral("QString()") },
+                                      QStringLiteral(";"))
+                        : wrappedCall(inner,
+                                      QStringLiteral("Velmora::VelParameterWriter::"
+                                                     "appendFormParameter"),
+                                      { QStringLiteral("form"), QStringLiteral("it.value()"),
+                                        QStringLiteral("\"form\""), QStringLiteral("it.key()"),
+                                        QStringLiteral("true"), QStringLiteral("false") },
+                                      QStringLiteral(";")))
+               + nl;
         return out;
     }
     const ClassPlan &model = models.classes[size_t(plan_.facts.type.model)];
@@ -927,43 +941,42 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
         const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
         const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
         const TypeRef &type = property.facts.type;
-        // Statements at two levels: bodyCode indents them for their place.
-        const QString indent = QStringLiteral("        ");
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
-            statement = wrappedCall(indent, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
+            statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
                                     { QStringLiteral("input"), stringLiteral(property.jsonName),
                                       getter, stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart && type.kind == TypeRef::Kind::Array
                    && type.element->kind == TypeRef::Kind::Binary) {
             statement
-                    = QStringLiteral("        for (const Velmora::VelHttpFileElement &file : "
-                                     "%1)\n")
-                              .arg(getter)
-                      + wrappedCall(indent + QStringLiteral("    "),
+                    = inner
+                      + QStringLiteral("for (const Velmora::VelHttpFileElement &file : %1)\n")
+                                .arg(getter)
+                      + wrappedCall(inner + QStringLiteral("    "),
                                     QStringLiteral("Velmora::VelFormDataWriter::addFile"),
                                     { QStringLiteral("input"), stringLiteral(property.jsonName),
                                       QStringLiteral("file"), stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart) {
             statement = wrappedCall(
-                    indent, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                    inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
                     { QStringLiteral("input"), stringLiteral(property.jsonName),
                       QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
                       stringLiteral(encoding.contentType) },
                     QStringLiteral(";"));
         } else {
             statement = wrappedCall(
-                    indent, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
+                    inner, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
                     { QStringLiteral("form"),
                       QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
                       byteStyle(encoding.style), stringLiteral(property.jsonName),
                       boolText(encoding.explode), boolText(encoding.allowReserved) },
                     QStringLiteral(";"));
         }
-        out += QStringLiteral("    if (%1.has%2())\n%3\n")
-                       .arg(body, capitalized(property.identifier), statement);
+        out += indent
+               + QStringLiteral("if (%1.has%2())\n%3\n")
+                         .arg(body, capitalized(property.identifier), statement);
     }
     return out;
 }
@@ -976,49 +989,45 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
     const QString value = body.required ? body.identifier
                                         : QStringLiteral("(*parameters.%1)").arg(body.identifier);
     QString out;
-    QString indent = QStringLiteral("    ");
-    if (!body.required) {
+    if (!body.required)
         out += QStringLiteral("    if (parameters.%1) {\n").arg(body.identifier);
-        indent = QStringLiteral("        ");
-    }
-    QString code;
+    const QString indent = body.required ? QStringLiteral("    ") : QStringLiteral("        ");
+    const auto line = [&](const QString &statement) { out += indent + statement + nl; };
     switch (body.kind) {
     case BodyPlan::Kind::Json:
-        code += QStringLiteral("input.setRequestBody(Velmora::ModelJson::jsonText("
-                               "Velmora::ModelJson::encode(%1, true)));\n")
-                        .arg(value);
+        out += wrappedCall(indent, QStringLiteral("input.setRequestBody"),
+                           { QStringLiteral("Velmora::ModelJson::jsonText("
+                                            "Velmora::ModelJson::encode(%1, true))")
+                                     .arg(value) },
+                           QStringLiteral(";"))
+               + nl;
         break;
     case BodyPlan::Kind::Text:
-        code += QStringLiteral("input.setRequestBody(%1.toUtf8());\n").arg(value);
+        line(QStringLiteral("input.setRequestBody(%1.toUtf8());").arg(value));
         break;
     case BodyPlan::Kind::Binary:
-        code += QStringLiteral("input.setRequestBody(%1.bytes());\n").arg(value);
+        line(QStringLiteral("input.setRequestBody(%1.bytes());").arg(value));
         break;
     case BodyPlan::Kind::FormUrlEncoded:
         // Spaces as +, as the library's own form layout writes them; the
         // layout gives the Content-Type application/x-www-form-urlencoded.
-        code += QStringLiteral("QString form;\n");
-        code += fieldCode(operation, value);
-        code += QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));\n"
-                               "input.setVariableLayout(Velmora::VelHttpRequestInput::"
-                               "FormUrlEncoded);\ninput.setIsFormData(true);\n"
-                               "input.setRequestBody(form.toUtf8());\n");
+        line(QStringLiteral("QString form;"));
+        out += fieldCode(operation, value, indent);
+        line(QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));"));
+        line(QStringLiteral(
+                "input.setVariableLayout(Velmora::VelHttpRequestInput::FormUrlEncoded);"));
+        line(QStringLiteral("input.setIsFormData(true);"));
+        line(QStringLiteral("input.setRequestBody(form.toUtf8());"));
         break;
     case BodyPlan::Kind::Multipart:
         // The network stack gives the Content-Type with the boundary.
-        code += QStringLiteral("input.setVariableLayout(Velmora::VelHttpRequestInput::"
-                               "MultipartFormData);\ninput.setIsFormData(true);\n");
-        code += fieldCode(operation, value);
+        line(QStringLiteral(
+                "input.setVariableLayout(Velmora::VelHttpRequestInput::MultipartFormData);"));
+        line(QStringLiteral("input.setIsFormData(true);"));
+        out += fieldCode(operation, value, indent);
         break;
     case BodyPlan::Kind::None:
         break;
-    }
-    // Re-indent the statements (fieldCode writes them for one level).
-    const QStringList lines = code.split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const bool nested = line.startsWith(QLatin1String("    "));
-        out += indent + (nested ? line.mid(4) : line) + u'\n';
-        Q_UNUSED(nested);
     }
     if (!body.required)
         out += QStringLiteral("    }\n");
@@ -1065,10 +1074,8 @@ QStringList ApiWriter::implParameters(const OperationPlan &operation) const
     for (const ParameterPlan *p : requiredParameters(operation))
         arguments.append(parameterType(p->facts.type) + p->identifier);
     if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
-        arguments.append(
-                QStringLiteral("const %1 &%2")
-                        .arg(bodyType(this, operation.body, cppType(operation.body.facts.type)),
-                             operation.body.identifier));
+        arguments.append(QStringLiteral("const %1 &%2")
+                                 .arg(bodyType(operation.body), operation.body.identifier));
     // A null parameters structure sends no optional parameters.
     if (operation.hasOptionalPart())
         arguments.append(QStringLiteral("const %1 *given").arg(parametersAlias(operation)));
@@ -1143,8 +1150,7 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
     // Part 1 holds the constructor and the server lists; every part a share
     // of the operations. Names in the anonymous namespace carry the part: a
     // build may compile several parts in one translation unit.
-    const size_t first = size_t(part - 1) * size_t(operationsPerSource);
-    const size_t last = std::min(api.operations.size(), first + size_t(operationsPerSource));
+    const auto [first, last] = partRange(api, part);
     const QString prefix = part == 1 ? api.name : api.name + QStringLiteral("Part%1").arg(part);
     QString out = QStringLiteral("// Generated by velmora-generate from %1. Do not edit.\n")
                           .arg(escapedCommentText(sourceName));

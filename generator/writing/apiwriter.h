@@ -8,6 +8,7 @@
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
+#include <utility>
 #include <vector>
 
 namespace Velmora::Generator {
@@ -38,18 +39,20 @@ private:
     QString cppType(const TypeRef &type) const;
     QString parameterType(const TypeRef &type) const;
     QString resultType(const OperationPlan &operation) const;
-    void collectModels(const TypeRef &type, QSet<int> &models) const;
+    // The C++ type of a request body: its model or value for JSON.
+    QString bodyType(const BodyPlan &body) const;
 
     static int partCount(const ApiClassPlan &api);
+    // The operations of a part, as indices [first, last) into api.operations.
+    static std::pair<size_t, size_t> partRange(const ApiClassPlan &api, int part);
     static QString classHeaderName(const ApiClassPlan &api);
     static QString parametersHeaderName(const ApiClassPlan &api, int part);
     static std::vector<const OperationPlan *> operationsWithParameters(const ApiClassPlan &api,
                                                                        int part);
-    QSet<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
-                         bool parametersOnly) const;
+    QList<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
+                          bool parametersOnly) const;
     QString headerStart(const QString &guard) const;
-    QString guard(const QString &fileName) const;
-    QString includeLines(const QStringList &first, const QSet<int> &used) const;
+    QString includeLines(const QStringList &first, const QList<int> &used) const;
 
     QString header(const ApiClassPlan &api) const;
     QString classHeader(const ApiClassPlan &api) const;
@@ -67,14 +70,15 @@ private:
                            bool declaration) const;
     QString parameterCode(const QString &className, const OperationPlan &operation) const;
     QString bodyCode(const OperationPlan &operation) const;
-    QString fieldCode(const OperationPlan &operation, const QString &body) const;
+    // The statements that write the fields of a form body, at indent.
+    QString fieldCode(const OperationPlan &operation, const QString &body,
+                      const QString &indent) const;
     QString decodeCode(const OperationPlan &operation) const;
     QString serverListCode(const QString &className, int index) const;
 
     const ModelPlan &models;
     const ApiPlan &plan;
     QString sourceName;
-    QString namespaceGuard;
 };
 
 // Adds the files of the API classes to the files of the models, the API

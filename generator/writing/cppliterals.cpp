@@ -263,4 +263,25 @@ QString docComment(const QString &text, const QString &indent, const QStringList
     return indent + QStringLiteral("/*!\n") + blocks.join(u'\n') + indent + QStringLiteral("*/\n");
 }
 
+QStringList deprecationNote(bool deprecated, const QString &what)
+{
+    if (!deprecated)
+        return {};
+    return { QStringLiteral("\\deprecated The description marks this %1 deprecated.").arg(what) };
+}
+
+QString namespaceGuard(const QString &cppNamespace)
+{
+    QString guard = cppNamespace.toUpper();
+    guard.replace(QLatin1String("::"), QLatin1String("_"));
+    return guard;
+}
+
+QString includeGuard(const QString &cppNamespace, const QString &fileName)
+{
+    QString name = fileName.toUpper();
+    name.replace(u'.', u'_');
+    return namespaceGuard(cppNamespace) + u'_' + name;
+}
+
 } // namespace Velmora::Generator

@@ -37,6 +37,17 @@ QString wrappedList(const QString &indent, const QString &head, const QString &o
 QString docComment(const QString &text, const QString &indent,
                    const QStringList &extraParagraphs = {}, const QStringList &commands = {});
 
+// The Doxygen command of a generated comment for what the description
+// marks deprecated ("schema", "member", "parameter", ...); none when
+// deprecated is false.
+QStringList deprecationNote(bool deprecated, const QString &what);
+
+// The include guard of a generated file: the namespace and the file name
+// in upper case, "::" and "." as "_" (Pet::Store, pet.h gives PET_STORE_PET_H).
+QString includeGuard(const QString &cppNamespace, const QString &fileName);
+// The guard prefix of a namespace (Pet::Store gives PET_STORE).
+QString namespaceGuard(const QString &cppNamespace);
+
 // Document text made safe for one line of a comment: every sequence that
 // could end the comment or open a nested one (*/, /*), be read as a
 // Doxygen command, HTML, a link or a quoted string (backslash, @, <, >, &,

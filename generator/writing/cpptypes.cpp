@@ -39,4 +39,23 @@ QString cppTypeName(const TypeRef &type, const std::function<QString(int model)>
     return QStringLiteral("QJsonValue");
 }
 
+bool passedByValue(const TypeRef &type)
+{
+    switch (type.kind) {
+    case TypeRef::Kind::Int32:
+    case TypeRef::Kind::Int64:
+    case TypeRef::Kind::Float:
+    case TypeRef::Kind::Double:
+    case TypeRef::Kind::Boolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString argumentType(const TypeRef &type, const QString &typeName)
+{
+    return passedByValue(type) ? typeName + u' ' : QStringLiteral("const %1 &").arg(typeName);
+}
+
 } // namespace Velmora::Generator

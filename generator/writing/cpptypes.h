@@ -13,6 +13,14 @@ namespace Velmora::Generator {
 // model by its index in the plan, as the file being written spells it.
 QString cppTypeName(const TypeRef &type, const std::function<QString(int model)> &modelName);
 
+// True for the types an argument takes by value (numbers and bool); the
+// others are passed as a const reference.
+bool passedByValue(const TypeRef &type);
+
+// How an argument of type, spelled typeName, is declared, ending where the
+// argument's name follows: "qint64 " or "const QString &".
+QString argumentType(const TypeRef &type, const QString &typeName);
+
 } // namespace Velmora::Generator
 
 #endif // VELMORA_GENERATOR_CPPTYPES_H

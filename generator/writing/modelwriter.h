@@ -5,6 +5,9 @@
 
 #include <QtCore/qmap.h>
 #include <QtCore/qstring.h>
+#include <QtCore/qstringlist.h>
+
+#include <vector>
 
 namespace Velmora::Generator {
 
@@ -28,14 +31,20 @@ private:
     QString cppType(const TypeRef &type) const;
     QString memberType(const TypeRef &type, bool boxed) const;
     QString headerFile(int index) const;
-    QString guard(const QString &fileBase) const;
     QString banner(const ClassPlan &plan) const;
     QString fileComment(const ClassPlan &plan) const;
     QString includesFor(int index) const;
     QString forwardDeclarations(int index) const;
+    // The dependencies of a class in its own cycle (component): declared
+    // ahead in its header, included by its source.
+    std::vector<int> sameComponentDependencies(int index) const;
+    // The enumerators of a oneOf's Kind, one per alternative, beside None.
+    static QStringList kindEnumerators(const ClassPlan &plan);
+    // A class header up to the opening of the namespace, and its end.
+    QString headerStart(int index) const;
+    QString headerEnd(int index) const;
     QString classComment(const ClassPlan &plan, const QString &kindText) const;
     QString propertyComment(const PropertyPlan &property) const;
-    static QStringList deprecationNote(bool deprecated, const QString &what);
     QString checks(const QString &value, const TypeRef &type, const Constraints &constraints,
                    const QString &indent, int depth) const;
     QString defaultExpression(const PropertyPlan &property) const;
@@ -51,7 +60,6 @@ private:
 
     const ModelPlan &plan;
     QString sourceName;
-    QString namespaceGuard;
 };
 
 // The file name of the umbrella header of a namespace (Pet::Store gives

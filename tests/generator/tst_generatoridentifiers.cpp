@@ -10,7 +10,7 @@ using namespace Velmora::Generator;
 
 // The naming rules: every name a description can hold becomes a valid,
 // stable C++ identifier, and text that goes into comments or literals cannot
-// end them.
+// end them; generated calls and lists wrap at the column limit.
 class tst_GeneratorIdentifiers : public QObject
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ private slots:
     void commentLines();
     void stringLiterals_data();
     void stringLiterals();
+    void wrapping_data();
+    void wrapping();
 };
 
 void tst_GeneratorIdentifiers::identifiers_data()
@@ -206,6 +208,51 @@ void tst_GeneratorIdentifiers::stringLiterals()
     QFETCH(QString, literal);
 
     QCOMPARE(stringLiteral(text), literal);
+}
+
+void tst_GeneratorIdentifiers::wrapping_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("expected");
+
+    // Each written at an indent of four, with the tail ";".
+    const QString a(30, u'a'), b(30, u'b'), c(30, u'c');
+    QTest::newRow("fits on one line") << u"call"_s << u"("_s << u")"_s << QStringList{ a, b }
+                                      << u"    call("_s + a + u", "_s + b + u");"_s;
+    QTest::newRow("aligned continuation")
+            << u"call"_s << u"("_s << u")"_s << QStringList{ a, b, c }
+            << u"    call("_s + a + u", "_s + b + u",\n         "_s + c + u");"_s;
+    const QString head(60, u'h'), item(40, u'x');
+    QTest::newRow("moves to the next line")
+            << head << u"("_s << u")"_s << QStringList{ item }
+            << u"    "_s + head + u"(\n            "_s + item + u");"_s;
+    const QString value(70, u'v');
+    QTest::newRow("braced list on the next line")
+            << u"const QStringList values = "_s << u"{ "_s << u" }"_s << QStringList{ value }
+            << u"    const QStringList values = {\n            "_s + value + u" };"_s;
+    QTest::newRow("no items") << head + head << u"("_s << u")"_s << QStringList()
+                              << u"    "_s + head + head + u"();"_s;
+}
+
+void tst_GeneratorIdentifiers::wrapping()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QFETCH(QStringList, items);
+    QFETCH(QString, expected);
+
+    const QString indent = u"    "_s;
+    const QString tail = u";"_s;
+    QCOMPARE(wrappedList(indent, head, open, close, items, tail), expected);
+    if (open == u"(" && close == u")")
+        QCOMPARE(wrappedCall(indent, head, items, tail), expected);
+    // Only an item that is itself too long passes the limit.
+    for (const QString &line : expected.split(u'\n'))
+        QVERIFY2(line.size() <= columnLimit || items.isEmpty(), qPrintable(line));
 }
 
 QTEST_APPLESS_MAIN(tst_GeneratorIdentifiers)
