@@ -116,7 +116,7 @@ private slots:
     void failedTransferLeavesFiles();
     void sizeLimit_data();
     void sizeLimit();
-    void apiObjectCarriesSizeLimit();
+    void storedSizeLimitAndDefault();
     void sameNameOnBothRoads_data();
     void sameNameOnBothRoads();
     void secondParseDestroysNothing_data();
@@ -428,7 +428,10 @@ void tst_VelResponseOutcome::sizeLimit()
     QVERIFY(filesOnDisk().isEmpty());
 }
 
-void tst_VelResponseOutcome::apiObjectCarriesSizeLimit()
+// The limit an API object stores, handed to parseResponse here by hand, and
+// the default of the form without a limit. That the object's own calls apply
+// its limit is tested by tst_VelApiDispatcher::decodedSizeLimit.
+void tst_VelResponseOutcome::storedSizeLimitAndDefault()
 {
     VelBaseApi api;
     QCOMPARE(api.maxDecodedSize(), VelHttpRequestWorker::DefaultMaxDecodedSize);

@@ -678,6 +678,8 @@ void tst_GeneratedOperations::servers()
     // The variable port is the regional server's only: set everywhere it is.
     QCOMPARE(api.setServerVariableForAll(u"port"_s, QString::number(server->port())),
              Velmora::VelBaseApi::ServerError::NoError);
+    regional = api.serverConfigurations(u"regional"_s);
+    QCOMPARE(regional.first().url(), QUrl(u"http://us.example.test:%1/r"_s.arg(server->port())));
     QCOMPARE(api.setServerVariableForAll(u"nothing"_s, u"x"_s),
              Velmora::VelBaseApi::ServerError::ServerVariableNotFound);
 }
