@@ -2,6 +2,7 @@
 // server: what reaches the server, and what the callback gets back.
 #include "wiretest.h"
 
+#include "filecontent.h"
 #include "multipartbody.h"
 #include "testhttpserver.h"
 
@@ -415,10 +416,7 @@ void tst_GeneratedOperations::multipartBody()
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
     const QString path = directory.filePath(u"portrait.png"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(70000, 'p'));
-    file.close();
+    QVERIFY(writeFile(path, QByteArray(70000, 'p')));
 
     server->setResponse(json(R"({"id":5})"));
     WireTest::BodiesApi api;
@@ -464,11 +462,9 @@ void tst_GeneratedOperations::binaryBody()
     QFETCH(bool, fromFile);
     const QByteArray bytes("\x00\x01\x02\xff binary", 11);
     QTemporaryDir directory;
+    QVERIFY(directory.isValid());
     const QString path = directory.filePath(u"blob.bin"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeFile(path, bytes));
 
     server->setResponse(noContent());
     WireTest::BodiesApi api;
