@@ -141,6 +141,7 @@ private:
         QByteArray body;
         QStringList warnings;
     };
+    void addRoadColumn();
     void addRoads(const char *name, const std::function<void(QTestData &)> &row);
     QNetworkReply *send(const StreamedResponse &response);
     Received receive(Road road, const StreamedResponse &response, Files *files,
@@ -171,6 +172,14 @@ void tst_VelResponseOutcome::cleanup()
 {
     m_files.clear();
     m_dir.reset();
+}
+
+// The table of a test that takes each road once and nothing else.
+void tst_VelResponseOutcome::addRoadColumn()
+{
+    QTest::addColumn<Road>("road");
+    QTest::newRow("in memory") << Road::InMemory;
+    QTest::newRow("streamed") << Road::Streamed;
 }
 
 void tst_VelResponseOutcome::addRoads(const char *name, const std::function<void(QTestData &)> &row)
@@ -520,9 +529,7 @@ void tst_VelResponseOutcome::sameNameOnBothRoads()
 
 void tst_VelResponseOutcome::secondParseDestroysNothing_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 void tst_VelResponseOutcome::secondParseDestroysNothing()
@@ -554,9 +561,7 @@ void tst_VelResponseOutcome::secondParseDestroysNothing()
 
 void tst_VelResponseOutcome::unwritableWorkingDirectory_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 // A directory below a regular file cannot be created or written, not even
@@ -581,9 +586,7 @@ void tst_VelResponseOutcome::unwritableWorkingDirectory()
 
 void tst_VelResponseOutcome::diskFull_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 // A tmpfs of 128 KiB holds the earlier report but not the new one.
@@ -616,9 +619,7 @@ void tst_VelResponseOutcome::diskFull()
 
 void tst_VelResponseOutcome::symbolicLinkIsReplacedNotFollowed_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 // A link planted under the name of a received file must not lead the write
