@@ -137,11 +137,6 @@ public:
     }
 };
 
-QByteArray gzipped(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, 6, VelmoraTest::GzipWindowBits);
-}
-
 const QByteArray Json = R"({"id": 4, "name": "Bella", "status": "available", "tags": ["dog"]})"
                         "\n";
 
@@ -201,7 +196,7 @@ struct FaultRow
 QList<FaultRow> faultTable()
 {
     const QByteArray report = QByteArray("line of the report\n").repeated(4000);
-    const QByteArray gz = gzipped(report);
+    const QByteArray gz = VelmoraTest::gzipReference(report);
     auto file = [](const QByteArray &body, bool gzip) {
         StreamedResponse response;
         response.headers = { { "Content-Type", "application/octet-stream" },
@@ -346,7 +341,7 @@ int main(int argc, char **argv)
     const qint64 calls = parser.value(u"calls"_s).toLongLong();
     const int faultRuns = parser.value(u"fault-runs"_s).toInt();
 
-    const QByteArray json = gzipped(Json);
+    const QByteArray json = VelmoraTest::gzipReference(Json);
     auto *soakServer = new VelmoraTest::StreamingHttpServer;
     soakServer->setHandler([json](const QByteArray &) {
         StreamedResponse response;

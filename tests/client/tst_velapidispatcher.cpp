@@ -12,6 +12,7 @@
 #include <Velmora/velhttprequestworker.h>
 #include <Velmora/velserverconfiguration.h>
 
+#include "filecontent.h"
 #include "testhttpserver.h"
 
 #include <QtCore/qdir.h>
@@ -532,7 +533,7 @@ void tst_VelApiDispatcher::receivedFiles()
     QVERIFY(directory.isValid());
     // A folder below a regular file cannot be created, not even by root.
     const QString blocker = directory.filePath(u"not-a-folder"_s);
-    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    QVERIFY(VelmoraTest::writeFile(blocker, QByteArray()));
     const QString workingDirectory = unwritableDirectory ? blocker + u"/below"_s : directory.path();
     m_server.setResponse(response);
     const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());

@@ -8,8 +8,7 @@
 #include <QtCore/qlogging.h>
 
 #include "velcontentdecoder_p.h"
-
-#include <zlib.h>
+#include "zlibreference.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +16,8 @@
 #include <random>
 
 using Velmora::VelContentDecoder;
+using VelmoraTest::gzipReference;
+using VelmoraTest::zlibReference;
 
 namespace {
 
@@ -51,21 +52,6 @@ Decoded decode(const char *coding, const QByteArray &body, Splitter nextPieceSiz
     return decoded;
 }
 
-QByteArray compressed(const QByteArray &data, int windowBits)
-{
-    z_stream z = {};
-    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - qsizetype(z.avail_out));
-    deflateEnd(&z);
-    return out;
-}
-
 [[noreturn]] void fail(const char *problem, const char *coding, const QByteArray &body)
 {
     std::fprintf(stderr, "%s\ncoding: %s\nbody (hex): %s\n", problem, coding,
@@ -95,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (compressFirst) {
         // As the coding names them: deflate applied last is undone first.
         if (control % 8 == 2)
-            body = compressed(compressed(rest, 15 + 16), 15);
+            body = zlibReference(gzipReference(rest));
         else if (control % 8 == 1 || control % 8 == 5)
-            body = compressed(rest, 15);
+            body = zlibReference(rest);
         else if (control % 8 == 0 || control % 8 == 4 || control % 8 == 7)
-            body = compressed(rest, 15 + 16);
+            body = gzipReference(rest);
     }
 
     const Decoded whole = decode(coding, body, [&body] { return qMax<qsizetype>(body.size(), 1); });

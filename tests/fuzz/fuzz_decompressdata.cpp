@@ -8,6 +8,8 @@
 #include "velcontentdecoder_p.h"
 #include <Velmora/velhttprequestworker.h>
 
+#include "zlibreference.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -55,23 +57,6 @@ Reference zlibOneShot(const QByteArray &stream)
     else if (status == Z_BUF_ERROR)
         reference.ending = Ending::CutShort;
     return reference;
-}
-
-QByteArray zlibCompressed(const QByteArray &data, int level, int windowBits)
-{
-    z_stream z = {};
-    if (deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        std::abort();
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        std::abort();
-    out.resize(out.size() - qsizetype(z.avail_out));
-    deflateEnd(&z);
-    return out;
 }
 
 [[noreturn]] void fail(const char *problem, const QByteArray &input)
@@ -146,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QByteArray stream = rest;
     if (compressFirst) {
-        const int windowBits = (control & 0x08) ? 15 + 16 : 15;
-        stream = zlibCompressed(rest, (control >> 4) % 10, windowBits);
+        const int windowBits
+                = (control & 0x08) ? VelmoraTest::GzipWindowBits : VelmoraTest::ZlibWindowBits;
+        stream = VelmoraTest::zlibDeflate(rest, (control >> 4) % 10, windowBits);
     }
     const Reference reference = zlibOneShot(stream);
     if (compressFirst && (reference.ending != Ending::Complete || reference.output != rest))

@@ -3,6 +3,7 @@
 #include <filecontent.h>
 
 #include <QtCore/qdir.h>
+#include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qprocess.h>
 #include <QtCore/qtemporarydir.h>
@@ -55,6 +56,22 @@ Snapshot snapshot(const QString &path)
         result.times.insert(entry.fileName(), entry.lastModified());
     }
     return result;
+}
+
+// Sets the modification time of every file in the folder an hour back, so
+// that a later rewrite shows in the times whatever their resolution.
+bool setBackAnHour(const QString &path)
+{
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
+            || !file.setFileTime(entry.lastModified().addSecs(-3600),
+                                 QFileDevice::FileModificationTime)) {
+            return false;
+        }
+    }
+    return !entries.isEmpty();
 }
 
 const QByteArray header = "openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths: {}\n";
@@ -295,6 +312,7 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     const QStringList arguments{ u"--output"_s, u"out"_s, u"api.yaml"_s };
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const QString out = directory.filePath(u"out"_s);
+    QVERIFY(setBackAnHour(out));
     const Snapshot first = snapshot(out);
     QVERIFY(first.contents.contains(u"pet.h"_s));
     QVERIFY(first.contents.contains(u"strict.h"_s));
@@ -304,8 +322,6 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     QVERIFY(!first.contents.contains(u"apisupport.h"_s));
     QVERIFY(first.contents.contains(u"models_1.cpp"_s));
 
-    // Timestamps have a resolution; a rewrite must be able to show.
-    QTest::qWait(1100);
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const Snapshot same = snapshot(out);
     QCOMPARE(same.times, first.times);

@@ -32,6 +32,16 @@ QByteArray zlibDeflate(const QByteArray &data, int level, int windowBits,
     return status == Z_STREAM_END ? out : "<deflate failed>";
 }
 
+QByteArray gzipReference(const QByteArray &data)
+{
+    return zlibDeflate(data, Z_DEFAULT_COMPRESSION, GzipWindowBits);
+}
+
+QByteArray zlibReference(const QByteArray &data)
+{
+    return zlibDeflate(data, Z_DEFAULT_COMPRESSION, ZlibWindowBits);
+}
+
 std::optional<QByteArray> zlibInflate(const QByteArray &stream, int windowBits)
 {
     z_stream z = {};

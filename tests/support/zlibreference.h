@@ -20,6 +20,11 @@ constexpr int GzipWindowBits = 31;
 QByteArray zlibDeflate(const QByteArray &data, int level, int windowBits,
                        const QByteArray &dictionary = {});
 
+// zlibDeflate at zlib's default level, as a gzip or as a zlib stream: the
+// bodies of Content-Encoding gzip and deflate.
+QByteArray gzipReference(const QByteArray &data);
+QByteArray zlibReference(const QByteArray &data);
+
 // Decodes exactly one complete stream of the format windowBits names;
 // nothing when the stream is invalid, cut short or followed by more bytes.
 std::optional<QByteArray> zlibInflate(const QByteArray &stream, int windowBits);

@@ -3,25 +3,15 @@
 #include "velcontentdecoder_p.h"
 #include "zlibreference.h"
 
-#include <zlib.h>
-
 using namespace Qt::StringLiterals;
 using Velmora::VelContentDecoder;
+using VelmoraTest::gzipReference;
+using VelmoraTest::zlibReference;
 using Status = VelContentDecoder::Status;
 
 Q_DECLARE_METATYPE(VelContentDecoder::Status)
 
 namespace {
-
-QByteArray gzipped(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::GzipWindowBits);
-}
-
-QByteArray zlibbed(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::ZlibWindowBits);
-}
 
 QByteArray text()
 {
@@ -79,16 +69,16 @@ void tst_VelContentDecoder::streams_data()
     QTest::addColumn<QString>("error");
 
     const QByteArray data = text();
-    const QByteArray gz = gzipped(data);
+    const QByteArray gz = gzipReference(data);
     QTest::newRow("gzip") << "gzip"_ba << gz << Status::Complete << data << QString();
     QTest::newRow("zlib stream named gzip")
-            << "gzip"_ba << zlibbed(data) << Status::Complete << data << QString();
+            << "gzip"_ba << zlibReference(data) << Status::Complete << data << QString();
     QTest::newRow("gzip stream named deflate")
             << "deflate"_ba << gz << Status::Complete << data << QString();
     QTest::newRow("bytes after the stream are ignored")
             << "gzip"_ba << gz + "trailing junk" << Status::Complete << data << QString();
     QTest::newRow("only the first member counts")
-            << "gzip"_ba << gz + gzipped("second") << Status::Complete << data << QString();
+            << "gzip"_ba << gz + gzipReference("second") << Status::Complete << data << QString();
     QTest::newRow("no coding passes bytes through")
             << "identity, "_ba
             << "plain"_ba << Status::Complete << "plain"_ba << QString();
@@ -97,7 +87,7 @@ void tst_VelContentDecoder::streams_data()
     QTest::newRow("four bytes") << "gzip"_ba << gz.first(4) << Status::CutShort << QByteArray()
                                 << u"The gzip body is cut short"_s;
     QTest::newRow("cut at a decoding step")
-            << "deflate"_ba << zlibbed(QByteArray(65536, 'a')).chopped(4) << Status::CutShort
+            << "deflate"_ba << zlibReference(QByteArray(65536, 'a')).chopped(4) << Status::CutShort
             << QByteArray() << u"The deflate body is cut short"_s;
     QTest::newRow("raw deflate without header")
             << "deflate"_ba << VelmoraTest::zlibDeflate(data, 6, -15) << Status::Corrupt
@@ -107,12 +97,12 @@ void tst_VelContentDecoder::streams_data()
             << Status::Corrupt << QByteArray()
             << u"The deflate body is corrupt: it needs a preset dictionary"_s;
     QTest::newRow("inner coding cut short")
-            << "gzip, deflate"_ba << zlibbed(gz.chopped(1)) << Status::CutShort << QByteArray()
-            << u"The gzip body is cut short"_s;
+            << "gzip, deflate"_ba << zlibReference(gz.chopped(1)) << Status::CutShort
+            << QByteArray() << u"The gzip body is cut short"_s;
     QTest::newRow("eight codings") << QByteArrayList(8, "deflate").join(',') << [&] {
         QByteArray body = data;
         for (int i = 0; i < 8; ++i)
-            body = zlibbed(body);
+            body = zlibReference(body);
         return body;
     }() << Status::Complete << data << QString();
 }
@@ -143,7 +133,7 @@ void tst_VelContentDecoder::sinkStopsDecoding()
         taken += piece.size();
         return taken < 100000;
     };
-    QVERIFY(!decoder.feed(gzipped(text()), sink));
+    QVERIFY(!decoder.feed(gzipReference(text()), sink));
     QCOMPARE(decoder.status(), Status::Stopped);
     QVERIFY(!decoder.feed("more", sink)); // stays stopped
     QVERIFY(!decoder.finish());

@@ -22,8 +22,6 @@
 #include "streaminghttpserver.h"
 #include "zlibreference.h"
 
-#include <zlib.h>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -31,10 +29,12 @@ using Velmora::VelBaseApi;
 using Velmora::VelHttpFileDownload;
 using Velmora::VelHttpFileElement;
 using Velmora::VelHttpRequestWorker;
+using VelmoraTest::gzipReference;
 using VelmoraTest::HeaderList;
 using VelmoraTest::MessageCapture;
 using VelmoraTest::readFile;
 using VelmoraTest::StreamedResponse;
+using VelmoraTest::zlibReference;
 using Files = QMap<QString, VelHttpFileElement>;
 using Outcome = VelHttpRequestWorker::ResponseOutcome;
 
@@ -46,16 +46,6 @@ Q_DECLARE_METATYPE(Outcome::Status)
 Q_DECLARE_METATYPE(VelmoraTest::StreamedResponse)
 
 namespace {
-
-QByteArray gzipped(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::GzipWindowBits);
-}
-
-QByteArray deflated(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::ZlibWindowBits);
-}
 
 // Larger than one decoding step, not a multiple of it, and compressible
 // enough that a cut in the middle of the stream falls in the middle of data.
@@ -116,7 +106,7 @@ private slots:
     void failedTransferLeavesFiles();
     void sizeLimit_data();
     void sizeLimit();
-    void apiObjectCarriesSizeLimit();
+    void storedSizeLimitAndDefault();
     void sameNameOnBothRoads_data();
     void sameNameOnBothRoads();
     void secondParseDestroysNothing_data();
@@ -141,6 +131,7 @@ private:
         QByteArray body;
         QStringList warnings;
     };
+    void addRoadColumn();
     void addRoads(const char *name, const std::function<void(QTestData &)> &row);
     QNetworkReply *send(const StreamedResponse &response);
     Received receive(Road road, const StreamedResponse &response, Files *files,
@@ -171,6 +162,14 @@ void tst_VelResponseOutcome::cleanup()
 {
     m_files.clear();
     m_dir.reset();
+}
+
+// The table of a test that takes each road once and nothing else.
+void tst_VelResponseOutcome::addRoadColumn()
+{
+    QTest::addColumn<Road>("road");
+    QTest::newRow("in memory") << Road::InMemory;
+    QTest::newRow("streamed") << Road::Streamed;
 }
 
 void tst_VelResponseOutcome::addRoads(const char *name, const std::function<void(QTestData &)> &row)
@@ -253,18 +252,18 @@ void tst_VelResponseOutcome::completeBody_data()
     };
     const HeaderList gzip{ { "Content-Encoding", "gzip" } };
     const HeaderList deflate{ { "Content-Encoding", "deflate" } };
-    const QByteArray gz = gzipped(data);
+    const QByteArray gz = gzipReference(data);
     add("plain, Content-Length", data, {}, { 1000, 150000 }, false);
     add("plain, chunked", data, {}, { 1, 65536 }, true);
     add("gzip, split inside the gzip header", gz, gzip, { 1, 3, 9 }, false);
     add("gzip, chunked, split in the trailer", gz, gzip, { gz.size() - 7, gz.size() - 2 }, true);
-    add("deflate, split after the zlib header", deflated(data), deflate, { 2, 100 }, false);
-    add("deflate on top of gzip", deflated(gz), { { "Content-Encoding", "gzip, deflate" } },
+    add("deflate, split after the zlib header", zlibReference(data), deflate, { 2, 100 }, false);
+    add("deflate on top of gzip", zlibReference(gz), { { "Content-Encoding", "gzip, deflate" } },
         { 5, 500 }, true);
     add("identity named", data, { { "Content-Encoding", "Identity" } }, { 7 }, false);
 
     StreamedResponse everyByte = fileResponse({}, gzip);
-    const QByteArray smallGz = gzipped(small);
+    const QByteArray smallGz = gzipReference(small);
     everyByte.pieces.clear();
     for (char byte : smallGz)
         everyByte.pieces.append(QByteArray(1, byte));
@@ -303,7 +302,7 @@ void tst_VelResponseOutcome::failedTransferLeavesFiles_data()
     QTest::addColumn<Outcome::Status>("status");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray gz = gzipped(payload());
+    const QByteArray gz = gzipReference(payload());
     const HeaderList gzip{ { "Content-Encoding", "gzip" } };
     const auto add = [&](const char *name, const StreamedResponse &response, Outcome::Status status,
                          const QString &reason) {
@@ -329,7 +328,7 @@ void tst_VelResponseOutcome::failedTransferLeavesFiles_data()
         u"The gzip body is corrupt: *"_s);
     add("not gzip at all", fileResponse(payload(), gzip), Outcome::DecodingFailed,
         u"The gzip body is corrupt: incorrect header check"_s);
-    const QByteArray zlib = deflated(payload());
+    const QByteArray zlib = zlibReference(payload());
     add("deflate cut short",
         fileResponse(zlib.first(zlib.size() - 1), { { "Content-Encoding", "deflate" } }),
         Outcome::DecodingFailed, u"The deflate body is cut short"_s);
@@ -410,7 +409,7 @@ void tst_VelResponseOutcome::sizeLimit()
     QFETCH(bool, withinLimit);
 
     const QByteArray zeros(64 * 1024 * 1024, '\0');
-    StreamedResponse bomb = fileResponse(gzipped(zeros), { { "Content-Encoding", "gzip" } });
+    StreamedResponse bomb = fileResponse(gzipReference(zeros), { { "Content-Encoding", "gzip" } });
     QVERIFY(bomb.bodySize() < 100 * 1024);
     const Received received = receive(road, bomb, &m_files, limit);
     if (withinLimit) {
@@ -428,7 +427,10 @@ void tst_VelResponseOutcome::sizeLimit()
     QVERIFY(filesOnDisk().isEmpty());
 }
 
-void tst_VelResponseOutcome::apiObjectCarriesSizeLimit()
+// The limit an API object stores, handed to parseResponse here by hand, and
+// the default of the form without a limit. That the object's own calls apply
+// its limit is tested by tst_VelApiDispatcher::decodedSizeLimit.
+void tst_VelResponseOutcome::storedSizeLimitAndDefault()
 {
     VelBaseApi api;
     QCOMPARE(api.maxDecodedSize(), VelHttpRequestWorker::DefaultMaxDecodedSize);
@@ -440,12 +442,12 @@ void tst_VelResponseOutcome::apiObjectCarriesSizeLimit()
 
     const Received received = receive(
             Road::InMemory,
-            fileResponse(gzipped(QByteArray(5000, 'x')), { { "Content-Encoding", "gzip" } }),
+            fileResponse(gzipReference(QByteArray(5000, 'x')), { { "Content-Encoding", "gzip" } }),
             nullptr, api.maxDecodedSize());
     QCOMPARE(received.outcome.status, Outcome::SizeLimitExceeded);
     // The three-argument form keeps the default limit: 5000 bytes decode.
     m_server.setResponse(
-            fileResponse(gzipped(QByteArray(5000, 'x')), { { "Content-Encoding", "gzip" } }));
+            fileResponse(gzipReference(QByteArray(5000, 'x')), { { "Content-Encoding", "gzip" } }));
     QNetworkRequest request(m_server.url(u"/again"_s));
     request.setRawHeader("Accept-Encoding", "gzip");
     QNetworkReply *reply = m_manager.get(request);
@@ -517,9 +519,7 @@ void tst_VelResponseOutcome::sameNameOnBothRoads()
 
 void tst_VelResponseOutcome::secondParseDestroysNothing_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 void tst_VelResponseOutcome::secondParseDestroysNothing()
@@ -551,9 +551,7 @@ void tst_VelResponseOutcome::secondParseDestroysNothing()
 
 void tst_VelResponseOutcome::unwritableWorkingDirectory_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 // A directory below a regular file cannot be created or written, not even
@@ -578,9 +576,7 @@ void tst_VelResponseOutcome::unwritableWorkingDirectory()
 
 void tst_VelResponseOutcome::diskFull_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 // A tmpfs of 128 KiB holds the earlier report but not the new one.
@@ -613,9 +609,7 @@ void tst_VelResponseOutcome::diskFull()
 
 void tst_VelResponseOutcome::symbolicLinkIsReplacedNotFollowed_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("in memory") << Road::InMemory;
-    QTest::newRow("streamed") << Road::Streamed;
+    addRoadColumn();
 }
 
 // A link planted under the name of a received file must not lead the write
@@ -661,7 +655,7 @@ void tst_VelResponseOutcome::abortedDownload()
 // attached: parseResponse then completes the download itself.
 void tst_VelResponseOutcome::parseBeforeTheDownloadHearsOfTheEnd()
 {
-    const QByteArray gz = gzipped(payload());
+    const QByteArray gz = gzipReference(payload());
     QNetworkReply *reply = send(fileResponse(gz, { { "Content-Encoding", "gzip" } }));
     Outcome outcome;
     QByteArray body = "untouched";
@@ -724,7 +718,7 @@ void tst_VelResponseOutcome::multipartStaysInTheReply()
 
 void tst_VelResponseOutcome::unsupportedCodingIsStoredAsReceived()
 {
-    const QByteArray gz = gzipped(payload());
+    const QByteArray gz = gzipReference(payload());
     const Received received
             = receive(Road::Streamed, fileResponse(gz, { { "Content-Encoding", "br" } }), &m_files);
     QCOMPARE(received.outcome.status, Outcome::Complete);
@@ -734,7 +728,7 @@ void tst_VelResponseOutcome::unsupportedCodingIsStoredAsReceived()
 
 void tst_VelResponseOutcome::progressAndCounts()
 {
-    const QByteArray gz = gzipped(payload());
+    const QByteArray gz = gzipReference(payload());
     StreamedResponse response = fileResponse(gz, { { "Content-Encoding", "gzip" } });
     response.status = 404;
     response.reason = "Not Found";

@@ -19,33 +19,21 @@
 #include "testhttpserver.h"
 #include "zlibreference.h"
 
-#include <zlib.h>
-
 #include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 using Velmora::VelHttpFileElement;
 using Velmora::VelHttpRequestWorker;
+using VelmoraTest::gzipReference;
 using VelmoraTest::HeaderList;
 using VelmoraTest::HttpResponse;
 using VelmoraTest::MessageCapture;
 using VelmoraTest::readFile;
+using VelmoraTest::zlibReference;
 using Files = QMap<QString, VelHttpFileElement>;
 
 namespace {
-
-// Streams made with zlib directly, so that the test does not rely on the
-// library's own compression.
-QByteArray gzipped(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::GzipWindowBits);
-}
-
-QByteArray deflated(const QByteArray &data)
-{
-    return VelmoraTest::zlibDeflate(data, Z_DEFAULT_COMPRESSION, VelmoraTest::ZlibWindowBits);
-}
 
 // Larger than one 8 KiB decoding buffer, and not a multiple of its size.
 QByteArray payload()
@@ -188,37 +176,38 @@ void tst_VelResponseParsing::contentCodings_data()
 
     const QByteArray data = payload();
     QTest::newRow("no coding") << HeaderList() << data << data << QByteArrayList();
-    QTest::newRow("gzip") << HeaderList{ { "Content-Encoding", "gzip" } } << gzipped(data) << data
-                          << QByteArrayList();
-    QTest::newRow("deflate") << HeaderList{ { "Content-Encoding", "deflate" } } << deflated(data)
-                             << data << QByteArrayList();
-    QTest::newRow("gzip, then deflate") << HeaderList{ { "Content-Encoding", "gzip, deflate" } }
-                                        << deflated(gzipped(data)) << data << QByteArrayList();
+    QTest::newRow("gzip") << HeaderList{ { "Content-Encoding", "gzip" } } << gzipReference(data)
+                          << data << QByteArrayList();
+    QTest::newRow("deflate") << HeaderList{ { "Content-Encoding", "deflate" } }
+                             << zlibReference(data) << data << QByteArrayList();
+    QTest::newRow("gzip, then deflate")
+            << HeaderList{ { "Content-Encoding", "gzip, deflate" } }
+            << zlibReference(gzipReference(data)) << data << QByteArrayList();
     QTest::newRow("coding names in upper case")
-            << HeaderList{ { "Content-Encoding", "GZIP,DEFLATE" } } << deflated(gzipped(data))
-            << data << QByteArrayList();
+            << HeaderList{ { "Content-Encoding", "GZIP,DEFLATE" } }
+            << zlibReference(gzipReference(data)) << data << QByteArrayList();
     QTest::newRow("identity in mixed case")
             << HeaderList{ { "Content-Encoding", "IdEnTiTy" } } << data << data << QByteArrayList();
     QTest::newRow("identity between codings")
             << HeaderList{ { "Content-Encoding", "gzip , Identity,deflate" } }
-            << deflated(gzipped(data)) << data << QByteArrayList();
+            << zlibReference(gzipReference(data)) << data << QByteArrayList();
     QTest::newRow("empty coding") << HeaderList{ { "Content-Encoding", "gzip, ," } }
-                                  << gzipped(data) << data << QByteArrayList();
+                                  << gzipReference(data) << data << QByteArrayList();
     QTest::newRow("br") << HeaderList{ { "Content-Encoding", "br" } } << data << data
                         << QByteArrayList{ "Unsupported Content-Encoding: \"br\"" };
     QTest::newRow("br on top of gzip")
-            << HeaderList{ { "Content-Encoding", "gzip, br" } } << gzipped(data) << data
+            << HeaderList{ { "Content-Encoding", "gzip, br" } } << gzipReference(data) << data
             << QByteArrayList{ "Unsupported Content-Encoding: \"br\"" };
     QTest::newRow("parameter after the coding") << HeaderList{ { "Content-Encoding", "gzip;q=1" } }
-                                                << gzipped(data) << data << QByteArrayList();
+                                                << gzipReference(data) << data << QByteArrayList();
     QTest::newRow("codings after a parameter are not read")
-            << HeaderList{ { "Content-Encoding", "gzip;q=1, br" } } << gzipped(data) << data
+            << HeaderList{ { "Content-Encoding", "gzip;q=1, br" } } << gzipReference(data) << data
             << QByteArrayList();
     QTest::newRow("lower-case header name") << HeaderList{ { "content-encoding", "gzip" } }
-                                            << gzipped(data) << data << QByteArrayList();
+                                            << gzipReference(data) << data << QByteArrayList();
     QTest::newRow("later entry wins")
             << HeaderList{ { "Content-Encoding", "br" }, { "content-encoding", "gzip" } }
-            << gzipped(data) << data << QByteArrayList();
+            << gzipReference(data) << data << QByteArrayList();
     // A body that does not decode is a failure: nothing is returned and no
     // file is written.
     QTest::newRow("body that does not decode")
@@ -253,9 +242,9 @@ void tst_VelResponseParsing::codingsAreUndoneFromLastToFirst()
     QStringList messages;
     {
         const MessageCapture capture;
-        result = receive(
-                responseWith({ { "Content-Encoding", "x-first, gzip, x-last" } }, gzipped("abc")),
-                nullptr);
+        result = receive(responseWith({ { "Content-Encoding", "x-first, gzip, x-last" } },
+                                      gzipReference("abc")),
+                         nullptr);
         messages = capture.texts();
     }
 

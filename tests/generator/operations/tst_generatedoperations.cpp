@@ -2,6 +2,7 @@
 // server: what reaches the server, and what the callback gets back.
 #include "wiretest.h"
 
+#include "filecontent.h"
 #include "multipartbody.h"
 #include "testhttpserver.h"
 
@@ -28,12 +29,31 @@ struct Outcome
     int calls = 0;
     VelApiCall call;
     Result result{};
+
+    // A callback that records each call into this outcome, which must outlive
+    // the call.
+    auto record()
+    {
+        return [this](const VelApiCall &seen, const Result &received) {
+            ++calls;
+            call = seen;
+            result = received;
+        };
+    }
 };
 
 struct NoResultOutcome
 {
     int calls = 0;
     VelApiCall call;
+
+    auto record()
+    {
+        return [this](const VelApiCall &seen) {
+            ++calls;
+            call = seen;
+        };
+    }
 };
 
 HttpResponse json(const QByteArray &body, int status = 200,
@@ -211,11 +231,7 @@ void tst_GeneratedOperations::queryHeaderAndCookieParameters()
     WireTest::ParamsApi::GetItemParameters parameters;
     set(parameters);
     Outcome<WireTest::Item> outcome;
-    api.getItem(7, parameters, this, [&](const VelApiCall &call, const WireTest::Item &item) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = item;
-    });
+    api.getItem(7, parameters, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(outcome.result.name(), u"seven"_s);
@@ -259,12 +275,7 @@ void tst_GeneratedOperations::invalidHeaderValueIsNotSent()
     WireTest::ParamsApi::GetItemParameters parameters;
     set(parameters);
     Outcome<WireTest::Item> outcome;
-    QNetworkReply *reply = api.getItem(7, parameters, this,
-                                       [&](const VelApiCall &call, const WireTest::Item &item) {
-                                           ++outcome.calls;
-                                           outcome.call = call;
-                                           outcome.result = item;
-                                       });
+    QNetworkReply *reply = api.getItem(7, parameters, this, outcome.record());
     QVERIFY(!reply);
     // The callback runs from the event loop, not inside the call.
     QCOMPARE(outcome.calls, 0);
@@ -295,10 +306,7 @@ void tst_GeneratedOperations::pathStyles()
     prepare(api);
     NoResultOutcome outcome;
     api.pathStyles({ u"a"_s, u"b"_s }, { u"c"_s, u"d"_s }, { { u"x"_s, 1 }, { u"y"_s, 2 } }, this,
-                   [&](const VelApiCall &call) {
-                       ++outcome.calls;
-                       outcome.call = call;
-                   });
+                   outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(server->lastRequest().target, "/api/styles/.a,b/;matrix=c,d/;x=1;y=2"_ba);
@@ -341,12 +349,7 @@ void tst_GeneratedOperations::jsonBody()
     WireTest::BodiesApi::CreateItemParameters parameters;
     parameters.contentType = contentType;
     Outcome<WireTest::Item> outcome;
-    api.createItem(item, parameters, this,
-                   [&](const VelApiCall &call, const WireTest::Item &created) {
-                       ++outcome.calls;
-                       outcome.call = call;
-                       outcome.result = created;
-                   });
+    api.createItem(item, parameters, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(outcome.call.httpStatus(), 201);
@@ -371,11 +374,7 @@ void tst_GeneratedOperations::optionalBodyLeftOut()
     // replaceItems is deprecated: calling it on purpose.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    api.replaceItems(this, [&](const VelApiCall &call, const QString &text) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = text;
-    });
+    api.replaceItems(this, outcome.record());
     QT_WARNING_POP
     QTRY_COMPARE(outcome.calls, 1);
     // 204 is documented without content: a success with an empty result.
@@ -396,10 +395,7 @@ void tst_GeneratedOperations::formBody()
     form.setCount(2);
     form.setColors({ u"red"_s, u"green"_s });
     NoResultOutcome outcome;
-    api.submitForm(form, this, [&](const VelApiCall &call) {
-        ++outcome.calls;
-        outcome.call = call;
-    });
+    api.submitForm(form, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     // 2XX matches 202.
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
@@ -415,10 +411,7 @@ void tst_GeneratedOperations::multipartBody()
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
     const QString path = directory.filePath(u"portrait.png"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(70000, 'p'));
-    file.close();
+    QVERIFY(writeFile(path, QByteArray(70000, 'p')));
 
     server->setResponse(json(R"({"id":5})"));
     WireTest::BodiesApi api;
@@ -430,11 +423,7 @@ void tst_GeneratedOperations::multipartBody()
     body.setMeta(meta);
     body.setFile(Velmora::VelHttpFileElement(path));
     Outcome<WireTest::Item> outcome;
-    api.uploadFiles(body, this, [&](const VelApiCall &call, const WireTest::Item &item) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = item;
-    });
+    api.uploadFiles(body, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
 
@@ -464,11 +453,9 @@ void tst_GeneratedOperations::binaryBody()
     QFETCH(bool, fromFile);
     const QByteArray bytes("\x00\x01\x02\xff binary", 11);
     QTemporaryDir directory;
+    QVERIFY(directory.isValid());
     const QString path = directory.filePath(u"blob.bin"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeFile(path, bytes));
 
     server->setResponse(noContent());
     WireTest::BodiesApi api;
@@ -478,10 +465,7 @@ void tst_GeneratedOperations::binaryBody()
     const Velmora::VelBinaryContent content
             = fromFile ? Velmora::VelBinaryContent(Velmora::VelHttpFileElement(path))
                        : Velmora::VelBinaryContent(bytes);
-    api.putBlob(content, this, [&](const VelApiCall &call) {
-        ++outcome.calls;
-        outcome.call = call;
-    });
+    api.putBlob(content, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(server->lastRequest().header("Content-Type"), "application/octet-stream"_ba);
@@ -495,11 +479,7 @@ void tst_GeneratedOperations::textBodyAndResult()
     prepare(api);
     api.setRequestCompressionEnabled(false);
     Outcome<QString> outcome;
-    api.postNote(u"grüß"_s, this, [&](const VelApiCall &call, const QString &text) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = text;
-    });
+    api.postNote(u"grüß"_s, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(outcome.result, u"echo: grüß"_s);
@@ -517,33 +497,27 @@ void tst_GeneratedOperations::bodyMediaTypeChoice_data()
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
 
-    const auto done = [](NoResultOutcome &outcome) {
-        return [&outcome](const VelApiCall &call) {
-            ++outcome.calls;
-            outcome.call = call;
-        };
-    };
     WireTest::Item item;
     item.setId(4);
     item.setName(u"four & more"_s);
     QTest::newRow("JSON by default") << RecordSender(
             [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
-                api.postRecord(item, context, done(outcome));
+                api.postRecord(item, context, outcome.record());
             }) << "application/json"_ba
                                      << R"({"id":4,"name":"four & more"})"_ba;
     QTest::newRow("form") << RecordSender(
             [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
-                api.postRecordAsForm(item, context, done(outcome));
+                api.postRecordAsForm(item, context, outcome.record());
             }) << "application/x-www-form-urlencoded"_ba
                           << "id=4&name=four+%26+more"_ba;
     QTest::newRow("text") << RecordSender(
             [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
-                api.postRecordAsText(u"f\u00fcnf"_s, context, done(outcome));
+                api.postRecordAsText(u"f\u00fcnf"_s, context, outcome.record());
             }) << "text/plain"_ba
                           << "f\xc3\xbcnf"_ba;
     QTest::newRow("binary") << RecordSender(
             [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
-                api.postRecordAsBinary(QByteArray("\x00\xff", 2), context, done(outcome));
+                api.postRecordAsBinary(QByteArray("\x00\xff", 2), context, outcome.record());
             }) << "application/octet-stream"_ba
                             << QByteArray("\x00\xff", 2);
 }
@@ -617,11 +591,7 @@ void tst_GeneratedOperations::security()
     prepare(api);
     set(api);
     NoResultOutcome outcome;
-    api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Plain), this,
-                   [&](const VelApiCall &call) {
-                       ++outcome.calls;
-                       outcome.call = call;
-                   });
+    api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Plain), this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     const HttpRequest request = server->lastRequest();
     QCOMPARE(request.query(), query);
@@ -646,11 +616,7 @@ void tst_GeneratedOperations::operationWithoutSecurity()
     prepare(api);
     api.setApiKey(u"headerKey"_s, u"k"_s);
     Outcome<WireTest::GetPingResponse> outcome;
-    api.getPing(this, [&](const VelApiCall &call, const WireTest::GetPingResponse &pong) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = pong;
-    });
+    api.getPing(this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QVERIFY(outcome.result.pong());
@@ -678,6 +644,8 @@ void tst_GeneratedOperations::servers()
     // The variable port is the regional server's only: set everywhere it is.
     QCOMPARE(api.setServerVariableForAll(u"port"_s, QString::number(server->port())),
              Velmora::VelBaseApi::ServerError::NoError);
+    regional = api.serverConfigurations(u"regional"_s);
+    QCOMPARE(regional.first().url(), QUrl(u"http://us.example.test:%1/r"_s.arg(server->port())));
     QCOMPARE(api.setServerVariableForAll(u"nothing"_s, u"x"_s),
              Velmora::VelBaseApi::ServerError::ServerVariableNotFound);
 }
@@ -690,11 +658,7 @@ void tst_GeneratedOperations::responses()
     WireTest::ParamsApi api;
     prepare(api);
     Outcome<WireTest::Item> outcome;
-    api.getItem(7, this, [&](const VelApiCall &call, const WireTest::Item &item) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = item;
-    });
+    api.getItem(7, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY(outcome.call.isSuccess());
     QCOMPARE(outcome.result.id(), 7);
@@ -714,11 +678,7 @@ void tst_GeneratedOperations::receivedFile()
     prepare(api);
     api.setWorkingDirectory(directory.path());
     Outcome<Velmora::VelHttpFileElement> outcome;
-    api.getBlob(this, [&](const VelApiCall &call, const Velmora::VelHttpFileElement &file) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = file;
-    });
+    api.getBlob(this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(outcome.result.filename(), QDir(directory.path()).filePath(u"pic.png"_s));
@@ -731,11 +691,7 @@ void tst_GeneratedOperations::typedErrorBody()
     WireTest::ParamsApi api;
     prepare(api);
     Outcome<WireTest::Item> outcome;
-    api.getItem(9, this, [&](const VelApiCall &call, const WireTest::Item &item) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = item;
-    });
+    api.getItem(9, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QCOMPARE(outcome.call.failure(), VelApiCall::Failure::HttpStatus);
     QCOMPARE(outcome.call.httpStatus(), 404);
@@ -750,10 +706,7 @@ void tst_GeneratedOperations::typedErrorBody()
     WireTest::BodiesApi bodies;
     prepare(bodies);
     NoResultOutcome created;
-    bodies.createItem(WireTest::Item(), this, [&](const VelApiCall &call) {
-        ++created.calls;
-        created.call = call;
-    });
+    bodies.createItem(WireTest::Item(), this, created.record());
     QTRY_COMPARE(created.calls, 1);
     QCOMPARE(created.call.failure(), VelApiCall::Failure::HttpStatus);
     const std::optional<WireTest::Problem> serverError
@@ -769,11 +722,7 @@ void tst_GeneratedOperations::textAndBinaryErrorBodies()
     const auto call = [&](const HttpResponse &response) {
         server->setResponse(response);
         Outcome<WireTest::Item> outcome;
-        api.getQuota(this, [&](const VelApiCall &call, const WireTest::Item &item) {
-            ++outcome.calls;
-            outcome.call = call;
-            outcome.result = item;
-        });
+        api.getQuota(this, outcome.record());
         [&] { QTRY_COMPARE(outcome.calls, 1); }();
         return outcome.call;
     };
@@ -876,11 +825,7 @@ void tst_GeneratedOperations::responseHeaders()
     WireTest::ResponsesApi api;
     prepare(api);
     Outcome<WireTest::Item> outcome;
-    api.getQuota(this, [&](const VelApiCall &call, const WireTest::Item &item) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = item;
-    });
+    api.getQuota(this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     const WireTest::ResponsesApi::GetQuotaResponseHeaders read
@@ -928,11 +873,7 @@ void tst_GeneratedOperations::failures()
     WireTest::ParamsApi api;
     prepare(api);
     Outcome<WireTest::Item> outcome;
-    api.getItem(1, this, [&](const VelApiCall &call, const WireTest::Item &item) {
-        ++outcome.calls;
-        outcome.call = call;
-        outcome.result = item;
-    });
+    api.getItem(1, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
     QCOMPARE(outcome.call.failure(), failure);
     QVERIFY2(outcome.call.failureReason().contains(reason),
@@ -969,12 +910,7 @@ void tst_GeneratedOperations::networkErrors()
         server->setResponse(HttpResponse::neverRespond());
     api.setTimeOut(std::chrono::milliseconds(kind == 2 ? 300 : 10000));
     Outcome<WireTest::Item> outcome;
-    QPointer<QNetworkReply> reply
-            = api.getItem(1, this, [&](const VelApiCall &call, const WireTest::Item &item) {
-                  ++outcome.calls;
-                  outcome.call = call;
-                  outcome.result = item;
-              });
+    QPointer<QNetworkReply> reply = api.getItem(1, this, outcome.record());
     if (kind == 3) {
         QVERIFY(server->waitForRequests(1));
         QVERIFY(reply);

@@ -4,13 +4,13 @@
 // made by Prism from the document's schemas, must decode into the result.
 #include "wiretest.h"
 
+#include <filecontent.h>
 #include <prismmock.h>
 
 #include <Velmora/velapicall.h>
 #include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qdir.h>
-#include <QtCore/qfile.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtTest/qtest.h>
 
@@ -111,9 +111,7 @@ void tst_WireTestPrism::initTestCase()
         QSKIP(qPrintable(m_prism.skipReason()));
     QVERIFY(m_dir.isValid());
     m_uploadPath = m_dir.filePath(u"picture.png"_s);
-    QFile upload(m_uploadPath);
-    QVERIFY(upload.open(QIODevice::WriteOnly));
-    QVERIFY(upload.write("\x89PNG not really") > 0);
+    QVERIFY(VelmoraTest::writeFile(m_uploadPath, "\x89PNG not really"));
 }
 
 void tst_WireTestPrism::init()
