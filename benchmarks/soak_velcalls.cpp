@@ -88,7 +88,8 @@ struct Callback
     }
 };
 
-// One operation, written the way a generator emits it.
+// One operation on the library's building blocks, step by step in the order
+// generated code takes them (VelApiDispatcher takes the same steps).
 class SoakApi : public VelBaseApi
 {
 public:
