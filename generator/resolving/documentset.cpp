@@ -130,40 +130,44 @@ const SourceDocument *DocumentSet::documentFor(const NodeRef &site, const QStrin
     return document.get();
 }
 
-NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
+NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference, QString *problem)
 {
+    const auto fail = [&](const QString &text) {
+        if (problem)
+            *problem = text;
+        else
+            error(site, text);
+    };
     const qsizetype hash = reference.indexOf(u'#');
     const QString filePart = hash < 0 ? reference : reference.left(hash);
     const QString fragment = hash < 0 ? QString() : reference.mid(hash + 1);
 
     if (filePart.contains(QLatin1String("://")) || filePart.startsWith(QLatin1String("//"))) {
-        error(site, QStringLiteral("$ref '%1' names a remote document; only references within "
-                                   "the document and to local files are resolved")
-                            .arg(reference));
+        fail(QStringLiteral("$ref '%1' names a remote document; only references within "
+                            "the document and to local files are resolved")
+                     .arg(reference));
         return {};
     }
     const SourceDocument *document = site.document;
     if (!filePart.isEmpty() && !followFiles) {
-        error(site, QStringLiteral("$ref '%1' names another file; files are not read here")
-                            .arg(reference));
+        fail(QStringLiteral("$ref '%1' names another file; files are not read here")
+                     .arg(reference));
         return {};
     }
     if (!filePart.isEmpty()) {
         QString why;
         document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &why);
         if (!document) {
-            error(site, why.isEmpty()
-                                ? QStringLiteral("$ref '%1' names a file that does not parse")
-                                          .arg(reference)
-                                : QStringLiteral("$ref '%1' names a file that cannot be read: %2")
-                                          .arg(reference, why));
+            fail(why.isEmpty() ? QStringLiteral("$ref '%1' names a file that does not parse")
+                                         .arg(reference)
+                               : QStringLiteral("$ref '%1' names a file that cannot be read: %2")
+                                         .arg(reference, why));
             return {};
         }
     }
     const QString pointer = QUrl::fromPercentEncoding(fragment.toUtf8());
     if (!pointer.isEmpty() && !pointer.startsWith(u'/')) {
-        error(site,
-              QStringLiteral("$ref '%1' has a fragment that is not a JSON pointer").arg(reference));
+        fail(QStringLiteral("$ref '%1' has a fragment that is not a JSON pointer").arg(reference));
         return {};
     }
     NodeRef target{ document, document->root() };
@@ -177,7 +181,7 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
         else
             target = target.member(token);
         if (target.isNull()) {
-            error(site, QStringLiteral("$ref '%1' resolves to nothing").arg(reference));
+            fail(QStringLiteral("$ref '%1' resolves to nothing").arg(reference));
             return {};
         }
     }

@@ -61,8 +61,10 @@ public:
     // and gives a null NodeRef. With keepSiblings, a `$ref` that has other
     // keywords beside it (an OpenAPI 3.1 schema) is not followed.
     NodeRef resolve(const NodeRef &at, bool keepSiblings = false);
-    // The target of one `$ref` text written in the document of site.
-    NodeRef lookup(const NodeRef &site, const QString &reference);
+    // The target of one `$ref` text written in the document of site. With
+    // problem, a reference that cannot be followed is not reported: why it
+    // cannot goes into *problem, for a caller that has a fallback.
+    NodeRef lookup(const NodeRef &site, const QString &reference, QString *problem = nullptr);
 
     void error(const NodeRef &at, const QString &text);
     void warning(const NodeRef &at, const QString &text);
