@@ -157,6 +157,8 @@ struct ClassPlan
     // Every alternative is an object, so the union is a VelObject; else a
     // VelValue.
     bool objectBased = true;
+    // The alternatives are the types of an OpenAPI 3.1 list of types.
+    bool typeList = false;
 
     // Alias.
     ValueFacts aliased;

@@ -548,6 +548,9 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::singleValue(const NodeRef
         return std::nullopt;
     if (auto known = singleValues.constFind(schema.node); known != singleValues.constEnd())
         return *known;
+    // Asked again while it is being found (allOf of references that lead
+    // back to it): no single value.
+    singleValues.insert(schema.node, std::nullopt);
     std::optional<SingleValue> value = findSingleValue(schema);
     singleValues.insert(schema.node, value);
     return value;
@@ -671,10 +674,8 @@ QString ModelPlanner::declaredType(const NodeRef &part)
     return QString();
 }
 
-ValueFacts ModelPlanner::singleValueFacts(const NodeRef &schema, const SingleValue &value,
-                                          const QString &nameHint)
+ValueFacts ModelPlanner::singleValueFacts(const SingleValue &value, const QString &nameHint)
 {
-    Q_UNUSED(schema);
     ValueFacts facts;
     if (value.coreIsReference)
         facts = referenceFacts(value.core, nameHint);
@@ -915,7 +916,7 @@ ValueFacts ModelPlanner::inlineFactsOf(const NodeRef &schema, const QString &nam
 {
     const SourceNode *node = schema.node;
     if (const std::optional<SingleValue> single = singleValue(schema))
-        return singleValueFacts(schema, *single, nameHint);
+        return singleValueFacts(*single, nameHint);
 
     ValueFacts facts;
     readAnnotations(schema, facts);
@@ -1395,6 +1396,7 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
 // alternative per type, the schema's constraints on each.
 void ModelPlanner::planTypeList(const NodeRef &schema, ClassPlan &plan)
 {
+    plan.typeList = true;
     QStringList types = typeList(schema.node);
     types.removeAll(QStringLiteral("null"));
     types.removeDuplicates();

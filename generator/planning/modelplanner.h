@@ -74,8 +74,7 @@ private:
     std::optional<SingleValue> singleValue(const NodeRef &schema);
     std::optional<SingleValue> findSingleValue(const NodeRef &schema);
     QString declaredType(const NodeRef &part);
-    ValueFacts singleValueFacts(const NodeRef &schema, const SingleValue &value,
-                                const QString &nameHint);
+    ValueFacts singleValueFacts(const SingleValue &value, const QString &nameHint);
     ValueFacts referenceFacts(const NodeRef &site, const QString &nameHint);
     ValueFacts inlineFacts(const NodeRef &schema, const QString &nameHint);
     ValueFacts inlineFactsOf(const NodeRef &schema, const QString &nameHint);

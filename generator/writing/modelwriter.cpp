@@ -306,6 +306,8 @@ QString ModelWriter::includesFor(int index) const
         qt.append(QStringLiteral("qjsonvalue.h"));
     needs(TypeRef::Kind::Array, "qlist.h");
     needs(TypeRef::Kind::Map, "qmap.h");
+    needs(TypeRef::Kind::Int32, "qtypes.h");
+    needs(TypeRef::Kind::Int64, "qtypes.h");
     if (!alias || uses(c.aliased.type, TypeRef::Kind::String))
         qt.append(QStringLiteral("qstring.h"));
     qt.removeDuplicates();
@@ -766,111 +768,111 @@ QString ModelWriter::unionPartSource(int index) const
     return out;
 }
 
-// invalidReason() of an object: each member in order (a value that did
-// not decode, absent where required, null where not allowed, a broken
-// constraint, an invalid nested model), then undescribed members of a
-// closed object, then the unions of the object.
+// invalidReason() of an object: each member in order, then undescribed
+// members of a closed object, then the unions of the object.
 QString ModelWriter::objectReasonSource(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const QString &n = c.name;
-    QString body;
-    bool usesAt = false;
-    const auto at = [&](const QString &member) {
-        usesAt = true;
-        return QStringLiteral("at(%1)").arg(member);
-    };
-    const auto reasonLine = [](const QString &path, const QString &why) {
-        return returnSum(QStringLiteral("        "), path,
-                         stringLiteral(QStringLiteral(": ") + why));
-    };
-    if (!c.properties.empty())
-        body += QStringLiteral("    const bool rejected = !m_rejectedMembers_.isEmpty();\n");
-    for (const PropertyPlan &p : c.properties) {
-        const QString m = QStringLiteral("m_") + p.identifier;
-        const QString key = stringLiteral(p.jsonName);
-        const QString type = cppType(p.facts.type);
-        body += QStringLiteral("    if (rejected && m_rejectedMembers_.contains(%1))\n").arg(key);
-        body += wrappedCall(QStringLiteral("        "),
-                            QStringLiteral("return Velmora::ModelJson::typeMismatch<%1>").arg(type),
-                            { QStringLiteral("m_rejectedMembers_.value(%1)").arg(key), at(key) },
-                            QStringLiteral(";\n"));
-        if (p.required)
-            body += QStringLiteral("    if (%1.isAbsent())\n").arg(m)
-                    + reasonLine(at(key), QStringLiteral("absent where it is required"));
-        if (!p.facts.nullable)
-            body += QStringLiteral("    if (%1.isNull())\n").arg(m)
-                    + reasonLine(at(key), QStringLiteral("null where a value is required"));
-        const QString constraintLines
-                = checks(QStringLiteral("value"), p.facts.type, p.facts.constraints,
-                         QStringLiteral("        "), 0, at(key));
-        QList<int> models;
-        collectModels(p.facts.type, models);
-        if (constraintLines.isEmpty() && models.isEmpty())
-            continue;
-        body += QStringLiteral("    if (%1.hasValue()) {\n        const %2 &value = %1.value();\n")
-                        .arg(m, type);
-        body += constraintLines;
-        if (!models.isEmpty())
-            body += QStringLiteral("        if (!Velmora::ModelJson::isValidValue(value))\n")
-                    + wrappedCall(QStringLiteral("            "),
-                                  QStringLiteral("return Velmora::ModelJson::invalidReason"),
-                                  { QStringLiteral("value"), at(key) }, QStringLiteral(";\n"));
-        body += QStringLiteral("    }\n");
-    }
-    if (c.closed)
-        body += QStringLiteral("    if (!m_otherMembers_.isEmpty())\n")
-                + reasonLine(at(QStringLiteral("m_otherMembers_.begin().key()")),
-                             QStringLiteral("not described by the schema, which allows no "
-                                            "other members"));
-    const QString self = QStringLiteral("(path.isEmpty() ? %1 : path)").arg(stringLiteral(n));
-    bool usesSelf = false;
-    for (const UnionPartPlan &part : c.unionParts) {
-        usesSelf = true;
-        if (!part.merged) {
-            body += QStringLiteral("    if (const %1 part = %2(); !part.isValid())\n")
-                            .arg(cppType(part.type), part.identifier)
-                    + QStringLiteral("        return Velmora::ModelJson::invalidReason(part, "
-                                     "%1);\n")
-                              .arg(self);
-            continue;
-        }
-        // Present: a member with a value or null, or an undescribed one.
-        const auto present = [&c](const QString &jsonName) {
-            for (const PropertyPlan &p : c.properties) {
-                if (p.jsonName == jsonName)
-                    return QStringLiteral("!m_%1.isAbsent()").arg(p.identifier);
-            }
-            return QStringLiteral("m_otherMembers_.contains(%1)").arg(stringLiteral(jsonName));
-        };
-        QStringList alternatives, needs;
-        for (const QStringList &required : part.requiredSets) {
-            QStringList tests;
-            for (const QString &name : required)
-                tests.append(present(name));
-            alternatives.append(tests.size() == 1
-                                        ? tests.front()
-                                        : u'(' + tests.join(QLatin1String(" && ")) + u')');
-            needs.append(required.join(QLatin1String(" and ")));
-        }
-        body += QStringLiteral("    if (!(%1))\n")
-                        .arg(alternatives.join(QLatin1String("\n          || ")));
-        body += returnSum(
-                QStringLiteral("        "), self,
-                stringLiteral(QStringLiteral(": has the required members of no %1 "
-                                             "alternative (%2)")
-                                      .arg(part.keyword, needs.join(QLatin1String("; or ")))));
-    }
-    QString out
-            = QStringLiteral("QString %1::invalidReason(const QString &path) const\n{\n").arg(n);
-    if (usesAt)
+    QString out = QStringLiteral("QString %1::invalidReason(const QString &path) const\n{\n")
+                          .arg(c.name);
+    if (!c.properties.empty() || c.closed)
         out += QStringLiteral("    const auto at = [&path](const QString &member) {\n"
                               "        return Velmora::ModelJson::memberPath(path, %1, member);\n"
                               "    };\n")
-                       .arg(stringLiteral(n));
-    else if (!usesSelf)
+                       .arg(stringLiteral(c.name));
+    else if (c.unionParts.empty())
         out += QStringLiteral("    Q_UNUSED(path);\n");
-    return out + body + QStringLiteral("    return QString();\n}\n\n");
+    if (!c.properties.empty())
+        out += QStringLiteral("    const bool rejected = !m_rejectedMembers_.isEmpty();\n");
+    for (const PropertyPlan &p : c.properties)
+        out += memberReason(p);
+    if (c.closed)
+        out += QStringLiteral("    if (!m_otherMembers_.isEmpty())\n")
+               + returnSum(QStringLiteral("        "),
+                           QStringLiteral("at(m_otherMembers_.begin().key())"),
+                           stringLiteral(QStringLiteral(": not described by the schema, which "
+                                                        "allows no other members")));
+    for (const UnionPartPlan &part : c.unionParts)
+        out += unionPartReason(c, part);
+    return out + QStringLiteral("    return QString();\n}\n\n");
+}
+
+// The lines of invalidReason() for one member: a value that did not decode,
+// absent where required, null where not allowed, a broken constraint, an
+// invalid nested model.
+QString ModelWriter::memberReason(const PropertyPlan &p) const
+{
+    const QString m = QStringLiteral("m_") + p.identifier;
+    const QString key = stringLiteral(p.jsonName);
+    const QString at = QStringLiteral("at(%1)").arg(key);
+    const QString type = cppType(p.facts.type);
+    const QString indent = QStringLiteral("        ");
+    QString out;
+    // Any JSON value decodes into a QJsonValue.
+    if (p.facts.type.kind != TypeRef::Kind::JsonValue)
+        out += QStringLiteral("    if (rejected && m_rejectedMembers_.contains(%1))\n").arg(key)
+               + wrappedCall(
+                       indent,
+                       QStringLiteral("return Velmora::ModelJson::typeMismatch<%1>").arg(type),
+                       { QStringLiteral("m_rejectedMembers_.value(%1)").arg(key), at },
+                       QStringLiteral(";\n"));
+    if (p.required)
+        out += QStringLiteral("    if (%1.isAbsent())\n").arg(m)
+               + returnSum(indent, at,
+                           stringLiteral(QStringLiteral(": absent where it is required")));
+    if (!p.facts.nullable)
+        out += QStringLiteral("    if (%1.isNull())\n").arg(m)
+               + returnSum(indent, at,
+                           stringLiteral(QStringLiteral(": null where a value is required")));
+    const QString constraints
+            = checks(QStringLiteral("value"), p.facts.type, p.facts.constraints, indent, 0, at);
+    QList<int> models;
+    collectModels(p.facts.type, models);
+    if (constraints.isEmpty() && models.isEmpty())
+        return out;
+    out += QStringLiteral("    if (%1.hasValue()) {\n        const %2 &value = %1.value();\n")
+                   .arg(m, type)
+           + constraints;
+    if (!models.isEmpty())
+        out += QStringLiteral("        if (!Velmora::ModelJson::isValidValue(value))\n")
+               + wrappedCall(indent + QStringLiteral("    "),
+                             QStringLiteral("return Velmora::ModelJson::invalidReason"),
+                             { QStringLiteral("value"), at }, QStringLiteral(";\n"));
+    return out + QStringLiteral("    }\n");
+}
+
+// The lines of invalidReason() for a union of the object: merged, the
+// required members of one alternative must be present; read through an
+// accessor, what it reads must be valid.
+QString ModelWriter::unionPartReason(const ClassPlan &c, const UnionPartPlan &part) const
+{
+    const QString self = QStringLiteral("(path.isEmpty() ? %1 : path)").arg(stringLiteral(c.name));
+    if (!part.merged)
+        return QStringLiteral("    if (const %1 part = %2(); !part.isValid())\n"
+                              "        return Velmora::ModelJson::invalidReason(part, %3);\n")
+                .arg(cppType(part.type), part.identifier, self);
+    // Present: a member with a value or null, or an undescribed one.
+    const auto present = [&c](const QString &jsonName) {
+        for (const PropertyPlan &p : c.properties) {
+            if (p.jsonName == jsonName)
+                return QStringLiteral("!m_%1.isAbsent()").arg(p.identifier);
+        }
+        return QStringLiteral("m_otherMembers_.contains(%1)").arg(stringLiteral(jsonName));
+    };
+    QStringList alternatives, needs;
+    for (const QStringList &required : part.requiredSets) {
+        QStringList tests;
+        for (const QString &name : required)
+            tests.append(present(name));
+        alternatives.append(tests.size() == 1 ? tests.front()
+                                              : u'(' + tests.join(QLatin1String(" && ")) + u')');
+        needs.append(required.join(QLatin1String(" and ")));
+    }
+    const QString why = QStringLiteral(": has the required members of no %1 alternative (%2)")
+                                .arg(part.keyword, needs.join(QLatin1String("; or ")));
+    return QStringLiteral("    if (!(%1))\n")
+                   .arg(alternatives.join(QLatin1String("\n          || ")))
+           + returnSum(QStringLiteral("        "), self, stringLiteral(why));
 }
 
 QString ModelWriter::enumHeader(int index) const
@@ -1019,10 +1021,12 @@ QString ModelWriter::unionHeader(int index) const
                               "which is then valid.");
     rule += QStringLiteral(" A value that matches none is kept as received, written back unchanged "
                            "and reported by isValid().");
+    const QString kindText = c.typeList ? QStringLiteral("A union of the types the schema lists")
+                             : oneOf    ? QStringLiteral("A oneOf union")
+                                        : QStringLiteral("An anyOf union");
     out += docComment(titledText(c.title, c.description), QString(),
-                      { QStringLiteral("%1 union, generated from the schema %2 of %3.")
-                                .arg(oneOf ? QStringLiteral("A oneOf") : QStringLiteral("An anyOf"),
-                                     c.origin, sourceName),
+                      { QStringLiteral("%1, generated from the schema %2 of %3.")
+                                .arg(kindText, c.origin, sourceName),
                         rule },
                       deprecationNote(c.deprecated, QStringLiteral("schema")));
     const QString base = c.objectBased ? QStringLiteral("Velmora::VelObject")

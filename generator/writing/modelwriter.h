@@ -53,6 +53,8 @@ private:
     QString objectSource(int index) const;
     QString unionPartSource(int index) const;
     QString objectReasonSource(int index) const;
+    QString memberReason(const PropertyPlan &property) const;
+    QString unionPartReason(const ClassPlan &plan, const UnionPartPlan &part) const;
     QString enumHeader(int index) const;
     QString enumSource(int index) const;
     QString unionHeader(int index) const;
