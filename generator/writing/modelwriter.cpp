@@ -144,17 +144,6 @@ QString objectJsonAccessors(const QString &className, const QString &build)
             .arg(className, request, all);
 }
 
-// "return left + right;" at indent, the sum broken before the + where the
-// line would pass the column limit.
-QString returnSum(const QString &indent, const QString &left, const QString &right)
-{
-    const QString line = indent + QStringLiteral("return %1 + %2;").arg(left, right);
-    if (line.size() <= columnLimit)
-        return line + u'\n';
-    return indent + QStringLiteral("return %1\n").arg(left) + indent
-           + QStringLiteral("       + %1;\n").arg(right);
-}
-
 } // namespace
 
 QString umbrellaFileName(const QString &cppNamespace)
@@ -394,11 +383,12 @@ QString ModelWriter::defaultExpression(const PropertyPlan &p) const
 }
 
 // Lines that leave the function when value breaks a constraint: with an
-// empty path, returning false (isValid() and the checks of alternatives);
-// else returning the reason at path, a C++ expression of the value's path
-// (invalidReason()).
+// empty path, returning false (the checks of alternatives); else returning
+// the reason (invalidReason()). path holds the arguments of
+// Velmora::ModelJson::valueReason() that name the value's place: a path
+// expression, or the path, the class and the member.
 QString ModelWriter::checks(const QString &value, const TypeRef &type, const Constraints &cs,
-                            const QString &indent, int depth, const QString &path) const
+                            const QString &indent, int depth, const QStringList &path) const
 {
     QString out;
     const auto fail = [&](const QString &condition, const QString &why) {
@@ -409,7 +399,8 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
         }
         out += wrappedCall(indent + QStringLiteral("    "),
                            QStringLiteral("return Velmora::ModelJson::valueReason"),
-                           { path, value, byteLiteral(why.toUtf8()) }, QStringLiteral(";\n"));
+                           path + QStringList{ value, byteLiteral(why.toUtf8()) },
+                           QStringLiteral(";\n"));
     };
     const auto plural = [](qint64 count, const QString &one, const QString &many) {
         return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
@@ -477,12 +468,17 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
             const QString item = QStringLiteral("item%1").arg(depth + 1);
             const QString position = QStringLiteral("i%1").arg(depth + 1);
             // The reason names the item: its index, or its key.
-            QString itemPath;
-            if (!path.isEmpty())
-                itemPath = map ? QStringLiteral("Velmora::ModelJson::entryPath(%1, %2.key())")
-                                           .arg(path, position)
-                               : QStringLiteral("Velmora::ModelJson::itemPath(%1, %2)")
-                                           .arg(path, position);
+            QStringList itemPath;
+            if (!path.isEmpty()) {
+                const QString place = path.size() == 1
+                                              ? path.front()
+                                              : QStringLiteral("Velmora::ModelJson::memberPath(%1)")
+                                                        .arg(path.join(QLatin1String(", ")));
+                itemPath.append(map ? QStringLiteral("Velmora::ModelJson::entryPath(%1, %2.key())")
+                                                .arg(place, position)
+                                    : QStringLiteral("Velmora::ModelJson::itemPath(%1, %2)")
+                                                .arg(place, position));
+            }
             const QString inner = checks(item, *type.element, *cs.element,
                                          indent + QStringLiteral("    "), depth + 1, itemPath);
             if (!inner.isEmpty() && path.isEmpty()) {
@@ -775,23 +771,21 @@ QString ModelWriter::objectReasonSource(int index) const
     const ClassPlan &c = plan.classes[size_t(index)];
     QString out = QStringLiteral("QString %1::invalidReason(const QString &path) const\n{\n")
                           .arg(c.name);
-    if (!c.properties.empty() || c.closed)
-        out += QStringLiteral("    const auto at = [&path](const QString &member) {\n"
-                              "        return Velmora::ModelJson::memberPath(path, %1, member);\n"
-                              "    };\n")
-                       .arg(stringLiteral(c.name));
-    else if (c.unionParts.empty())
+    if (c.properties.empty() && !c.closed && c.unionParts.empty())
         out += QStringLiteral("    Q_UNUSED(path);\n");
     if (!c.properties.empty())
         out += QStringLiteral("    const bool rejected = !m_rejectedMembers_.isEmpty();\n");
     for (const PropertyPlan &p : c.properties)
-        out += memberReason(p);
+        out += memberReason(c, p);
     if (c.closed)
         out += QStringLiteral("    if (!m_otherMembers_.isEmpty())\n")
-               + returnSum(QStringLiteral("        "),
-                           QStringLiteral("at(m_otherMembers_.begin().key())"),
-                           stringLiteral(QStringLiteral(": not described by the schema, which "
-                                                        "allows no other members")));
+               + wrappedCall(QStringLiteral("        "),
+                             QStringLiteral("return Velmora::ModelJson::memberReason"),
+                             { QStringLiteral("path"), byteLiteral(c.name.toUtf8()),
+                               QStringLiteral("m_otherMembers_.begin().key()"),
+                               byteLiteral("not described by the schema, which allows no other "
+                                           "members") },
+                             QStringLiteral(";\n"));
     for (const UnionPartPlan &part : c.unionParts)
         out += unionPartReason(c, part);
     return out + QStringLiteral("    return QString();\n}\n\n");
@@ -800,13 +794,20 @@ QString ModelWriter::objectReasonSource(int index) const
 // The lines of invalidReason() for one member: a value that did not decode,
 // absent where required, null where not allowed, a broken constraint, an
 // invalid nested model.
-QString ModelWriter::memberReason(const PropertyPlan &p) const
+QString ModelWriter::memberReason(const ClassPlan &c, const PropertyPlan &p) const
 {
     const QString m = QStringLiteral("m_") + p.identifier;
     const QString key = stringLiteral(p.jsonName);
-    const QString at = QStringLiteral("at(%1)").arg(key);
+    // Plain character literals: the reasons are made out of line, only
+    // when a member fails.
+    const QStringList place{ QStringLiteral("path"), byteLiteral(c.name.toUtf8()),
+                             byteLiteral(p.jsonName.toUtf8()) };
     const QString type = cppType(p.facts.type);
     const QString indent = QStringLiteral("        ");
+    const auto reason = [&](const QString &why) {
+        return wrappedCall(indent, QStringLiteral("return Velmora::ModelJson::memberReason"),
+                           place + QStringList{ byteLiteral(why.toUtf8()) }, QStringLiteral(";\n"));
+    };
     QString out;
     // Any JSON value decodes into a QJsonValue.
     if (p.facts.type.kind != TypeRef::Kind::JsonValue)
@@ -814,18 +815,16 @@ QString ModelWriter::memberReason(const PropertyPlan &p) const
                + wrappedCall(
                        indent,
                        QStringLiteral("return Velmora::ModelJson::typeMismatch<%1>").arg(type),
-                       { QStringLiteral("m_rejectedMembers_.value(%1)").arg(key), at },
+                       QStringList{ QStringLiteral("m_rejectedMembers_") } + place,
                        QStringLiteral(";\n"));
     if (p.required)
         out += QStringLiteral("    if (%1.isAbsent())\n").arg(m)
-               + returnSum(indent, at,
-                           stringLiteral(QStringLiteral(": absent where it is required")));
+               + reason(QStringLiteral("absent where it is required"));
     if (!p.facts.nullable)
         out += QStringLiteral("    if (%1.isNull())\n").arg(m)
-               + returnSum(indent, at,
-                           stringLiteral(QStringLiteral(": null where a value is required")));
+               + reason(QStringLiteral("null where a value is required"));
     const QString constraints
-            = checks(QStringLiteral("value"), p.facts.type, p.facts.constraints, indent, 0, at);
+            = checks(QStringLiteral("value"), p.facts.type, p.facts.constraints, indent, 0, place);
     QList<int> models;
     collectModels(p.facts.type, models);
     if (constraints.isEmpty() && models.isEmpty())
@@ -837,7 +836,10 @@ QString ModelWriter::memberReason(const PropertyPlan &p) const
         out += QStringLiteral("        if (!Velmora::ModelJson::isValidValue(value))\n")
                + wrappedCall(indent + QStringLiteral("    "),
                              QStringLiteral("return Velmora::ModelJson::invalidReason"),
-                             { QStringLiteral("value"), at }, QStringLiteral(";\n"));
+                             { QStringLiteral("value"),
+                               QStringLiteral("Velmora::ModelJson::memberPath(%1)")
+                                       .arg(place.join(QLatin1String(", "))) },
+                             QStringLiteral(";\n"));
     return out + QStringLiteral("    }\n");
 }
 
@@ -846,11 +848,14 @@ QString ModelWriter::memberReason(const PropertyPlan &p) const
 // accessor, what it reads must be valid.
 QString ModelWriter::unionPartReason(const ClassPlan &c, const UnionPartPlan &part) const
 {
-    const QString self = QStringLiteral("(path.isEmpty() ? %1 : path)").arg(stringLiteral(c.name));
+    const QString self = QStringLiteral("Velmora::ModelJson::modelPath(path, %1)")
+                                 .arg(byteLiteral(c.name.toUtf8()));
     if (!part.merged)
-        return QStringLiteral("    if (const %1 part = %2(); !part.isValid())\n"
-                              "        return Velmora::ModelJson::invalidReason(part, %3);\n")
-                .arg(cppType(part.type), part.identifier, self);
+        return QStringLiteral("    if (const %1 part = %2(); !part.isValid())\n")
+                       .arg(cppType(part.type), part.identifier)
+               + wrappedCall(QStringLiteral("        "),
+                             QStringLiteral("return Velmora::ModelJson::invalidReason"),
+                             { QStringLiteral("part"), self }, QStringLiteral(";\n"));
     // Present: a member with a value or null, or an undescribed one.
     const auto present = [&c](const QString &jsonName) {
         for (const PropertyPlan &p : c.properties) {
@@ -868,11 +873,15 @@ QString ModelWriter::unionPartReason(const ClassPlan &c, const UnionPartPlan &pa
                                               : u'(' + tests.join(QLatin1String(" && ")) + u')');
         needs.append(required.join(QLatin1String(" and ")));
     }
-    const QString why = QStringLiteral(": has the required members of no %1 alternative (%2)")
+    const QString why = QStringLiteral("has the required members of no %1 alternative (%2)")
                                 .arg(part.keyword, needs.join(QLatin1String("; or ")));
     return QStringLiteral("    if (!(%1))\n")
                    .arg(alternatives.join(QLatin1String("\n          || ")))
-           + returnSum(QStringLiteral("        "), self, stringLiteral(why));
+           + wrappedCall(QStringLiteral("        "),
+                         QStringLiteral("return Velmora::ModelJson::reasonText"),
+                         { self, QStringLiteral("QStringLiteral(\"the object\")"),
+                           byteLiteral(why.toUtf8()) },
+                         QStringLiteral(";\n"));
 }
 
 QString ModelWriter::enumHeader(int index) const
@@ -1201,7 +1210,7 @@ QString ModelWriter::unionSource(int index) const
                    .arg(n, stringLiteral(n));
     for (const AlternativePlan &a : c.alternatives) {
         const QString lines = checks(QStringLiteral("value"), a.type, a.constraints,
-                                     QStringLiteral("        "), 0, QStringLiteral("at"));
+                                     QStringLiteral("        "), 0, { QStringLiteral("at") });
         QList<int> models;
         collectModels(a.type, models);
         if (lines.isEmpty() && models.isEmpty())

@@ -47,9 +47,31 @@ QString entryPath(const QString &path, const QString &key)
     return path + u'[' + QString::fromUtf8(jsonText(key)) + u']';
 }
 
-QString memberPath(const QString &path, const QString &className, const QString &member)
+QString modelPath(const QString &path, const char *className)
 {
-    return (path.isEmpty() ? className : path) + u'.' + member;
+    return path.isEmpty() ? QString::fromUtf8(className) : path;
+}
+
+QString memberPath(const QString &path, const char *className, const char *member)
+{
+    return memberPath(path, className, QString::fromUtf8(member));
+}
+
+QString memberPath(const QString &path, const char *className, const QString &member)
+{
+    return modelPath(path, className) + u'.' + member;
+}
+
+QString memberReason(const QString &path, const char *className, const char *member,
+                     const char *why)
+{
+    return memberReason(path, className, QString::fromUtf8(member), why);
+}
+
+QString memberReason(const QString &path, const char *className, const QString &member,
+                     const char *why)
+{
+    return memberPath(path, className, member) + u": "_s + QString::fromUtf8(why);
 }
 
 QString describeJson(const QJsonValue &json)
@@ -83,6 +105,13 @@ QString describeJson(const QJsonValue &json)
 QString reasonText(const QString &path, const QString &subject, const char *why)
 {
     return path + u": "_s + subject + u' ' + QString::fromUtf8(why);
+}
+
+QString rejectedReason(const QJsonObject &rejected, const QString &path, const char *className,
+                       const char *member, QString (*reason)(const QJsonValue &, const QString &))
+{
+    const QString name = QString::fromUtf8(member);
+    return reason(rejected.value(name), memberPath(path, className, name));
 }
 
 qint64 codePoints(const QString &text)

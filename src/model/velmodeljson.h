@@ -249,10 +249,19 @@ VELMORA_EXPORT QString itemPath(const QString &path, qsizetype index);
 VELMORA_EXPORT QString entryPath(const QString &path, const QString &key);
 
 /*!
+    Returns the path of the model at \a path: \a path itself, or
+    \a className (UTF-8) when \a path is empty.
+*/
+VELMORA_EXPORT QString modelPath(const QString &path, const char *className);
+
+/*!
     Returns the path of the member \a member of the model at \a path:
     \c{path.member}, with \a className in place of an empty \a path.
+    Both names are UTF-8.
 */
-VELMORA_EXPORT QString memberPath(const QString &path, const QString &className,
+VELMORA_EXPORT QString memberPath(const QString &path, const char *className, const char *member);
+/*! \overload */
+VELMORA_EXPORT QString memberPath(const QString &path, const char *className,
                                   const QString &member);
 
 /*!
@@ -269,6 +278,17 @@ VELMORA_EXPORT QString describeJson(const QJsonValue &json);
 VELMORA_EXPORT QString reasonText(const QString &path, const QString &subject, const char *why);
 
 /*!
+    Returns the reason "path: why" for the member \a member of the model
+    at \a path (see memberPath()), such as
+    \c{Video.category: null where a value is required}.
+*/
+VELMORA_EXPORT QString memberReason(const QString &path, const char *className, const char *member,
+                                    const char *why);
+/*! \overload */
+VELMORA_EXPORT QString memberReason(const QString &path, const char *className,
+                                    const QString &member, const char *why);
+
+/*!
     Returns the reason for \a value, which breaks a constraint, at \a path:
     reasonText() with the description of its JSON form.
 */
@@ -276,6 +296,17 @@ template<typename T>
 QString valueReason(const QString &path, const T &value, const char *why)
 {
     return reasonText(path, describeJson(encode(value)), why);
+}
+
+/*!
+    Returns the reason for \a value, the member \a member of the model at
+    \a path (see memberPath()), which breaks a constraint.
+*/
+template<typename T>
+QString valueReason(const QString &path, const char *className, const char *member, const T &value,
+                    const char *why)
+{
+    return valueReason(memberPath(path, className, member), value, why);
 }
 
 /*!
@@ -317,7 +348,7 @@ const char *expectedJson()
     such as \c{Pet.tags[1]: 7 where a string is expected}.
 */
 template<typename T>
-QString typeMismatch(const QJsonValue &json, const QString &path)
+QString mismatchReason(const QJsonValue &json, const QString &path)
 {
     if constexpr (IsList<T>::value) {
         if (json.isArray()) {
@@ -325,7 +356,7 @@ QString typeMismatch(const QJsonValue &json, const QString &path)
             for (qsizetype i = 0; i < array.size(); ++i) {
                 typename T::value_type item{};
                 if (!decode(item, array.at(i)))
-                    return typeMismatch<typename T::value_type>(array.at(i), itemPath(path, i));
+                    return mismatchReason<typename T::value_type>(array.at(i), itemPath(path, i));
             }
         }
     } else if constexpr (IsMap<T>::value) {
@@ -334,13 +365,36 @@ QString typeMismatch(const QJsonValue &json, const QString &path)
             for (auto it = object.begin(); it != object.end(); ++it) {
                 typename T::mapped_type entry{};
                 if (!decode(entry, it.value()))
-                    return typeMismatch<typename T::mapped_type>(it.value(),
-                                                                 entryPath(path, it.key()));
+                    return mismatchReason<typename T::mapped_type>(it.value(),
+                                                                   entryPath(path, it.key()));
             }
         }
     }
     return reasonText(path, describeJson(json),
                       (QByteArray("where ") + expectedJson<T>() + " is expected").constData());
+}
+
+/*!
+    Returns \a reason for the member \a member (UTF-8) of the model at
+    \a path that \a rejected holds as it came: the reason takes the
+    member's JSON and its path (see memberPath()).
+*/
+VELMORA_EXPORT QString rejectedReason(const QJsonObject &rejected, const QString &path,
+                                      const char *className, const char *member,
+                                      QString (*reason)(const QJsonValue &, const QString &));
+
+/*!
+    Returns why the member \a member (UTF-8) that \a rejected holds, as it
+    came, did not decode into a \c T: mismatchReason() at the member's path
+    (see memberPath()).
+*/
+template<typename T>
+QString typeMismatch(const QJsonObject &rejected, const QString &path, const char *className,
+                     const char *member)
+{
+    // Through a pointer, so that the reason is made once per type and not
+    // inlined into every member's check.
+    return rejectedReason(rejected, path, className, member, &mismatchReason<T>);
 }
 
 /*!

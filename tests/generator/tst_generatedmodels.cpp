@@ -305,11 +305,10 @@ void tst_GeneratedModels::roundTripAndValidity_data()
     // OpenAPI 3.1 lists of types.
     row("type list: string", u"Reading"_s, R"({"unit":"celsius","either":"x"})", true);
     row("type list: neither type", u"Reading"_s, R"({"unit":"celsius","either":true})", false);
-    row("type list with null, as null", u"Reading"_s, R"({"unit":"celsius","amount":null})",
-        true);
+    row("type list with null, as null", u"Reading"_s, R"({"unit":"celsius","amount":null})", true);
     row("type list: number constraint", u"Reading"_s, R"({"unit":"celsius","amount":-1})", false);
-    row("type list: string constraint", u"Reading"_s,
-        R"({"unit":"celsius","amount":"123456789"})", false);
+    row("type list: string constraint", u"Reading"_s, R"({"unit":"celsius","amount":"123456789"})",
+        false);
     row("type list with a format", u"Reading"_s,
         R"({"unit":"celsius","stamp":"2024-01-02T03:04:05Z"})", true);
     row("type list with a format, not one", u"Reading"_s, R"({"unit":"celsius","stamp":"soon"})",
@@ -329,10 +328,10 @@ void tst_GeneratedModels::invalidReasons_data()
     QTest::addColumn<QJsonValue>("input");
     QTest::addColumn<QString>("reason");
 
-    const auto row = [](const char *name, const QString &model, const char *text,
-                        const QString &reason) {
-        QTest::newRow(name) << model << json(text) << reason;
-    };
+    const auto row
+            = [](const char *name, const QString &model, const char *text, const QString &reason) {
+                  QTest::newRow(name) << model << json(text) << reason;
+              };
     row("valid", u"Pet"_s, R"({"id":1,"name":"Rex"})", QString());
     row("null where a value is required", u"Video"_s, R"({"title":"T","category":null})",
         u"Video.category: null where a value is required"_s);
@@ -367,17 +366,20 @@ void tst_GeneratedModels::invalidReasons_data()
         u"Strict.b: not described by the schema, which allows no other members"_s);
     row("enum in a list", u"Order"_s, R"({"history":["sold","bogus"]})",
         u"Order.history[1]: \"bogus\" is not one of the listed values"_s);
-    row("enum alone", u"Status"_s, R"("lost")", u"Status: \"lost\" is not one of the listed values"_s);
+    row("enum alone", u"Status"_s, R"("lost")",
+        u"Status: \"lost\" is not one of the listed values"_s);
     row("constant", u"Reading"_s, R"({"unit":"kelvin"})",
         u"Reading.unit: \"kelvin\" is not the constant \"celsius\""_s);
     row("union without a match", u"Shape"_s, R"({"diameter":1})",
         u"Shape: an object matches none of the alternatives"_s);
     row("merged union", u"Payment"_s, R"({"amount":1,"bic":"B"})",
-        u"Payment: has the required members of no oneOf alternative (card; or iban)"_s);
+        u"Payment: the object has the required members of no oneOf alternative (card; or "
+        "iban)"_s);
     row("union read through an accessor", u"Measure"_s, R"({"value":true})",
         u"Measure: an object matches none of the alternatives"_s);
     row("anyOf of required members", u"Contactable"_s, R"({})",
-        u"Contactable: has the required members of no anyOf alternative (email; or phone)"_s);
+        u"Contactable: the object has the required members of no anyOf alternative (email; "
+        "or phone)"_s);
     row("alternative held, nested member", u"AnyPet"_s, R"({"petType":"Dog","bark":5})",
         u"AnyPet.bark: 5 where a string is expected"_s);
 }
