@@ -57,6 +57,14 @@ QString namespaceFromTitle(const NodeRef &root)
     return name == QLatin1String("Schema") ? QStringLiteral("Api") : name;
 }
 
+// Where a problem of the operation filter is reported: the paths, which
+// hold the operations it names.
+NodeRef filterSite(const NodeRef &root)
+{
+    const NodeRef paths = root.member(QStringLiteral("paths"));
+    return paths.isNull() ? root : paths;
+}
+
 } // namespace
 
 bool isValidNamespace(const QString &name)
@@ -94,8 +102,11 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     planner.planComponents();
     OperationPlanner operations(documents, planner);
     operations.planOperations();
-    const ModelPlan plan = planner.finish();
-    const ApiPlan apis = operations.finish(plan);
+    ModelPlan plan = planner.finish();
+    ApiPlan apis = operations.finish(plan);
+    const QStringList filterProblems = options.filter.apply(apis, plan);
+    for (const QString &problem : filterProblems)
+        documents.error(filterSite(documents.root()), problem);
     if (options.inputs)
         *options.inputs = documents.readFiles();
     if (diagnostics.hasErrors())
