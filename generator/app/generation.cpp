@@ -104,9 +104,14 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     operations.planOperations();
     ModelPlan plan = planner.finish();
     ApiPlan apis = operations.finish(plan);
-    const QStringList filterProblems = options.filter.apply(apis, plan);
+    OperationFilter filter = options.filter;
+    const QStringList filterProblems = filter.apply(apis, plan);
     for (const QString &problem : filterProblems)
         documents.error(filterSite(documents.root()), problem);
+    // What the client leaves out needs no warning.
+    diagnostics.removeWarnings([&](const Diagnostic &message) {
+        return filter.concernsOnlyDropped(message.file, message.pointer);
+    });
     if (options.inputs)
         *options.inputs = documents.readFiles();
     if (diagnostics.hasErrors())

@@ -1,5 +1,6 @@
 #include "operationfilter.h"
 
+#include <QtCore/qfileinfo.h>
 #include <QtCore/qset.h>
 
 #include <algorithm>
@@ -95,6 +96,15 @@ bool splitMethodAndPath(const QString &name, QString &method, QString &path)
     return path.startsWith(u'/');
 }
 
+// The place an origin names: "file#pointer" for an operation, "#pointer"
+// for a model.
+template<typename Place>
+Place placeOf(const QString &origin)
+{
+    const qsizetype hash = origin.indexOf(u'#');
+    return hash < 0 ? Place{ QString(), origin } : Place{ origin.left(hash), origin.mid(hash) };
+}
+
 bool hasAnyTag(const OperationPlan &operation, const QStringList &tags)
 {
     return std::any_of(operation.tags.cbegin(), operation.tags.cend(),
@@ -167,7 +177,7 @@ QStringList OperationFilter::unmatchedNames(const ApiPlan &apis) const
     return problems;
 }
 
-QStringList OperationFilter::apply(ApiPlan &apis, ModelPlan &models) const
+QStringList OperationFilter::apply(ApiPlan &apis, ModelPlan &models)
 {
     if (isEmpty())
         return {};
@@ -189,12 +199,12 @@ QStringList OperationFilter::apply(ApiPlan &apis, ModelPlan &models) const
     if (!keptAny)
         return { QStringLiteral("--include-tags, --exclude-tags and --include-operations "
                                 "together keep no operation") };
-    std::vector<bool> kept(models.classes.size(), false);
+    std::vector<bool> reachedModels(models.classes.size(), false);
     while (!reached.isEmpty()) {
         const int index = reached.takeLast();
-        if (kept[size_t(index)])
+        if (reachedModels[size_t(index)])
             continue;
-        kept[size_t(index)] = true;
+        reachedModels[size_t(index)] = true;
         const ClassPlan &model = models.classes[size_t(index)];
         reached.append(model.dependencies);
         forEachTypeOfModel(model, [&](const TypeRef &type) { appendModels(type, reached); });
@@ -202,14 +212,16 @@ QStringList OperationFilter::apply(ApiPlan &apis, ModelPlan &models) const
     for (size_t i = 0; i < models.classes.size(); ++i) {
         const ClassPlan &model = models.classes[i];
         if (model.kind == ClassPlan::Kind::Alias)
-            kept[i] = std::all_of(model.dependencies.cbegin(), model.dependencies.cend(),
-                                  [&](int dependency) { return kept[size_t(dependency)]; });
+            reachedModels[i] = std::all_of(
+                    model.dependencies.cbegin(), model.dependencies.cend(),
+                    [&](int dependency) { return reachedModels[size_t(dependency)]; });
     }
 
     std::vector<int> numbers(models.classes.size(), -1);
     std::vector<ClassPlan> classes;
     for (size_t i = 0; i < models.classes.size(); ++i) {
-        if (!kept[i])
+        (reachedModels[i] ? kept : dropped).push_back(placeOf<Place>(models.classes[i].origin));
+        if (!reachedModels[i])
             continue;
         numbers[i] = int(classes.size());
         classes.push_back(std::move(models.classes[i]));
@@ -225,6 +237,7 @@ QStringList OperationFilter::apply(ApiPlan &apis, ModelPlan &models) const
     for (ApiClassPlan &api : apis.classes) {
         std::vector<OperationPlan> operations;
         for (OperationPlan &operation : api.operations) {
+            (keeps(operation) ? kept : dropped).push_back(placeOf<Place>(operation.origin));
             if (!keeps(operation))
                 continue;
             forEachTypeOfOperation(operation, [&](TypeRef &type) { renumber(type, numbers); });
@@ -237,6 +250,24 @@ QStringList OperationFilter::apply(ApiPlan &apis, ModelPlan &models) const
     }
     apis.classes = std::move(apiClasses);
     return {};
+}
+
+bool OperationFilter::within(const std::vector<Place> &places, const QString &fileName,
+                             const QString &pointer)
+{
+    // A whole file ("#") is never a place of its own: it would hold everything.
+    return std::any_of(places.cbegin(), places.cend(), [&](const Place &place) {
+        return place.pointer.size() > 1 && (place.fileName.isEmpty() || place.fileName == fileName)
+               && (pointer == place.pointer
+                   || pointer.startsWith(place.pointer + QLatin1Char('/')));
+    });
+}
+
+bool OperationFilter::concernsOnlyDropped(const QString &file, const QString &pointer) const
+{
+    const QString fileName = QFileInfo(file).fileName();
+    return !pointer.isEmpty() && within(dropped, fileName, pointer)
+           && !within(kept, fileName, pointer);
 }
 
 } // namespace Velmora::Generator

@@ -31,11 +31,29 @@ public:
     // every model it names stays. Returns the problems instead, each a
     // sentence, and leaves the plans alone, when a name matches nothing or
     // nothing is kept.
-    QStringList apply(ApiPlan &apis, ModelPlan &models) const;
+    QStringList apply(ApiPlan &apis, ModelPlan &models);
+
+    // Whether a message about the node at pointer of file concerns only
+    // what apply() dropped: it lies within a dropped operation or model and
+    // within none that was kept.
+    bool concernsOnlyDropped(const QString &file, const QString &pointer) const;
 
 private:
+    // Where an operation or a model comes from: a JSON pointer, and the
+    // name of its file when known.
+    struct Place
+    {
+        QString fileName;
+        QString pointer;
+    };
+
     bool names(const QString &name, const OperationPlan &operation) const;
     QStringList unmatchedNames(const ApiPlan &apis) const;
+    static bool within(const std::vector<Place> &places, const QString &fileName,
+                       const QString &pointer);
+
+    std::vector<Place> dropped;
+    std::vector<Place> kept;
 };
 
 } // namespace Velmora::Generator

@@ -129,6 +129,14 @@ QStringList danglingIncludes(const QMap<QString, QByteArray> &files)
     return dangling;
 }
 
+// The errors a run reported, its warnings left out.
+QStringList errorsOf(const Run &run)
+{
+    QStringList errors = run.errorLines;
+    errors.removeIf([](const QString &line) { return !line.contains(u": error: "_s); });
+    return errors;
+}
+
 QString filtersDocument()
 {
     return documentsDir() + u"/filters.yaml"_s;
@@ -439,6 +447,8 @@ void tst_VelmoraGenerate::filters_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("headers");
+    // What the client leaves out is not warned about.
+    QTest::addColumn<QStringList>("warnings");
 
     const QStringList pets{ u"cat.h"_s,   u"category.h"_s, u"dog.h"_s,     u"pet.h"_s,
                             u"petid.h"_s, u"petkind.h"_s,  u"problem.h"_s, u"filters.h"_s };
@@ -449,6 +459,16 @@ void tst_VelmoraGenerate::filters_data()
                              u"useraddress.h"_s,   u"userlist.h"_s, u"usersapi.h"_s,
                              u"usersapi_class.h"_s };
     const QStringList health{ u"defaultapi.h"_s, u"defaultapi_class.h"_s };
+    const QString badPattern = u": warning: pattern is not a valid regular expression; it is not "
+                               "checked (at #/"_s;
+    const QString petWarning = u"filters.yaml:119:43"_s + badPattern
+                               + u"components/schemas/Pet/properties/nickname/pattern)"_s;
+    const QStringList orderWarnings{
+        u"filters.yaml:145:39"_s + badPattern
+                + u"components/schemas/Order/properties/note/pattern)"_s,
+        u"filters.yaml:51:69"_s + badPattern
+                + u"paths/~1store~1orders/post/parameters/0/schema/pattern)"_s,
+    };
     const auto sorted = [](QStringList names) {
         names.removeDuplicates();
         names.sort();
@@ -459,45 +479,49 @@ void tst_VelmoraGenerate::filters_data()
             << QStringList()
             << sorted(pets + petsApi + storePet + users + health
                       + QStringList{ u"order.h"_s, u"orderstatus.h"_s, u"ratelimit.h"_s,
-                                     u"storeapi_types.h"_s, u"usersapi_types.h"_s, u"unused.h"_s });
+                                     u"storeapi_types.h"_s, u"usersapi_types.h"_s, u"unused.h"_s })
+            << QStringList{ petWarning } + orderWarnings;
     // getStorePet carries store and pets: its class comes along with it.
     QTest::newRow("a tag: its operations, in whatever class, with subtypes and recursion")
-            << QStringList{ u"--include-tags"_s, u"pets"_s } << sorted(pets + petsApi + storePet);
+            << QStringList{ u"--include-tags"_s, u"pets"_s } << sorted(pets + petsApi + storePet)
+            << QStringList{ petWarning };
     QTest::newRow("an operationId: bodies, errors and response headers")
             << QStringList{ u"--include-operations"_s, u"placeOrder"_s }
             << sorted({ u"filters.h"_s, u"order.h"_s, u"orderstatus.h"_s, u"petid.h"_s,
                         u"problem.h"_s, u"ratelimit.h"_s, u"storeapi.h"_s, u"storeapi_class.h"_s,
-                        u"storeapi_types.h"_s });
+                        u"storeapi_types.h"_s })
+            << orderWarnings;
     QTest::newRow("a method and path, the method in any case")
             << QStringList{ u"--include-operations"_s, u"post /users"_s }
-            << sorted(users + QStringList{ u"usersapi_types.h"_s });
+            << sorted(users + QStringList{ u"usersapi_types.h"_s }) << QStringList();
     QTest::newRow("the name of an operation without operationId")
-            << QStringList{ u"--include-operations"_s, u"getUsers"_s } << users;
+            << QStringList{ u"--include-operations"_s, u"getUsers"_s } << users << QStringList();
     QTest::newRow("excluded tags: the rest, untagged operations included")
             << QStringList{ u"--exclude-tags"_s, u"users"_s, u"--exclude-tags"_s, u"store"_s }
-            << sorted(pets + petsApi + health);
+            << sorted(pets + petsApi + health) << QStringList{ petWarning };
     QTest::newRow("an included tag less an excluded one")
             << QStringList{ u"--include-tags"_s, u"pets"_s, u"--exclude-tags"_s, u"store"_s }
-            << sorted(pets + petsApi);
+            << sorted(pets + petsApi) << QStringList{ petWarning };
     QTest::newRow("tags and operations together")
             << QStringList{ u"--include-tags"_s, u"users"_s, u"--include-operations"_s,
                             u"health"_s }
-            << sorted(users + health + QStringList{ u"usersapi_types.h"_s });
+            << sorted(users + health + QStringList{ u"usersapi_types.h"_s }) << QStringList();
 }
 
 void tst_VelmoraGenerate::filters()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, headers);
+    QFETCH(QStringList, warnings);
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    const Run all = generate({ u"--output"_s, u"all"_s, filtersDocument() }, directory.path());
-    QCOMPARE(all.errorLines, QStringList());
+    QVERIFY(QFile::copy(filtersDocument(), directory.filePath(u"filters.yaml"_s)));
+    const Run all = generate({ u"--output"_s, u"all"_s, u"filters.yaml"_s }, directory.path());
     QCOMPARE(all.exitCode, 0);
-    const Run run = generate(arguments + QStringList{ u"--output"_s, u"out"_s, filtersDocument() },
+    const Run run = generate(arguments + QStringList{ u"--output"_s, u"out"_s, u"filters.yaml"_s },
                              directory.path());
-    QCOMPARE(run.errorLines, QStringList());
+    QCOMPARE(run.errorLines, warnings);
     QCOMPARE(run.exitCode, 0);
 
     const QMap<QString, QByteArray> files = generatedFiles(directory.filePath(u"out"_s));
@@ -574,7 +598,7 @@ void tst_VelmoraGenerate::filterErrors()
     QVERIFY(QFile::copy(filtersDocument(), directory.filePath(u"filters.yaml"_s)));
     const Run check = generate(arguments + QStringList{ u"--check"_s, u"filters.yaml"_s },
                                directory.path());
-    QCOMPARE(check.errorLines, diagnostics);
+    QCOMPARE(errorsOf(check), diagnostics);
     QCOMPARE(check.exitCode, 1);
 
     // An earlier generation stays as it was.
@@ -582,7 +606,7 @@ void tst_VelmoraGenerate::filterErrors()
     QCOMPARE(generate(output, directory.path()).exitCode, 0);
     const Snapshot before = snapshot(directory.filePath(u"out"_s));
     const Run run = generate(arguments + output, directory.path());
-    QCOMPARE(run.errorLines, diagnostics);
+    QCOMPARE(errorsOf(run), diagnostics);
     QCOMPARE(run.exitCode, 1);
     const Snapshot after = snapshot(directory.filePath(u"out"_s));
     QCOMPARE(after.contents, before.contents);
@@ -608,11 +632,13 @@ void tst_VelmoraGenerate::listFiles()
     const QStringList output{ u"--output"_s, u"out"_s, filtersDocument() };
     const Run list
             = generate(arguments + QStringList{ u"--list-files"_s } + output, directory.path());
-    QCOMPARE(list.errorLines, QStringList());
     QCOMPARE(list.exitCode, 0);
     QVERIFY(QDir(directory.path()).isEmpty());
 
-    QCOMPARE(generate(arguments + output, directory.path()).exitCode, 0);
+    // The same run, warnings included, but for the writing.
+    const Run run = generate(arguments + output, directory.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(list.errorLines, run.errorLines);
     const QStringList written = generatedFiles(directory.filePath(u"out"_s)).keys();
     QCOMPARE(list.output.split(u'\n', Qt::SkipEmptyParts), written);
 
