@@ -1,10 +1,10 @@
 #include <QtTest/QTest>
 
-#include <cat.h>
-#include <pet.h>
-#include <petsapi.h>
-#include <storeapi.h>
-#include <usersapi.h>
+#include <Filters/cat.h>
+#include <Filters/pet.h>
+#include <Filters/petsapi.h>
+#include <Filters/storeapi.h>
+#include <Filters/usersapi.h>
 
 #include <Velmora/velconversion.h>
 

@@ -1,8 +1,8 @@
 // Prints what the generated client says about the description, so that a
 // test can see that one build after a change to it gives a program that
 // matches it.
-#include <item.h>
-#include <itemsapi.h>
+#include <Rebuild/item.h>
+#include <Rebuild/itemsapi.h>
 
 #include <QtCore/qcoreapplication.h>
 
