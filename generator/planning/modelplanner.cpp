@@ -237,9 +237,9 @@ bool Constraints::isEmpty() const
 
 QString umbrellaBaseName(const QString &cppNamespace)
 {
-    QString name = cppNamespace.toLower();
-    name.replace(QLatin1String("::"), QLatin1String("_"));
-    return name;
+    // The header lives in the folder of the namespace, which its last part
+    // names.
+    return cppNamespace.section(QLatin1String("::"), -1).toLower();
 }
 
 namespace {
@@ -361,7 +361,7 @@ void ModelPlanner::planComponents()
     // of an object and a description) is that class, under its name.
     for (const auto &member : schemas.node->members) {
         const NodeRef schema = schemas.member(member.first);
-        const std::optional<SingleValue> single = singleValue(schema);
+        const SingleValue *single = singleValue(schema);
         if (single && !single->core.isNull() && !single->coreIsReference
             && !componentNames.contains(single->core.node) && shapeOf(single->core) != Shape::Value)
             componentNames.insert(single->core.node, componentNames.value(schema.node));
@@ -374,7 +374,7 @@ void ModelPlanner::planComponents()
             classFor(schema, name, shape);
             continue;
         }
-        const std::optional<SingleValue> single = singleValue(schema);
+        const SingleValue *single = singleValue(schema);
         if (single && !single->core.isNull() && !single->coreIsReference
             && componentNames.value(single->core.node) == name) {
             const int index = classFor(single->core, name, shapeOf(single->core));
@@ -542,41 +542,42 @@ ModelPlanner::Shape ModelPlanner::shapeOf(const NodeRef &schema)
     return Shape::Value;
 }
 
-std::optional<ModelPlanner::SingleValue> ModelPlanner::singleValue(const NodeRef &schema)
+const ModelPlanner::SingleValue *ModelPlanner::singleValue(const NodeRef &schema)
 {
     if (!schema.node || !schema.node->isMapping())
-        return std::nullopt;
-    if (auto known = singleValues.constFind(schema.node); known != singleValues.constEnd())
-        return *known;
+        return nullptr;
+    if (auto known = singleValues.find(schema.node); known != singleValues.end())
+        return known->second.found ? &known->second : nullptr;
     // Asked again while it is being found (allOf of references that lead
     // back to it): no single value.
-    singleValues.insert(schema.node, std::nullopt);
-    std::optional<SingleValue> value = findSingleValue(schema);
-    singleValues.insert(schema.node, value);
-    return value;
+    singleValues.emplace(schema.node, SingleValue());
+    SingleValue value;
+    value.found = findSingleValue(schema, value);
+    SingleValue &stored = singleValues[schema.node];
+    stored = std::move(value);
+    return stored.found ? &stored : nullptr;
 }
 
-std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const NodeRef &schema)
+bool ModelPlanner::findSingleValue(const NodeRef &schema, SingleValue &value)
 {
     const SourceNode *node = schema.node;
-    SingleValue value;
     if (node->member(keyRef)) {
         // An OpenAPI 3.1 reference with constraints beside it narrows the
         // referenced value (one with only annotations is that value).
         if (!version.schemasAreJsonSchema() || isPureReference(node))
-            return std::nullopt;
+            return false;
         bool onlyAnnotations = true;
         for (const auto &[key, member] : node->members) {
             if (key != keyRef && !addsNoShape(key) && key != QLatin1String("type"))
-                return std::nullopt;
+                return false;
             onlyAnnotations = onlyAnnotations && isAnnotation(key);
         }
         if (onlyAnnotations)
-            return std::nullopt;
+            return false;
         value.core = schema;
         value.coreIsReference = true;
         value.extras.push_back(schema);
-        return value;
+        return true;
     }
     QString keyword;
     for (const QString &candidate :
@@ -585,13 +586,13 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const Nod
         if (!list)
             continue;
         if (!keyword.isEmpty() || !list->isSequence() || list->items.empty())
-            return std::nullopt;
+            return false;
         if (candidate != QLatin1String("allOf") && list->items.size() != 1)
-            return std::nullopt;
+            return false;
         keyword = candidate;
     }
     if (keyword.isEmpty())
-        return std::nullopt;
+        return false;
     // The schema itself may only annotate; a discriminator of a single
     // alternative chooses nothing.
     for (const auto &[key, member] : node->members) {
@@ -599,7 +600,7 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const Nod
             continue;
         if (key == QLatin1String("discriminator") && keyword != QLatin1String("allOf"))
             continue;
-        return std::nullopt;
+        return false;
     }
     const NodeRef list = schema.member(keyword);
     bool haveCore = false;
@@ -608,7 +609,7 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const Nod
         if (part.node->kind == SourceNode::Kind::Boolean && part.node->boolean())
             continue; // true adds nothing
         if (!part.node->isMapping())
-            return std::nullopt;
+            return false;
         bool extra = !part.node->member(keyRef);
         for (const auto &[key, member] : part.node->members) {
             const bool oneType = key == QLatin1String("type") && !member->isSequence();
@@ -619,7 +620,7 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const Nod
             continue;
         }
         if (haveCore)
-            return std::nullopt; // two parts with a shape: an object of both
+            return false; // two parts with a shape: an object of both
         haveCore = true;
         value.core = part;
         value.coreIsReference = part.node->member(keyRef) != nullptr;
@@ -641,7 +642,7 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const Nod
         const NodeRef target = documents.resolve(value.core);
         if (!target.isNull() && target.node->isMapping()
             && target.node->member(QStringLiteral("discriminator")))
-            return std::nullopt;
+            return false;
     }
     value.extras.push_back(schema);
     // Every part that names a type names the core's.
@@ -649,9 +650,9 @@ std::optional<ModelPlanner::SingleValue> ModelPlanner::findSingleValue(const Nod
     for (const NodeRef &extra : value.extras) {
         const QString type = extra.node->stringMember(QStringLiteral("type"));
         if (!type.isEmpty() && !coreType.isEmpty() && type != coreType)
-            return std::nullopt;
+            return false;
     }
-    return value;
+    return true;
 }
 
 // The one type a schema declares, through references and single values;
@@ -666,7 +667,7 @@ QString ModelPlanner::declaredType(const NodeRef &part)
             break;
         if (const SourceNode *type = target.node->member(QStringLiteral("type")))
             return type->isString() ? type->text : QString();
-        const std::optional<SingleValue> single = singleValue(target);
+        const SingleValue *single = singleValue(target);
         if (!single || single->core.isNull())
             break;
         target = single->core;
@@ -915,7 +916,7 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
 ValueFacts ModelPlanner::inlineFactsOf(const NodeRef &schema, const QString &nameHint)
 {
     const SourceNode *node = schema.node;
-    if (const std::optional<SingleValue> single = singleValue(schema))
+    if (const SingleValue *single = singleValue(schema))
         return singleValueFacts(*single, nameHint);
 
     ValueFacts facts;

@@ -10,6 +10,8 @@
 #include <QtCore/qhash.h>
 #include <QtCore/qset.h>
 
+#include <unordered_map>
+
 namespace Velmora::Generator {
 
 // Decides the C++ types of a description's schemas (OpenAPI Specification,
@@ -47,6 +49,7 @@ private:
         NodeRef core;
         bool coreIsReference = false;
         std::vector<NodeRef> extras;
+        bool found = false;
     };
 
     // The properties, required members and unions an object gathers from
@@ -71,8 +74,9 @@ private:
     };
 
     Shape shapeOf(const NodeRef &schema);
-    std::optional<SingleValue> singleValue(const NodeRef &schema);
-    std::optional<SingleValue> findSingleValue(const NodeRef &schema);
+    // The single value a schema composes, or null; found once per schema.
+    const SingleValue *singleValue(const NodeRef &schema);
+    bool findSingleValue(const NodeRef &schema, SingleValue &value);
     QString declaredType(const NodeRef &part);
     ValueFacts singleValueFacts(const SingleValue &value, const QString &nameHint);
     ValueFacts referenceFacts(const NodeRef &site, const QString &nameHint);
@@ -119,7 +123,8 @@ private:
     QHash<const SourceNode *, int> inlineInProgress;
     int classesInProgress = 0;
     QHash<const SourceNode *, ValueFacts> inlineCache;
-    QHash<const SourceNode *, std::optional<SingleValue>> singleValues;
+    // Node-based, so that the values handed out stay where they are.
+    std::unordered_map<const SourceNode *, SingleValue> singleValues;
     // Inline schemas named by their title, by title and content: identical
     // ones share a class.
     QHash<QString, int> titledClasses;
@@ -127,8 +132,8 @@ private:
     QHash<const SourceNode *, NodeRef> schemaOfClass;
 };
 
-// The base name of the umbrella header of a namespace (Pet::Store gives
-// pet_store).
+// The base name of the umbrella header of a namespace, which lives in the
+// namespace's folder (Pet::Store gives store, in Pet/Store).
 QString umbrellaBaseName(const QString &cppNamespace);
 
 // Appends the models that type holds (itself, or its elements) to into,

@@ -4,7 +4,7 @@
 // merged oneOf must go out as the value the schema describes; and the
 // document's examples, which Prism answers with, must decode into valid
 // models equal to them.
-#include <modelshapes.h>
+#include <ModelShapes/modelshapes.h>
 
 #include <prismmock.h>
 
