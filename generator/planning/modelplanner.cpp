@@ -30,6 +30,22 @@ bool isAnnotation(const QString &key)
     return annotations.contains(key);
 }
 
+// The names of JSON Schema's types in a list, without "null" and names
+// that are none, each once.
+QStringList knownTypes(const QStringList &types)
+{
+    static const QSet<QString> known = {
+        QStringLiteral("string"),  QStringLiteral("integer"), QStringLiteral("number"),
+        QStringLiteral("boolean"), QStringLiteral("array"),   QStringLiteral("object"),
+    };
+    QStringList result;
+    for (const QString &type : types) {
+        if (known.contains(type) && !result.contains(type))
+            result.append(type);
+    }
+    return result;
+}
+
 // Keywords that constrain a value whose type another part of a schema
 // gives.
 bool isConstraint(const QString &key)
@@ -471,6 +487,20 @@ QString ModelPlanner::nameFor(const NodeRef &target, const QString &nameHint)
     return typeIdentifier(token);
 }
 
+// The known types of a list of types, each once; the others are warned
+// about and left out.
+QStringList ModelPlanner::listedTypes(const NodeRef &schema)
+{
+    const QStringList listed = typeList(schema.node);
+    for (const QString &type : listed) {
+        if (type != QLatin1String("null") && knownTypes({ type }).isEmpty())
+            documents.warning(
+                    schema.member(QStringLiteral("type")),
+                    QStringLiteral("unknown type '%1' is left out of the value's types").arg(type));
+    }
+    return knownTypes(listed);
+}
+
 QStringList ModelPlanner::typeList(const SourceNode *node) const
 {
     QStringList types;
@@ -518,9 +548,7 @@ ModelPlanner::Shape ModelPlanner::shapeOf(const NodeRef &schema)
         if (any && (strings || integers))
             return Shape::Enum;
     }
-    QStringList types = typeList(node);
-    types.removeAll(QStringLiteral("null"));
-    if (types.size() > 1)
+    if (knownTypes(typeList(node)).size() > 1)
         return Shape::TypeList;
     const SourceNode *properties = node->member(QStringLiteral("properties"));
     const bool hasProperties
@@ -932,9 +960,12 @@ ValueFacts ModelPlanner::inlineFactsOf(const NodeRef &schema, const QString &nam
         return inner;
     }
 
-    // `type` is a name or, in OpenAPI 3.1, a list of names that may hold "null".
+    // `type` is a name or, in OpenAPI 3.1, a list of names that may hold
+    // "null"; a list with one known type besides is that type.
     QStringList types = typeList(node);
     types.removeAll(QStringLiteral("null"));
+    if (types.size() > 1)
+        types = listedTypes(schema);
     if (const SourceNode *values = node->member(QStringLiteral("enum"));
         values && values->isSequence()) {
         for (const SourceNode *value : values->items)
@@ -1398,9 +1429,7 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
 void ModelPlanner::planTypeList(const NodeRef &schema, ClassPlan &plan)
 {
     plan.typeList = true;
-    QStringList types = typeList(schema.node);
-    types.removeAll(QStringLiteral("null"));
-    types.removeDuplicates();
+    const QStringList types = listedTypes(schema);
     Constraints constraints;
     readConstraints(schema, constraints);
     const QString format = schema.node->stringMember(QStringLiteral("format"));
@@ -1420,17 +1449,10 @@ void ModelPlanner::planTypeList(const NodeRef &schema, ClassPlan &plan)
                         = std::make_shared<Constraints>(element.constraints);
         } else if (type == QLatin1String("object")) {
             alternative.type = TypeRef::of(TypeRef::Kind::JsonObject);
-        } else if (type == QLatin1String("string") || type == QLatin1String("integer")
-                   || type == QLatin1String("number") || type == QLatin1String("boolean")) {
+        } else {
             alternative.type = scalarType(type, format);
             if (type == QLatin1String("string") && !format.isEmpty())
                 name = memberIdentifier(format);
-        } else {
-            documents.warning(schema.member(QStringLiteral("type")),
-                              QStringLiteral("unknown type '%1'; its values are kept as "
-                                             "received and reported by isValid()")
-                                      .arg(type));
-            continue;
         }
         if (name.isEmpty())
             name = alternativeName(alternative.type, classes);
@@ -1438,8 +1460,6 @@ void ModelPlanner::planTypeList(const NodeRef &schema, ClassPlan &plan)
         plan.objectBased = plan.objectBased && alternative.type.kind == TypeRef::Kind::JsonObject;
         plan.alternatives.push_back(std::move(alternative));
     }
-    if (plan.alternatives.empty())
-        plan.objectBased = false;
 }
 
 // The target of a discriminator's mapping entry: a schema name under

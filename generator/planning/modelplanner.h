@@ -89,6 +89,7 @@ private:
     bool acceptsNull(const NodeRef &schema, QSet<const SourceNode *> &visited);
     bool acceptsNullOf(const NodeRef &schema, QSet<const SourceNode *> &visited);
     QStringList typeList(const SourceNode *node) const;
+    QStringList listedTypes(const NodeRef &schema);
 
     int classFor(const NodeRef &schema, const QString &name, Shape shape);
     int titledClass(const NodeRef &schema, const QString &name, Shape shape);

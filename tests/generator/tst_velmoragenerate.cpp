@@ -299,9 +299,8 @@ void tst_VelmoraGenerate::badDocuments_data()
                           "        y: {type: string, pattern: '(['}\n"
                           "    E: {type: integer, enum: [1, 2], x-enum-varnames: [One]}\n")
             << 0
-            << QStringList{ u"warn.yaml:8:19: warning: unknown type 'thing'; its values are kept "
-                            "as received and reported by isValid() (at "
-                            "#/components/schemas/A/properties/x/type)"_s,
+            << QStringList{ u"warn.yaml:8:19: warning: unknown type 'thing' is left out of the "
+                            "value's types (at #/components/schemas/A/properties/x/type)"_s,
                             u"warn.yaml:9:36: warning: pattern is not a valid regular "
                             "expression; it is not checked (at "
                             "#/components/schemas/A/properties/y/pattern)"_s,
