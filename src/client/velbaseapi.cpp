@@ -119,6 +119,39 @@ void VelBaseApi::setMaxDecodedSize(qint64 bytes)
     d->maxDecodedSize = bytes;
 }
 
+void VelBaseApi::setHttpCredential(const QString &schemeName, const QString &credential)
+{
+    d->httpCredentials.insert(schemeName, credential);
+}
+
+std::optional<QString> VelBaseApi::httpCredential(const QString &schemeName) const
+{
+    const auto it = d->httpCredentials.constFind(schemeName);
+    if (it == d->httpCredentials.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void VelBaseApi::setDefaultSecurity(const QList<VelSecurityScheme> &schemes)
+{
+    d->defaultSecurity = schemes;
+}
+
+QList<VelSecurityScheme> VelBaseApi::defaultSecurity() const
+{
+    return d->defaultSecurity;
+}
+
+void VelBaseApi::setCrossOriginRedirectCredentialsEnabled(bool enabled)
+{
+    d->crossOriginRedirectCredentialsEnabled = enabled;
+}
+
+bool VelBaseApi::crossOriginRedirectCredentialsEnabled() const
+{
+    return d->crossOriginRedirectCredentialsEnabled;
+}
+
 QStringList VelBaseApi::operations() const
 {
     return d->operationServers.keys();

@@ -2,6 +2,7 @@
 #define VELBASEAPI_H
 
 #include <Velmora/velmora_global.h>
+#include <Velmora/velsecurityscheme.h>
 #include <Velmora/velserverconfiguration.h>
 #include <Velmora/velservervariable.h>
 
@@ -228,6 +229,85 @@ public:
         \sa maxDecodedSize()
     */
     void setMaxDecodedSize(qint64 bytes);
+
+    /*!
+        Stores \a credential for the HTTP authentication scheme of the
+        security scheme named \a schemeName, replacing an earlier one.
+
+        It is for the schemes of type http other than basic and bearer (for
+        example "scheme: OAuth"): the operations that require such a scheme
+        send "Authorization: <scheme> <credential>", the scheme word as the
+        description writes it (VelSecurityScheme::Kind::Http). The library
+        keeps the credential and hides it from every VelApiCall like the
+        other credentials.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa httpCredential(), setApiKey()
+    */
+    void setHttpCredential(const QString &schemeName, const QString &credential);
+
+    /*!
+        The credential stored for the security scheme named \a schemeName
+        with setHttpCredential(); no value when none was set.
+    */
+    std::optional<QString> httpCredential(const QString &schemeName) const;
+
+    /*!
+        Sets the schemes that the operations of a description without any
+        security (no security schemes, no requirements) apply to every call,
+        all of them together, to \a schemes. Their credentials come from
+        this object as for any scheme: setApiKey() under the scheme's name,
+        setHttpCredential(), setBearerToken(), setUsername() and
+        setPassword(). They are hidden from every VelApiCall and kept from
+        other origins on redirects like the credentials of declared schemes.
+
+        \code
+        api.setDefaultSecurity({ Velmora::VelSecurityScheme(
+                Velmora::VelSecurityScheme::Kind::ApiKeyHeader, u"key"_s, u"X-Api-Key"_s) });
+        api.setApiKey(u"key"_s, key);
+        \endcode
+
+        Without default schemes (the default) such operations send the bearer
+        token when one is set, else HTTP basic when a user name is set;
+        operations of a description that declares security apply its
+        requirements and never these.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa VelSecurityScheme::applyDefaultSecurity()
+    */
+    void setDefaultSecurity(const QList<VelSecurityScheme> &schemes);
+
+    /*!
+        The schemes set with setDefaultSecurity(); empty unless set.
+    */
+    QList<VelSecurityScheme> defaultSecurity() const;
+
+    /*!
+        Sets whether a call that is redirected to another origin (another
+        scheme, host or port) takes its credentials along, to \a enabled;
+        off by default.
+
+        When off, a redirect within the origin of the request is followed
+        with everything the request carried, and a redirect to another
+        origin is followed without the Authorization and Cookie headers,
+        without headers that hold a credential of this object (API keys in
+        headers) and without query parameters that hold one, as a browser
+        does. When on, every redirect keeps them. In either case a redirect
+        from https to http is not followed (Qt's
+        QNetworkRequest::NoLessSafeRedirectPolicy), and a redirect policy
+        the caller chose for the access manager or the request factory
+        decides instead.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa crossOriginRedirectCredentialsEnabled()
+    */
+    void setCrossOriginRedirectCredentialsEnabled(bool enabled);
+
+    /*!
+        Whether redirects to another origin keep the call's credentials;
+        false unless set.
+    */
+    bool crossOriginRedirectCredentialsEnabled() const;
 
 public Q_SLOTS:
     /*!
