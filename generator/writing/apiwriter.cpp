@@ -27,34 +27,30 @@ bool hasHeaderParameter(const OperationPlan &operation)
 // What the class comment says about credentials.
 QString credentialsProse(const ApiClassPlan &api)
 {
-    const bool undeclared
-            = std::any_of(api.operations.begin(), api.operations.end(),
-                          [](const OperationPlan &operation) { return operation.defaultSecurity; });
-    QString prose
-            = undeclared ? QStringLiteral(
-                      "The description declares no security. Every operation sends the credentials "
-                      "of the schemes set with setDefaultSecurity() or, without them, the bearer "
-                      "token of setBearerToken() (\"Authorization: Bearer ...\"), else HTTP basic "
-                      "from setUsername() and setPassword().")
-                         : QStringLiteral(
-                                 "Credentials come from setApiKey() (under the name of the "
-                                 "security scheme), "
-                                 "setHttpCredential() (HTTP schemes other than basic and bearer, "
-                                 "under the "
-                                 "name of the security scheme), setBearerToken() (bearer, OAuth 2 "
-                                 "and OpenID "
-                                 "Connect), setUsername() with setPassword() (basic) and the local "
-                                 "certificate of setSslConfiguration() (mutual TLS). An operation "
-                                 "applies the "
-                                 "first alternative of its security requirements whose credentials "
-                                 "are all "
-                                 "set, and nothing when none is.");
+    const auto undeclared
+            = [](const OperationPlan &operation) { return operation.defaultSecurity; };
+    QString prose;
+    if (std::any_of(api.operations.begin(), api.operations.end(), undeclared)) {
+        prose = QStringLiteral("The description declares no security. Every operation that "
+                               "does not say otherwise sends the credentials of the schemes set "
+                               "with setDefaultSecurity() or, without them, the bearer token of "
+                               "setBearerToken() as an Authorization header, else HTTP basic "
+                               "from setUsername() and setPassword().");
+    } else {
+        prose = QStringLiteral("Credentials come from setApiKey() (under the name of the "
+                               "security scheme), setHttpCredential() (HTTP schemes other than "
+                               "basic and bearer, under the name of the security scheme), "
+                               "setBearerToken() (bearer, OAuth 2 and OpenID Connect), "
+                               "setUsername() with setPassword() (basic) and the local "
+                               "certificate of setSslConfiguration() (mutual TLS). An operation "
+                               "applies the first alternative of its security requirements "
+                               "whose credentials are all set, and nothing when none is.");
+    }
     return prose
-           + QStringLiteral(
-                   " A credential that cannot be sent in a header fails the call with "
-                   "VelApiCall::Failure::InvalidRequest. Credentials are never logged, every "
-                   "VelApiCall hides them, and a redirect to another origin goes on without "
-                   "them.\n\n");
+           + QStringLiteral(" A credential that cannot be sent in a header fails the call with "
+                            "VelApiCall::Failure::InvalidRequest. Credentials are never logged, "
+                            "every VelApiCall hides them, and a redirect to another origin goes "
+                            "on without them.\n\n");
 }
 
 // Whether the operation can refuse to send a call: a header parameter or a
