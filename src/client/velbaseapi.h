@@ -78,10 +78,13 @@ class VelHttpRequestInput;
     });
     \endcode
 
-    Credentials are kept, never applied: the API keys, bearer token, user
-    name and password are handed back by their getters, and the generated
-    operation puts them into the headers its security scheme names. The
-    library never logs them.
+    Credentials are kept, never applied here: the API keys, HTTP
+    credentials, bearer token, user name and password are handed back by
+    their getters, and the generated operation puts them where its security
+    scheme says (VelSecurityScheme). The library never logs them; the
+    dispatcher hides them from every VelApiCall and keeps them from other
+    origins when a call is redirected
+    (setCrossOriginRedirectCredentialsEnabled()).
 
     Ownership: the object owns its private state and, as their QObject
     parent, the QNetworkAccessManager and QRestAccessManager its constructor
@@ -366,7 +369,8 @@ public Q_SLOTS:
 
         The library does not send it: the generated operation of a scheme
         of type apiKey reads it with apiKey() and puts it where the scheme
-        says.
+        says (a key for a header must be Latin-1 text without control
+        characters, or the call fails unsent).
     */
     void setApiKey(const QString &apiKeyName, const QString &apiKey);
     /*!
@@ -375,8 +379,10 @@ public Q_SLOTS:
     */
     std::optional<QString> apiKey(const QString &name) const;
     /*!
-        Stores the bearer token \a token for the operations of an HTTP bearer
-        scheme; the library does not send it.
+        Stores the bearer token \a token for the operations of an HTTP bearer,
+        OAuth 2.0 or OpenID Connect scheme, and for the operations of a
+        description that declares no security at all (see
+        setDefaultSecurity()); the library itself does not send it.
     */
     void setBearerToken(const QString &token);
     /*!
@@ -385,7 +391,9 @@ public Q_SLOTS:
     QString bearerToken() const;
     /*!
         Stores the user name \a username for the operations of an HTTP basic
-        scheme; the library does not send it.
+        scheme (and of a description without security when no bearer token
+        is set); the library itself does not send it. HTTP basic cannot send
+        a user name with a colon: such a call fails unsent.
     */
     void setUsername(const QString &username);
     /*!

@@ -409,6 +409,7 @@ void tst_VelApiDispatcherSecrets::carriedOnCallKeepsItsReply_data()
     QTest::newRow("abort() on the reply the caller holds cancels the call") << u"abort"_s;
     QTest::newRow("deleting that reply cancels the call") << u"delete"_s;
     QTest::newRow("its progress is the progress of the call") << u"progress"_s;
+    QTest::newRow("a received file streams from the new request") << u"file"_s;
     QTest::newRow("the API object goes while the call is carried on") << u"destroy"_s;
 }
 
@@ -417,10 +418,16 @@ void tst_VelApiDispatcherSecrets::carriedOnCallKeepsItsReply()
     QFETCH(QString, action);
 
     const QByteArray body(200000, 'x');
+    const bool responds = action == u"progress"_s || action == u"file"_s;
     m_first.setResponse(redirectTo(302, m_second.url(u"/landing"_s)));
-    m_second.setResponse(action == u"progress"_s ? HttpResponse::ok(body)
-                                                 : HttpResponse::neverRespond());
+    HttpResponse landed = HttpResponse::ok(body, "application/octet-stream");
+    landed.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                            "attachment; filename=\"landed.bin\""));
+    m_second.setResponse(responds ? landed : HttpResponse::neverRespond());
     std::unique_ptr<VelBaseApi> api = makeApi();
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    api->setWorkingDirectory(directory.path());
     QObject context;
     Received received;
     bearer().set(*api);
@@ -429,19 +436,28 @@ void tst_VelApiDispatcherSecrets::carriedOnCallKeepsItsReply()
     QString error;
     const VelSecurityScheme scheme(Kind::Bearer);
     QVERIFY(VelSecurityScheme::applySecurity(*api, { { &scheme } }, query, input.headers(), error));
+    const VelApiDispatcher::Options options
+            = action == u"file"_s ? VelApiDispatcher::ReceivesFiles : VelApiDispatcher::NoOption;
     QPointer<QNetworkReply> reply = VelApiDispatcher::sendWithoutResult(
-            api.get(), Operation, input, &context, recording(received));
+            api.get(), Operation, input, &context, recording(received), options);
     QVERIFY(reply);
     qint64 progressed = 0;
     connect(reply, &QNetworkReply::downloadProgress, this,
             [&progressed](qint64 received, qint64) { progressed = received; });
 
-    if (action == u"progress"_s) {
+    if (responds) {
         QTRY_COMPARE(received.calls, 1);
         QVERIFY2(received.call.isSuccess(), qPrintable(received.call.failureReason()));
-        QCOMPARE(received.call.responseBody(), body);
         QCOMPARE(progressed, body.size());
         QTRY_VERIFY(reply.isNull());
+        if (action == u"progress"_s) {
+            QCOMPARE(received.call.responseBody(), body);
+            return;
+        }
+        QCOMPARE(received.call.responseBody(), QByteArray());
+        const QMap<QString, Velmora::VelHttpFileElement> files = received.call.receivedFiles();
+        QCOMPARE(files.keys(), QStringList{ u"landed.bin"_s });
+        QCOMPARE(VelmoraTest::readFile(directory.filePath(u"landed.bin"_s)), body);
         return;
     }
     QVERIFY(m_second.waitForRequests(1));
