@@ -38,6 +38,50 @@ bool isHttpToken(const QString &name)
     });
 }
 
+// An apiKey scheme: where the key goes, under which name; the reason it
+// cannot be applied, or nothing.
+QString planApiKeyScheme(const NodeRef &scheme, SecuritySchemePlan &plan)
+{
+    plan.parameterName = text(scheme, "name");
+    const QString in = text(scheme, "in");
+    if (in == QLatin1String("header"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
+    else if (in == QLatin1String("query"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
+    else if (in == QLatin1String("cookie"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
+    else
+        return QStringLiteral("sends its key in '%1'").arg(in);
+    if (plan.parameterName.isEmpty())
+        return QStringLiteral("has no name for its key");
+    if (plan.kind == SecuritySchemePlan::Kind::ApiKeyHeader && !isHttpToken(plan.parameterName))
+        return QStringLiteral("names the header '%1', which is not a valid HTTP header name")
+                .arg(plan.parameterName);
+    return QString();
+}
+
+// An http scheme: basic, bearer, or any other scheme name, sent as it is
+// written; the reason it cannot be applied, or nothing.
+QString planHttpScheme(const NodeRef &scheme, SecuritySchemePlan &plan)
+{
+    const QString httpScheme = text(scheme, "scheme");
+    if (httpScheme.compare(QLatin1String("basic"), Qt::CaseInsensitive) == 0) {
+        plan.kind = SecuritySchemePlan::Kind::Basic;
+    } else if (httpScheme.compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0) {
+        plan.kind = SecuritySchemePlan::Kind::Bearer;
+    } else if (isHttpToken(httpScheme)) {
+        plan.kind = SecuritySchemePlan::Kind::Http;
+        plan.parameterName = httpScheme;
+    } else if (httpScheme.isEmpty()) {
+        return QStringLiteral("has no HTTP authentication scheme");
+    } else {
+        return QStringLiteral("uses the HTTP scheme '%1', which is not a valid authentication "
+                              "scheme name")
+                .arg(httpScheme);
+    }
+    return QString();
+}
+
 // The kind of a media type, for bodies and responses.
 enum class MediaKind { Json, Form, Multipart, Text, Binary };
 
@@ -688,46 +732,16 @@ std::optional<SecuritySchemePlan> OperationPlanner::planScheme(const QString &na
     SecuritySchemePlan plan;
     plan.name = name;
     const QString type = text(scheme, "type");
-    if (type == QLatin1String("apiKey")) {
-        plan.parameterName = text(scheme, "name");
-        const QString in = text(scheme, "in");
-        if (in == QLatin1String("header"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
-        else if (in == QLatin1String("query"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
-        else if (in == QLatin1String("cookie"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
-        else
-            reason = QStringLiteral("sends its key in '%1'").arg(in);
-        if (reason.isEmpty() && plan.parameterName.isEmpty())
-            reason = QStringLiteral("has no name for its key");
-        if (reason.isEmpty() && plan.kind == SecuritySchemePlan::Kind::ApiKeyHeader
-            && !isHttpToken(plan.parameterName))
-            reason = QStringLiteral("names the header '%1', which is not a valid HTTP header name")
-                             .arg(plan.parameterName);
-    } else if (type == QLatin1String("http")) {
-        const QString httpScheme = text(scheme, "scheme");
-        if (httpScheme.compare(QLatin1String("basic"), Qt::CaseInsensitive) == 0) {
-            plan.kind = SecuritySchemePlan::Kind::Basic;
-        } else if (httpScheme.compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0) {
-            plan.kind = SecuritySchemePlan::Kind::Bearer;
-        } else if (isHttpToken(httpScheme)) {
-            plan.kind = SecuritySchemePlan::Kind::Http;
-            plan.parameterName = httpScheme;
-        } else {
-            reason = httpScheme.isEmpty()
-                             ? QStringLiteral("has no HTTP authentication scheme")
-                             : QStringLiteral("uses the HTTP scheme '%1', which is not a valid "
-                                              "authentication scheme name")
-                                       .arg(httpScheme);
-        }
-    } else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect")) {
+    if (type == QLatin1String("apiKey"))
+        reason = planApiKeyScheme(scheme, plan);
+    else if (type == QLatin1String("http"))
+        reason = planHttpScheme(scheme, plan);
+    else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect"))
         plan.kind = SecuritySchemePlan::Kind::Bearer;
-    } else if (type == QLatin1String("mutualTLS")) {
+    else if (type == QLatin1String("mutualTLS"))
         plan.kind = SecuritySchemePlan::Kind::MutualTls;
-    } else {
+    else
         reason = QStringLiteral("has the type '%1'").arg(type);
-    }
     if (!reason.isEmpty())
         return std::nullopt;
     return plan;

@@ -47,6 +47,9 @@ public:
         VelApiDispatcher::Options options;
         std::chrono::milliseconds transferTimeout{ 0 };
         QElapsedTimer sinceActivity; // since sending, or the last data either way
+        // Of the reply: finished, destroyed, download and upload progress,
+        // meta data, redirected; of the caller's reply after a redirect to
+        // another origin: finished, destroyed, and the two progress relays.
         std::array<QMetaObject::Connection, 10> connections;
 
         // The credentials of the moment the call was sent: what its record

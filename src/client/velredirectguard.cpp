@@ -79,7 +79,7 @@ QNetworkRequest VelRedirectGuard::requestTo(const QUrl &target, int status,
     // itself, within what is left of the number allowed.
     next.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       QNetworkRequest::NoLessSafeRedirectPolicy);
-    next.setMaximumRedirectsAllowed(original.maximumRedirectsAllowed() - followed - 1);
+    next.setMaximumRedirectsAllowed(qMax(0, original.maximumRedirectsAllowed() - followed - 1));
     return next;
 }
 
