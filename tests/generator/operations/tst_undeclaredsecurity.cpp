@@ -1,7 +1,7 @@
 // The operations generated from opendata.yaml, a description without any
 // security: what the caller sets reaches every call that says nothing
 // against it.
-#include "opendata.h"
+#include <OpenData/opendata.h>
 
 #include "testhttpserver.h"
 
