@@ -30,6 +30,16 @@ void addCommonHeader(QNetworkRequestFactory &factory, Key key, QAnyStringView va
     factory.setCommonHeaders(headers);
 }
 
+// The value stored under key, also when it is empty; nothing when key was
+// never set.
+std::optional<QString> storedValue(const QMap<QString, QString> &values, const QString &key)
+{
+    const auto it = values.constFind(key);
+    if (it == values.cend())
+        return std::nullopt;
+    return *it;
+}
+
 } // namespace
 
 VelBaseApi::VelBaseApi(QObject *parent) : QObject(parent), d(std::make_unique<VelBaseApiPrivate>())
@@ -126,10 +136,7 @@ void VelBaseApi::setHttpCredential(const QString &schemeName, const QString &cre
 
 std::optional<QString> VelBaseApi::httpCredential(const QString &schemeName) const
 {
-    const auto it = d->httpCredentials.constFind(schemeName);
-    if (it == d->httpCredentials.cend())
-        return std::nullopt;
-    return *it;
+    return storedValue(d->httpCredentials, schemeName);
 }
 
 void VelBaseApi::setDefaultSecurity(const QList<VelSecurityScheme> &schemes)
@@ -202,10 +209,7 @@ void VelBaseApi::setApiKey(const QString &apiKeyName, const QString &apiKey)
 
 std::optional<QString> VelBaseApi::apiKey(const QString &name) const
 {
-    const auto it = d->apiKeys.constFind(name);
-    if (it == d->apiKeys.cend())
-        return std::nullopt;
-    return *it;
+    return storedValue(d->apiKeys, name);
 }
 
 void VelBaseApi::setBearerToken(const QString &token)
