@@ -104,6 +104,13 @@ struct SecuritySchemePlan
     QString parameterName; // apiKey: the header, query or cookie name
 };
 
+// A response status as it stands in generated names: a code or range as
+// written (404, 4XX), Default for default.
+inline QString statusName(const QString &status)
+{
+    return status == QLatin1String("default") ? QStringLiteral("Default") : status.toUpper();
+}
+
 struct OperationPlan
 {
     QString key; // the operationId, or the method name when there is none
@@ -125,8 +132,9 @@ struct OperationPlan
     // the operation's key, servers and error accessors.
     QString variantOf;
 
-    // The response that makes the typed result, the 2xx responses without
-    // content, and the documented error responses.
+    // The response that makes the typed result, the successful responses
+    // without content (2xx ones documented without, and 204, 205 and 304,
+    // which never carry any), and the documented error responses.
     ResponsePlan success;
     QStringList emptySuccessStatuses;
     std::vector<ResponsePlan> errors;

@@ -54,12 +54,15 @@ private:
     QString operationName(const NodeRef &operation, const QString &method, const QString &path);
     void planParameters(const NodeRef &item, const NodeRef &operation, OperationPlan &plan);
     std::optional<ParameterPlan> planParameter(const NodeRef &parameter, const QString &hint);
+    static void nameParameters(std::vector<ParameterPlan> &parameters);
     void planBody(const NodeRef &operation, OperationPlan &plan);
     BodyPlan planBodyMedia(const NodeRef &body, const NodeRef &content, const QString &mediaType,
                            const QString &hint);
+    void warnAboutScalarAlternatives(const NodeRef &schema, const QString &mediaType);
     void planResponses(const NodeRef &operation, OperationPlan &plan);
     void planResponseHeaders(const NodeRef &response, OperationPlan &plan, UniqueNames &names);
-    ResponsePlan planResponse(const QString &status, const NodeRef &response, const QString &hint);
+    ResponsePlan planResponse(const QString &status, const NodeRef &response,
+                              const QString &nameHint);
     void planSecurity(const NodeRef &operation, OperationPlan &plan);
     int schemeIndex(const QString &name, const NodeRef &site);
     int planServers(const NodeRef &item, const NodeRef &operation);
