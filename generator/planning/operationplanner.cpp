@@ -430,7 +430,7 @@ void OperationPlanner::nameParameters(std::vector<ParameterPlan> &parameters)
         QStringLiteral("path"),           QStringLiteral("query"),
         QStringLiteral("headers"),        QStringLiteral("headerError"),
         QStringLiteral("input"),          QStringLiteral("form"),
-        QStringLiteral("decodeResult"),
+        QStringLiteral("decodeResult"),   QStringLiteral("options"),
     };
     static const QSet<QString> memberNames
             = { QStringLiteral("body"), QStringLiteral("contentType") };

@@ -29,7 +29,14 @@ class ModelPlanner;
 // - a name that is already taken in the class, or that the class uses for
 //   something else (the members of VelBaseApi and QObject, and the helper
 //   names NameImpl and NameError of another operation), gets 2, 3, ...;
-// - the class is the tag in upper camel case followed by Api.
+// - the class is the tag in upper camel case followed by Api;
+// - a parameter is its name in lower camel case, with its location in front
+//   where parameters of several locations share the name or the method
+//   uses it for something else (pathId beside queryId, queryCallback);
+// - inline schemas are named after the operation and their place
+//   (GetPetResponse, GetPetError404), or after the shared component they
+//   belong to (UnavailableResponse, OrderParameter, NoteRequest,
+//   RetryAfterHeader), whichever operation uses it first.
 class OperationPlanner
 {
 public:

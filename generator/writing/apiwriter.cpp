@@ -490,11 +490,13 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
         case ResponsePlan::Kind::Text:
             accessor = { QStringLiteral("QString"),
                          QStringLiteral("Velmora::VelResponseDecoder::errorText"),
+                         {},
                          {} };
             break;
         case ResponsePlan::Kind::Binary:
             accessor = { QStringLiteral("QByteArray"),
                          QStringLiteral("Velmora::VelResponseDecoder::errorBytes"),
+                         {},
                          {} };
             break;
         default:
@@ -1108,10 +1110,16 @@ QString ApiWriter::unionFieldCode(const BodyPlan &body, const ClassPlan &model,
         const QString test
                 = QStringLiteral("%1.is%2()").arg(value, capitalized(alternative.identifier));
         const QString local = alternative.identifier + QStringLiteral("Value");
-        const QString declaration
+        QString declaration
                 = inner
-                  + QStringLiteral("const %1 %2 = %3.%4();\n")
+                  + QStringLiteral("const %1 %2 = %3.%4();")
                             .arg(cppType(alternative.type), local, value, alternative.identifier);
+        if (!fitsColumnLimit(declaration))
+            declaration = inner
+                          + QStringLiteral("const %1 %2\n").arg(cppType(alternative.type), local)
+                          + inner
+                          + QStringLiteral("        = %1.%2();").arg(value, alternative.identifier);
+        declaration += nl;
         QString fields;
         const TypeRef &type = alternative.type;
         if (type.kind == TypeRef::Kind::JsonObject) {
@@ -1177,6 +1185,14 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         out += QStringLiteral("    if (parameters.%1) {\n").arg(body.identifier);
     const QString indent = body.required ? QStringLiteral("    ") : QStringLiteral("        ");
     const auto line = [&](const QString &statement) { out += indent + statement + nl; };
+    // The fields of an optional body are read through a reference named as
+    // a required body is.
+    const auto formValue = [&] {
+        if (!body.required)
+            line(QStringLiteral("const %1 &%2 = %3;")
+                         .arg(bodyType(body), body.identifier, value.mid(1, value.size() - 2)));
+        return body.identifier;
+    };
     switch (body.kind) {
     case BodyPlan::Kind::Json:
         out += wrappedCall(indent, QStringLiteral("input.setRequestBody"),
@@ -1196,7 +1212,7 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         // Spaces as +, as the library's own form layout writes them; the
         // layout gives the Content-Type application/x-www-form-urlencoded.
         line(QStringLiteral("QString form;"));
-        out += fieldCode(operation, value, indent);
+        out += fieldCode(operation, formValue(), indent);
         line(QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));"));
         line(QStringLiteral(
                 "input.setVariableLayout(Velmora::VelHttpRequestInput::FormUrlEncoded);"));
@@ -1208,7 +1224,7 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         line(QStringLiteral(
                 "input.setVariableLayout(Velmora::VelHttpRequestInput::MultipartFormData);"));
         line(QStringLiteral("input.setIsFormData(true);"));
-        out += fieldCode(operation, value, indent);
+        out += fieldCode(operation, formValue(), indent);
         break;
     case BodyPlan::Kind::None:
         break;
@@ -1310,10 +1326,13 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
         optionList.append(QStringLiteral("Velmora::VelApiDispatcher::NotModifiedIsSuccess"));
     if (optionList.isEmpty())
         optionList.append(QStringLiteral("Velmora::VelApiDispatcher::NoOption"));
-    const QString options = optionList.size() == 1
-                                    ? optionList.front()
-                                    : QStringLiteral("Velmora::VelApiDispatcher::Options(%1)")
-                                              .arg(optionList.join(QStringLiteral(" | ")));
+    QString options = optionList.front();
+    if (optionList.size() > 1) {
+        out += QStringLiteral("    const Velmora::VelApiDispatcher::Options options\n"
+                              "            = %1;\n")
+                       .arg(optionList.join(QStringLiteral("\n              | ")));
+        options = QStringLiteral("options");
+    }
     if (result.isEmpty()) {
         out += wrappedCall(QStringLiteral("    "),
                            QStringLiteral("return Velmora::VelApiDispatcher::sendWithHandler"),
