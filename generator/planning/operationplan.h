@@ -52,6 +52,22 @@ struct ParameterPlan
     bool deprecated = false;
 };
 
+// The word of a parameter's location: path, query, header or cookie.
+inline QString locationName(ParameterPlan::Location location)
+{
+    switch (location) {
+    case ParameterPlan::Location::Path:
+        return QStringLiteral("path");
+    case ParameterPlan::Location::Query:
+        return QStringLiteral("query");
+    case ParameterPlan::Location::Header:
+        return QStringLiteral("header");
+    case ParameterPlan::Location::Cookie:
+        return QStringLiteral("cookie");
+    }
+    return QString();
+}
+
 // How one property of a form or multipart body is sent: the "Encoding
 // Object" of the OpenAPI Specification. The properties themselves are those
 // of the body's model.

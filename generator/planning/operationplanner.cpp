@@ -164,21 +164,6 @@ QString pathWords(const QString &path)
     return name.isEmpty() ? QStringLiteral("Root") : name;
 }
 
-QString locationWord(ParameterPlan::Location location)
-{
-    switch (location) {
-    case ParameterPlan::Location::Path:
-        return QStringLiteral("path");
-    case ParameterPlan::Location::Query:
-        return QStringLiteral("query");
-    case ParameterPlan::Location::Header:
-        return QStringLiteral("header");
-    case ParameterPlan::Location::Cookie:
-        return QStringLiteral("cookie");
-    }
-    return QString();
-}
-
 // The name that a shared component (OpenAPI Specification, "Components
 // Object") gives the inline schemas under it, whichever operation uses it
 // first: its own name followed by the word of its kind (components/
@@ -447,7 +432,7 @@ void OperationPlanner::nameParameters(std::vector<ParameterPlan> &parameters)
         const QSet<QString> &reserved = parameter.required ? argumentNames : memberNames;
         const bool qualified = locations.value(base).size() > 1 || reserved.contains(base);
         parameter.identifier = names.claim(
-                qualified ? locationWord(parameter.location) + capitalized(base) : base);
+                qualified ? locationName(parameter.location) + capitalized(base) : base);
     }
 }
 

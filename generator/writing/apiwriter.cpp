@@ -68,21 +68,6 @@ QString apiComment(const QString &prose, const QString &indent, const QStringLis
                            : block;
 }
 
-QString locationName(ParameterPlan::Location location)
-{
-    switch (location) {
-    case ParameterPlan::Location::Path:
-        return QStringLiteral("path");
-    case ParameterPlan::Location::Query:
-        return QStringLiteral("query");
-    case ParameterPlan::Location::Header:
-        return QStringLiteral("header");
-    case ParameterPlan::Location::Cookie:
-        return QStringLiteral("cookie");
-    }
-    return QString();
-}
-
 // The alias of an operation's parameters structure in its class.
 QString parametersAlias(const OperationPlan &operation)
 {

@@ -492,6 +492,20 @@ void tst_GeneratedOperations::multipartBody()
 
 using ChoiceSender = std::function<void(WireTest::BodiesApi &, QObject *, NoResultOutcome &)>;
 
+ChoiceSender asForm(const WireTest::SubmitChoiceRequest &body)
+{
+    return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+        api.submitChoice(body, context, outcome.record());
+    };
+}
+
+ChoiceSender asMultipart(const WireTest::SubmitChoiceRequestAsMultipart &body)
+{
+    return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+        api.submitChoiceAsMultipart(body, context, outcome.record());
+    };
+}
+
 // A body whose schema is a oneOf (form) or an anyOf (multipart) is written
 // from the alternative it holds, field by field as that alternative's
 // properties are; of an anyOf holding several, each member once.
@@ -512,56 +526,34 @@ void tst_GeneratedOperations::unionBodies_data()
     tagged.setNote(u"tagged"_s);
     WireTest::ByName unnoted;
     unnoted.setName(u"plain"_s);
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const QByteArray multipart = "multipart/form-data";
 
+    WireTest::SubmitChoiceRequest first, second, neither;
+    first.setByName(byName);
+    second.setByCode(byCode);
+    neither.fromJson(uR"({"other":"x y"})"_s);
     QTest::newRow("form, first alternative")
-            << ChoiceSender([=](auto &api, QObject *context, NoResultOutcome &outcome) {
-                   WireTest::SubmitChoiceRequest body;
-                   body.setByName(byName);
-                   api.submitChoice(body, context, outcome.record());
-               })
-            << "application/x-www-form-urlencoded"_ba
-            << "name=Rex+%26+Co&note=by+name"_ba << QList<QByteArray>();
+            << asForm(first) << form << "name=Rex+%26+Co&note=by+name"_ba << QList<QByteArray>();
     QTest::newRow("form, second alternative")
-            << ChoiceSender([=](auto &api, QObject *context, NoResultOutcome &outcome) {
-                   WireTest::SubmitChoiceRequest body;
-                   body.setByCode(byCode);
-                   api.submitChoice(body, context, outcome.record());
-               })
-            << "application/x-www-form-urlencoded"_ba
-            << "code=42"_ba << QList<QByteArray>();
+            << asForm(second) << form << "code=42"_ba << QList<QByteArray>();
     QTest::newRow("form, a value of no alternative is sent as received")
-            << ChoiceSender([=](auto &api, QObject *context, NoResultOutcome &outcome) {
-                   WireTest::SubmitChoiceRequest body;
-                   body.fromJson(uR"({"other":"x y"})"_s);
-                   api.submitChoice(body, context, outcome.record());
-               })
-            << "application/x-www-form-urlencoded"_ba
-            << "other=x+y"_ba << QList<QByteArray>();
+            << asForm(neither) << form << "other=x+y"_ba << QList<QByteArray>();
+
+    WireTest::SubmitChoiceRequestAsMultipart one, both, partly;
+    one.setTagged(tagged);
+    both.setByName(byName);
+    both.setTagged(tagged);
+    partly.setByName(unnoted);
+    partly.setTagged(tagged);
     QTest::newRow("multipart, one alternative held")
-            << ChoiceSender([=](auto &api, QObject *context, NoResultOutcome &outcome) {
-                   WireTest::SubmitChoiceRequestAsMultipart body;
-                   body.setTagged(tagged);
-                   api.submitChoiceAsMultipart(body, context, outcome.record());
-               })
-            << "multipart/form-data"_ba << QByteArray()
+            << asMultipart(one) << multipart << QByteArray()
             << QList<QByteArray>{ "tags=a", "tags=b", "note=tagged" };
     QTest::newRow("multipart, both held: a shared member once")
-            << ChoiceSender([=](auto &api, QObject *context, NoResultOutcome &outcome) {
-                   WireTest::SubmitChoiceRequestAsMultipart body;
-                   body.setByName(byName);
-                   body.setTagged(tagged);
-                   api.submitChoiceAsMultipart(body, context, outcome.record());
-               })
-            << "multipart/form-data"_ba << QByteArray()
+            << asMultipart(both) << multipart << QByteArray()
             << QList<QByteArray>{ "name=Rex & Co", "note=by name", "tags=a", "tags=b" };
     QTest::newRow("multipart, both held: a member the first lacks from the second")
-            << ChoiceSender([=](auto &api, QObject *context, NoResultOutcome &outcome) {
-                   WireTest::SubmitChoiceRequestAsMultipart body;
-                   body.setByName(unnoted);
-                   body.setTagged(tagged);
-                   api.submitChoiceAsMultipart(body, context, outcome.record());
-               })
-            << "multipart/form-data"_ba << QByteArray()
+            << asMultipart(partly) << multipart << QByteArray()
             << QList<QByteArray>{ "name=plain", "tags=a", "tags=b", "note=tagged" };
 }
 
