@@ -185,11 +185,35 @@ QList<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int las
             collectModels(header.facts.type, used);
         if (parametersOnly)
             continue;
+        collectFieldModels(operation.body, used);
         collectModels(operation.success.facts.type, used);
         for (const ResponsePlan &error : operation.errors)
             collectModels(error.facts.type, used);
     }
     return used;
+}
+
+void ApiWriter::collectFieldModels(const BodyPlan &body, QList<int> &used) const
+{
+    // The fields of a form or multipart body are read from the models its
+    // value holds: the alternatives of unions and the properties of objects.
+    if (body.kind != BodyPlan::Kind::FormUrlEncoded && body.kind != BodyPlan::Kind::Multipart)
+        return;
+    QList<int> pending;
+    collectModels(body.facts.type, pending);
+    QSet<int> seen;
+    while (!pending.isEmpty()) {
+        const int index = pending.takeLast();
+        if (seen.contains(index))
+            continue;
+        seen.insert(index);
+        collectModels(TypeRef::modelType(index), used);
+        const ClassPlan &model = models.classes[size_t(index)];
+        for (const PropertyPlan &property : model.properties)
+            collectModels(property.facts.type, used);
+        for (const AlternativePlan &alternative : model.alternatives)
+            collectModels(alternative.type, pending);
+    }
 }
 
 QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
@@ -1014,7 +1038,7 @@ QString ApiWriter::modelFieldCode(const BodyPlan &body, int model, const QString
         return propertyFieldCode(body, c, value, indent, {});
     case ClassPlan::Kind::OneOf:
     case ClassPlan::Kind::AnyOf:
-        return unionFieldCode(body, c, value, indent);
+        return unionFieldCode(body, c, value, indent, {});
     default:
         // Not an object: the planner has warned that it sends no field.
         return QString();
@@ -1079,8 +1103,10 @@ QString ApiWriter::propertyFieldCode(const BodyPlan &body, const ClassPlan &mode
 }
 
 QString ApiWriter::unionFieldCode(const BodyPlan &body, const ClassPlan &model,
-                                  const QString &value, const QString &indent) const
+                                  const QString &value, const QString &indent,
+                                  QSet<const ClassPlan *> expanding) const
 {
+    expanding.insert(&model);
     // The fields of the alternative held (oneOf), or of every alternative
     // held (anyOf, each member once: the first alternative held that has it
     // sends it). A value that matches no alternative is sent as received,
@@ -1126,8 +1152,17 @@ QString ApiWriter::unionFieldCode(const BodyPlan &body, const ClassPlan &model,
                                              capitalized(property.identifier)));
                 }
                 fields = declaration + propertyFieldCode(body, held, local, inner, guards);
+            } else if ((held.kind == ClassPlan::Kind::OneOf || held.kind == ClassPlan::Kind::AnyOf)
+                       && !expanding.contains(&held)) {
+                fields = declaration + unionFieldCode(body, held, local, inner, expanding);
             } else if (held.kind == ClassPlan::Kind::OneOf || held.kind == ClassPlan::Kind::AnyOf) {
-                fields = declaration + unionFieldCode(body, held, local, inner);
+                // A union that holds itself: its value member by member.
+                fields = inner
+                         + QStringLiteral(
+                                   "const QJsonObject %1 = Velmora::ModelJson::encode(%2.%3(), "
+                                   "true).toObject();\n")
+                                   .arg(local, value, alternative.identifier)
+                         + freeFormFieldCode(body, local, inner);
             }
         }
         tests.append(test);

@@ -52,6 +52,7 @@ private:
                                                                        int part);
     QList<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
                           bool parametersOnly) const;
+    void collectFieldModels(const BodyPlan &body, QList<int> &used) const;
     QString headerStart(const QString &guard) const;
     QString includeLines(const QStringList &first, const QList<int> &used) const;
 
@@ -89,8 +90,10 @@ private:
     // guards: by JSON name, a further condition for sending the property.
     QString propertyFieldCode(const BodyPlan &body, const ClassPlan &model, const QString &value,
                               const QString &indent, const QMap<QString, QString> &guards) const;
+    // expanding: the unions whose fields are being written around this one;
+    // a union met again is sent member by member.
     QString unionFieldCode(const BodyPlan &body, const ClassPlan &model, const QString &value,
-                           const QString &indent) const;
+                           const QString &indent, QSet<const ClassPlan *> expanding) const;
     QString decodeCode(const OperationPlan &operation) const;
     QString serverListCode(const QString &className, int index) const;
 

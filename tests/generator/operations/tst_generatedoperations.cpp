@@ -499,6 +499,13 @@ ChoiceSender asForm(const WireTest::SubmitChoiceRequest &body)
     };
 }
 
+ChoiceSender asNested(const WireTest::NestedChoice &body)
+{
+    return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+        api.submitNestedChoice(body, context, outcome.record());
+    };
+}
+
 ChoiceSender asMultipart(const WireTest::SubmitChoiceRequestAsMultipart &body)
 {
     return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
@@ -539,6 +546,21 @@ void tst_GeneratedOperations::unionBodies_data()
             << asForm(second) << form << "code=42"_ba << QList<QByteArray>();
     QTest::newRow("form, a value of no alternative is sent as received")
             << asForm(neither) << form << "other=x+y"_ba << QList<QByteArray>();
+    // A union within a union: the fields of the innermost alternative held;
+    // one that holds the outer union again goes member by member.
+    WireTest::NameOrNested nameOrNested;
+    nameOrNested.setByName(byName);
+    WireTest::NestedChoice nested;
+    nested.setNameOrNested(nameOrNested);
+    QTest::newRow("form, union within a union")
+            << asNested(nested) << form << "name=Rex+%26+Co&note=by+name"_ba << QList<QByteArray>();
+    WireTest::NestedChoice inner, outer;
+    inner.setByCode(byCode);
+    WireTest::NameOrNested holdingItsOwner;
+    holdingItsOwner.setNestedChoice(inner);
+    outer.setNameOrNested(holdingItsOwner);
+    QTest::newRow("form, union holding the union that holds it")
+            << asNested(outer) << form << "code=42"_ba << QList<QByteArray>();
 
     WireTest::SubmitChoiceRequestAsMultipart one, both, partly;
     one.setTagged(tagged);

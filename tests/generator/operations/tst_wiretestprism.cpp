@@ -212,6 +212,16 @@ void tst_WireTestPrism::operations_data()
                    body.setByCode(byCode);
                    clients.make<BodiesApi>().submitChoice(body, nullptr, capture(outcome));
                });
+    QTest::newRow("submitNestedChoice, unions within unions as form fields")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ByName byName;
+                   byName.setName(u"Rex"_s);
+                   NameOrNested nameOrNested;
+                   nameOrNested.setByName(byName);
+                   NestedChoice body;
+                   body.setNameOrNested(nameOrNested);
+                   clients.make<BodiesApi>().submitNestedChoice(body, nullptr, capture(outcome));
+               });
     QTest::newRow("submitChoiceAsMultipart, an anyOf body as parts") << Invocation(
             [](Clients &clients, Outcome &outcome) {
                 ByName byName;
