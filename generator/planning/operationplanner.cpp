@@ -516,9 +516,9 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
             plan.body.alternativeMediaTypes.append(types.at(i));
     }
     // The first media type of every other kind: the caller may send the
-    // body that way instead, through a method of its own.
-    // Its inline schema is named as the method is, after the kind
-    // (SubmitChoiceRequestAsMultipart beside submitChoiceAsMultipart).
+    // body that way instead, through a method of its own, and its inline
+    // schema is named as that method is (SubmitChoiceRequestAsMultipart
+    // beside submitChoiceAsMultipart).
     QList<MediaKind> kinds{ kind };
     for (const QString &type : types) {
         if (kinds.contains(mediaKind(type)))
@@ -606,8 +606,10 @@ void OperationPlanner::warnAboutScalarAlternatives(const NodeRef &site, const QS
             if (alternative.isNull() || !alternative.node->isMapping())
                 continue;
             const QString type = text(alternative, "type");
+            // null, the other alternative of a nullable body, sends nothing.
             const bool object = type.isEmpty() ? !alternative.node->member(QStringLiteral("enum"))
-                                               : type == QLatin1String("object");
+                                               : type == QLatin1String("object")
+                                                         || type == QLatin1String("null");
             if (!object)
                 documents.warning(
                         alternatives.item(i),
