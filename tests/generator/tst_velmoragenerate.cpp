@@ -694,8 +694,16 @@ void tst_VelmoraGenerate::filters_data()
     const QStringList petsApi{ u"petsapi.h"_s, u"petsapi_class.h"_s, u"petsapi_types.h"_s };
     const QStringList storePet{ u"offer.h"_s, u"price.h"_s, u"storeapi.h"_s,
                                 u"storeapi_class.h"_s };
-    const QStringList users{ u"filters.h"_s,       u"petid.h"_s,    u"user.h"_s,
-                             u"useraddress.h"_s,   u"userlist.h"_s, u"usersapi.h"_s,
+    const QStringList users{ u"filters.h"_s,
+                             u"petid.h"_s,
+                             u"user.h"_s,
+                             u"useraddress.h"_s,
+                             u"usercontact.h"_s,
+                             u"usercontactvariant.h"_s,
+                             u"usercontactvariantoption1.h"_s,
+                             u"usercontactvariantoption2.h"_s,
+                             u"userlist.h"_s,
+                             u"usersapi.h"_s,
                              u"usersapi_class.h"_s };
     const QStringList health{ u"defaultapi.h"_s, u"defaultapi_class.h"_s };
     const QString badPattern = u": warning: pattern is not a valid regular expression; it is not "
