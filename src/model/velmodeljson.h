@@ -83,7 +83,7 @@ struct HasRequestForm<T, std::void_t<decltype(std::declval<const T &>().requestJ
 
 /*!
     True for a model that says why it is not valid: it has
-    \c{invalidReason(const QString &path)}, as generated models do.
+    `invalidReason(const QString &path)`, as generated models do.
 */
 template<typename T, typename = void>
 struct HasInvalidReason : std::false_type
@@ -238,13 +238,13 @@ bool isValidValue(const T &value)
 
 /*!
     Returns the path of the item at \a index of the array at \a path:
-    \c{path[index]}.
+    `path[index]`.
 */
 VELMORA_EXPORT QString itemPath(const QString &path, qsizetype index);
 
 /*!
     Returns the path of the entry \a key of the map at \a path:
-    \c{path["key"]}.
+    `path["key"]`.
 */
 VELMORA_EXPORT QString entryPath(const QString &path, const QString &key);
 
@@ -256,7 +256,7 @@ VELMORA_EXPORT QString modelPath(const QString &path, const char *className);
 
 /*!
     Returns the path of the member \a member of the model at \a path:
-    \c{path.member}, with \a className in place of an empty \a path.
+    `path.member`, with \a className in place of an empty \a path.
     Both names are UTF-8.
 */
 VELMORA_EXPORT QString memberPath(const QString &path, const char *className, const char *member);
@@ -273,14 +273,14 @@ VELMORA_EXPORT QString describeJson(const QJsonValue &json);
 
 /*!
     Returns the reason "path: subject why", such as
-    \c{Pet.age: 41 is above the maximum 40}; \a why is UTF-8 text.
+    `Pet.age: 41 is above the maximum 40`; \a why is UTF-8 text.
 */
 VELMORA_EXPORT QString reasonText(const QString &path, const QString &subject, const char *why);
 
 /*!
     Returns the reason "path: why" for the member \a member of the model
     at \a path (see memberPath()), such as
-    \c{Video.category: null where a value is required}.
+    `Video.category: null where a value is required`.
 */
 VELMORA_EXPORT QString memberReason(const QString &path, const char *className, const char *member,
                                     const char *why);
@@ -345,7 +345,7 @@ const char *expectedJson()
     Returns why \a json, which did not decode into a \c T, is not one, at
     \a path: the first item of an array or entry of a map that does not
     decode, with its path, and what it is instead of what it should be,
-    such as \c{Pet.tags[1]: 7 where a string is expected}.
+    such as `Pet.tags[1]: 7 where a string is expected`.
 */
 template<typename T>
 QString mismatchReason(const QJsonValue &json, const QString &path)

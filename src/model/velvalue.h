@@ -19,7 +19,7 @@ namespace Velmora {
     The base of generated models whose JSON value may be of several types:
     a oneOf or anyOf with an alternative that is not an object (a string or
     an object, a number or a list, ...) and an OpenAPI 3.1 list of types
-    such as \c{type: [string, number]}.
+    such as `type: [string, number]`.
 
     Such a model cannot be a VelObject, whose JSON is always an object, and
     it is not an enumeration either: it holds a value of one of its
