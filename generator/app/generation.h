@@ -1,6 +1,8 @@
 #ifndef VELMORA_GENERATOR_GENERATION_H
 #define VELMORA_GENERATOR_GENERATION_H
 
+#include "../reading/descriptionfile.h"
+
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
 #include <QtCore/qstring.h>
@@ -24,11 +26,16 @@ struct GenerationOptions
     QStringList *inputs = nullptr;
     // Whether references to other files are read.
     bool followFiles = true;
+    // Folders besides the document's own whose files references may name.
+    QStringList allowReferencesFrom;
+    DescriptionFileLimits fileLimits;
 };
 
 // The stages of a run, from the document to the generated files: reading,
 // resolving, planning and writing. Every problem of the document goes to
-// diagnostics; the files are given only when there is none.
+// diagnostics; the files are given only when there is none. The stages run
+// on a thread of their own with a stack for the deepest nesting the limits
+// allow; the call returns when they are done.
 std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &options,
                                                        Diagnostics &diagnostics,
                                                        const QByteArray *text = nullptr);

@@ -8,6 +8,7 @@
 
 #include <QtCore/qcommandlineparser.h>
 #include <QtCore/qcoreapplication.h>
+#include <QtCore/qfileinfo.h>
 
 #include <cstdio>
 
@@ -71,7 +72,18 @@ int main(int argc, char *argv[])
             QStringLiteral("Writes the files the description was read from into <file>, a "
                            "Make-style dependency file whose target is <file> without .d."),
             QStringLiteral("file"));
-    parser.addOptions({ help, version, output, cppNamespace, check, units, depfile });
+    const QCommandLineOption allowReferences(
+            QStringLiteral("allow-references-from"),
+            QStringLiteral("Lets references name files in <dir> and below, besides the "
+                           "document's own folder and below (repeatable)."),
+            QStringLiteral("dir"));
+    const QCommandLineOption maxFileSize(
+            QStringLiteral("max-file-size"),
+            QStringLiteral("Refuses files larger than <MiB> mebibytes (default: %1).")
+                    .arg(DescriptionFileLimits::defaultMaxSize >> 20),
+            QStringLiteral("MiB"));
+    parser.addOptions({ help, version, output, cppNamespace, check, units, depfile, allowReferences,
+                        maxFileSize });
     parser.addPositionalArgument(QStringLiteral("document"),
                                  QStringLiteral("The OpenAPI description."));
 
@@ -101,6 +113,20 @@ int main(int argc, char *argv[])
         unitCount = parser.value(units).toInt(&ok);
         if (!ok || unitCount < 1 || unitCount > 1000)
             return usageError(QStringLiteral("--units takes a number from 1 to 1000"));
+    }
+    for (const QString &folder : parser.values(allowReferences)) {
+        if (!QFileInfo(folder).isDir())
+            return usageError(
+                    QStringLiteral("--allow-references-from: '%1' is not a folder").arg(folder));
+        options.allowReferencesFrom.append(folder);
+    }
+    if (parser.isSet(maxFileSize)) {
+        bool ok = false;
+        const qint64 mebibytes = parser.value(maxFileSize).toLongLong(&ok);
+        if (!ok || mebibytes < 1 || mebibytes > 1048576)
+            return usageError(QStringLiteral("--max-file-size takes a number of MiB from 1 to "
+                                             "1048576"));
+        options.fileLimits.maxSize = mebibytes << 20;
     }
     QStringList inputs;
     options.inputs = &inputs;
