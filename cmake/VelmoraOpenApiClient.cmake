@@ -1,5 +1,6 @@
 # velmora_add_openapi_client(<target> DOCUMENT <file> [NAMESPACE <name>]
-#                            [OUTPUT_DIRECTORY <dir>] [STATIC|SHARED])
+#                            [OUTPUT_DIRECTORY <dir>]
+#                            [ALLOW_REFERENCES_FROM <dir>...] [STATIC|SHARED])
 #
 # Generates the client of an OpenAPI description with velmora-generate at
 # build time and defines the library <target> from it, linked to
@@ -14,6 +15,9 @@
 #                   This folder is the include folder: a header of the
 #                   client is included by its name, as "petapi.h", and
 #                   "<namespace>.h" includes every model and API class.
+# ALLOW_REFERENCES_FROM  folders, besides the description's own folder and
+#                   below, whose files its references may name (relative to
+#                   the current source folder unless absolute).
 # STATIC, SHARED    the kind of library (default: as BUILD_SHARED_LIBS says).
 #
 # The generator runs again when the description or any file it references
@@ -23,7 +27,8 @@
 # The generated sources are compiled in 4 to 32 translation units, one per
 # 128 KiB of the description (VELMORA_OPENAPI_CLIENT_UNITS overrides it).
 function(velmora_add_openapi_client target)
-    cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY" "" ${ARGN})
+    cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY"
+        "ALLOW_REFERENCES_FROM" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
             "velmora_add_openapi_client: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -68,6 +73,11 @@ function(velmora_add_openapi_client target)
     if(arg_NAMESPACE)
         set(namespace_arguments --namespace ${arg_NAMESPACE})
     endif()
+    set(reference_arguments)
+    foreach(folder IN LISTS arg_ALLOW_REFERENCES_FROM)
+        get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND reference_arguments --allow-references-from "${folder}")
+    endforeach()
 
     set(stamp "${out}/.velmora-generate-stamp")
     set(unit_files)
@@ -78,7 +88,8 @@ function(velmora_add_openapi_client target)
     add_custom_command(
         OUTPUT ${stamp} ${unit_files}
         COMMAND Velmora::velmora-generate --output ${out} --units ${units}
-                --depfile ${stamp}.d ${namespace_arguments} ${document}
+                --depfile ${stamp}.d ${namespace_arguments} ${reference_arguments}
+                ${document}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${document} $<TARGET_FILE:Velmora::velmora-generate>
         DEPFILE ${stamp}.d

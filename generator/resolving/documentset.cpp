@@ -249,7 +249,7 @@ NodeRef DocumentSet::resolve(const NodeRef &at, bool keepSiblings)
             break;
         }
         if (seen.contains(current.node)) {
-            reportCycle(at, chain, current);
+            reportCycle(chain, current);
             break;
         }
         seen.insert(current.node);
@@ -261,23 +261,28 @@ NodeRef DocumentSet::resolve(const NodeRef &at, bool keepSiblings)
     return end;
 }
 
-void DocumentSet::reportCycle(const NodeRef &at, const QList<NodeRef> &chain,
-                              const NodeRef &repeated)
+void DocumentSet::reportCycle(const QList<NodeRef> &chain, const NodeRef &repeated)
 {
-    // Every member of a cycle meets it; it is reported once.
+    // Only the cycle itself is named, at its first member: the references
+    // that lead into it resolve to nothing with it. Every member of a cycle
+    // meets it; it is reported once.
+    qsizetype first = 0;
+    while (first < chain.size() && chain[first].node != repeated.node)
+        ++first;
+    const QList<NodeRef> cycle = chain.mid(first);
     bool known = false;
-    for (const NodeRef &step : chain)
+    for (const NodeRef &step : cycle)
         known = known || reportedCycles.contains(step.node);
-    for (const NodeRef &step : chain)
+    for (const NodeRef &step : cycle)
         reportedCycles.insert(step.node);
     if (known)
         return;
     QStringList steps;
-    for (const NodeRef &step : chain)
+    for (const NodeRef &step : cycle)
         steps.append(step.pointer);
     steps.append(repeated.pointer);
-    error(at, QStringLiteral("reference cycle: %1 refer only to each other")
-                      .arg(steps.join(QLatin1String(" -> "))));
+    error(cycle.front(), QStringLiteral("reference cycle: %1 refer only to each other")
+                                 .arg(steps.join(QLatin1String(" -> "))));
 }
 
 void DocumentSet::error(const NodeRef &at, const QString &text)

@@ -84,7 +84,7 @@ private:
     const SourceDocument *documentFor(const NodeRef &site, const QString &path, QString *why);
     bool isAllowed(const QString &key) const;
     void allowRootFolder(const QString &rootPath);
-    void reportCycle(const NodeRef &at, const QList<NodeRef> &chain, const NodeRef &repeated);
+    void reportCycle(const QList<NodeRef> &chain, const NodeRef &repeated);
 
     Diagnostics &messages;
     const SourceDocument *rootDocument = nullptr;
