@@ -1,38 +1,23 @@
 #include <QtTest/QTest>
 
+#include "generatorprocess.h"
+
 #include <filecontent.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
-#include <QtCore/qprocess.h>
 #include <QtCore/qtemporarydir.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QStringList errorLines;
-    QString output;
-};
+using Run = VelmoraTest::GeneratorRun;
 
-// Runs the velmora-generate of this build in directory and waits for it.
 Run generate(const QStringList &arguments, const QString &directory)
 {
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.start(QStringLiteral(VELMORA_GENERATE_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    run.errorLines = errors.split(u'\n', Qt::SkipEmptyParts);
-    return run;
+    return VelmoraTest::runGenerator(arguments, directory);
 }
 
 QString documentsDir()
@@ -265,6 +250,15 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("namespace that is a keyword")
             << QStringList{ u"--namespace"_s, u"Api::class"_s, u"a.yaml"_s }
             << u"velmora-generate: 'Api::class' is not a usable C++ namespace name"_s;
+    QTest::newRow("references allowed from a folder that does not exist")
+            << QStringList{ u"--allow-references-from"_s, u"nowhere"_s, u"a.yaml"_s }
+            << u"velmora-generate: --allow-references-from: 'nowhere' is not a folder"_s;
+    QTest::newRow("file size limit of nothing")
+            << QStringList{ u"--max-file-size"_s, u"0"_s, u"a.yaml"_s }
+            << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
+    QTest::newRow("file size limit that is no number")
+            << QStringList{ u"--max-file-size"_s, u"1G"_s, u"a.yaml"_s }
+            << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
 }
 
 void tst_VelmoraGenerate::usage()
@@ -287,6 +281,8 @@ void tst_VelmoraGenerate::helpAndVersion()
     QVERIFY(help.output.contains(u"--check"_s));
     QVERIFY(help.output.contains(u"--namespace <name>"_s));
     QVERIFY(help.output.contains(u"--output <dir>"_s));
+    QVERIFY(help.output.contains(u"--allow-references-from <dir>"_s));
+    QVERIFY(help.output.contains(u"--max-file-size <MiB>"_s));
 
     const Run version = generate({ u"--version"_s }, QDir::tempPath());
     QCOMPARE(version.exitCode, 0);
