@@ -101,21 +101,31 @@ QString accessorName(const QString &pattern, const QString &member)
             .replace(QLatin1String("%2"), capitalized(member));
 }
 
-// Claims a base name and every accessor derived from it in one scope.
-QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringList &patterns)
+// The accessor names claimed in one scope. The number a base name reached
+// is kept: names are never given back, so the numbers below it stay taken,
+// and a thousand members whose names all read alike take linear time.
+struct AccessorScope
 {
-    for (int n = 1;; ++n) {
+    QSet<QString> taken;
+    QHash<QString, int> nextNumber;
+};
+
+// Claims a base name and every accessor derived from it in one scope.
+QString claimAccessors(AccessorScope &scope, const QString &base, const QStringList &patterns)
+{
+    for (int n = scope.nextNumber.value(base, 1);; ++n) {
         const QString candidate = n == 1 ? base : base + QString::number(n);
         QStringList names;
         for (const QString &pattern : patterns)
             names.append(accessorName(pattern, candidate));
         bool free = true;
         for (const QString &name : names)
-            free = free && !taken.contains(name) && !isReservedIdentifier(name);
+            free = free && !scope.taken.contains(name) && !isReservedIdentifier(name);
         if (!free)
             continue;
         for (const QString &name : names)
-            taken.insert(name);
+            scope.taken.insert(name);
+        scope.nextNumber.insert(base, n + 1);
         return candidate;
     }
 }
@@ -775,6 +785,7 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         NodeRef site;
     };
     std::vector<Collected> collected;
+    QSet<QString> collectedNames;
     QSet<QString> required;
     QSet<const SourceNode *> visited;
 
@@ -831,11 +842,10 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         const NodeRef properties = current.member(QStringLiteral("properties"));
         if (!properties.isNull() && properties.node->isMapping()) {
             for (const auto &member : properties.node->members) {
-                bool known = false;
-                for (const Collected &entry : collected)
-                    known = known || entry.jsonName == member.first;
-                if (!known)
-                    collected.push_back({ member.first, properties.member(member.first) });
+                if (collectedNames.contains(member.first))
+                    continue;
+                collectedNames.insert(member.first);
+                collected.push_back({ member.first, properties.member(member.first) });
             }
         }
         if (const SourceNode *extra = current.node->member(QStringLiteral("additionalProperties"));
@@ -847,7 +857,7 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         discriminator && discriminator->isMapping())
         plan.discriminator = discriminator->stringMember(QStringLiteral("propertyName"));
 
-    QSet<QString> taken;
+    AccessorScope taken;
     for (const Collected &entry : collected) {
         PropertyPlan property;
         property.jsonName = entry.jsonName;
@@ -863,6 +873,7 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
 {
     const SourceNode *values = schema.node->member(QStringLiteral("enum"));
     UniqueNames names;
+    QSet<QString> seen;
     plan.integerEnum = true;
     for (const SourceNode *value : values->items)
         plan.integerEnum = plan.integerEnum
@@ -882,11 +893,11 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
             entry.identifier = value->text.isEmpty() ? QStringLiteral("Empty")
                                                      : enumeratorIdentifier(value->text);
         }
-        bool duplicate = false;
-        for (const EnumValuePlan &known : plan.values)
-            duplicate = duplicate || known.json == entry.json;
-        if (duplicate)
+        const QString key = plan.integerEnum ? QString::number(entry.json.toInteger())
+                                             : entry.json.toString();
+        if (seen.contains(key))
             continue;
+        seen.insert(key);
         entry.identifier = names.claim(entry.identifier);
         plan.values.push_back(std::move(entry));
     }
@@ -895,7 +906,7 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
 void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword)
 {
     const NodeRef members = schema.member(keyword);
-    QSet<QString> taken;
+    AccessorScope taken;
     std::vector<const SourceNode *> targets;
     for (size_t i = 0; i < members.node->items.size(); ++i) {
         const NodeRef site = members.item(i);
@@ -1053,6 +1064,19 @@ void ModelPlanner::linkSubtypes()
     std::vector<const SourceNode *> nodeOf(classes.size(), nullptr);
     for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it)
         nodeOf[size_t(it.value())] = it.key();
+    // The classes that extend each schema, in class order, found once: a
+    // description may have as many bases as classes.
+    QHash<const SourceNode *, QList<int>> extendedBy;
+    for (int index = 0; index < int(classes.size()); ++index) {
+        const SourceNode *node = nodeOf[size_t(index)];
+        if (!node)
+            continue;
+        for (const SourceNode *base : basesOf.value(node)) {
+            QList<int> &subtypes = extendedBy[base];
+            if (subtypes.isEmpty() || subtypes.back() != index)
+                subtypes.append(index);
+        }
+    }
     for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it) {
         ClassPlan &base = classes[size_t(it.value())];
         if (base.kind != ClassPlan::Kind::Object || base.discriminator.isEmpty())
@@ -1061,8 +1085,9 @@ void ModelPlanner::linkSubtypes()
         const NodeRef mapping = schemaOfClass.value(baseNode)
                                         .member(QStringLiteral("discriminator"))
                                         .member(QStringLiteral("mapping"));
-        // Which class each mapping entry names; a bare name is a schema name.
-        std::vector<std::pair<QString, const SourceNode *>> mapped;
+        // The values each mapping entry names a class by, in the mapping's
+        // order; a bare name is a schema name.
+        QHash<const SourceNode *, QStringList> mapped;
         if (!mapping.isNull() && mapping.node->isMapping()) {
             for (const auto &entry : mapping.node->members) {
                 QString reference = entry.second->text;
@@ -1071,27 +1096,22 @@ void ModelPlanner::linkSubtypes()
                 const NodeRef target = documents.resolve(
                         documents.lookup(mapping.member(entry.first), reference));
                 if (!target.isNull())
-                    mapped.emplace_back(entry.first, target.node);
+                    mapped[target.node].append(entry.first);
             }
         }
-        QSet<QString> taken;
+        AccessorScope taken;
         for (const PropertyPlan &property : base.properties) {
             for (const QString &pattern : propertyAccessors)
-                taken.insert(accessorName(pattern, property.identifier));
+                taken.taken.insert(accessorName(pattern, property.identifier));
         }
-        for (int index = 0; index < int(classes.size()); ++index) {
+        for (int index : extendedBy.value(baseNode)) {
             const SourceNode *node = nodeOf[size_t(index)];
-            if (!node || !basesOf.value(node).contains(baseNode))
-                continue;
             AlternativePlan subtype;
             subtype.type = TypeRef::modelType(index);
             subtype.identifier
                     = claimAccessors(taken, memberIdentifier(classes[size_t(index)].name),
                                      { QStringLiteral("is%2"), QStringLiteral("to%2") });
-            for (const auto &[value, target] : mapped) {
-                if (target == node)
-                    subtype.discriminatorValues.append(value);
-            }
+            subtype.discriminatorValues = mapped.value(node);
             if (subtype.discriminatorValues.isEmpty() && componentNames.contains(node))
                 subtype.discriminatorValues.append(lastPointerToken(classes[size_t(index)].origin));
             if (!subtype.discriminatorValues.isEmpty())
