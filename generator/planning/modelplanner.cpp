@@ -385,8 +385,10 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
             facts = inlineFacts(target, nameHint);
         } else {
             const QString name = componentNames.value(target.node, nameFor(target, nameHint));
-            // Unions are planned at once: their kind depends on what their
-            // alternatives turn out to be.
+            // A class with a name of its own met deep inside another's
+            // planning takes its place now and is planned afterwards, from
+            // the top. Unions are planned at once: what they derive from
+            // depends on what their alternatives turn out to be.
             const bool ownName = componentNames.contains(target.node) || name != nameHint;
             const bool later = ownName && nesting > planOnItsOwnBeyond
                                && (shape == Shape::Object || shape == Shape::Enum)
