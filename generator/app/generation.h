@@ -1,6 +1,7 @@
 #ifndef VELMORA_GENERATOR_GENERATION_H
 #define VELMORA_GENERATOR_GENERATION_H
 
+#include "../planning/operationfilter.h"
 #include "../reading/descriptionfile.h"
 
 #include <QtCore/qbytearray.h>
@@ -26,6 +27,8 @@ struct GenerationOptions
     QStringList *inputs = nullptr;
     // Whether references to other files are read.
     bool followFiles = true;
+    // The operations to generate, and with them the models they use.
+    OperationFilter filter;
     // Folders besides the document's own whose files references may name.
     QStringList allowReferencesFrom;
     DescriptionFileLimits fileLimits;

@@ -101,8 +101,8 @@ private:
     std::vector<std::pair<int, NodeRef>> deferredClasses;
 };
 
-// The base name of the umbrella header of a namespace (Pet::Store gives
-// pet_store).
+// The base name of the umbrella header of a namespace, which lives in the
+// namespace's folder (Pet::Store gives store, in Pet/Store).
 QString umbrellaBaseName(const QString &cppNamespace);
 
 // Appends the models that type holds (itself, or its elements) to into,

@@ -461,7 +461,8 @@ void tst_HostileDescriptions::chainsOfClasses()
     QCOMPARE(run.exitCode, 0);
     for (int i = 0; i < count; ++i) {
         const QByteArray next = "S" + QByteArray::number((i + 1) % count);
-        const QByteArray header = VelmoraTest::readFile(directory.filePath(u"out/s%1.h"_s.arg(i)));
+        const QByteArray header
+                = VelmoraTest::readFile(directory.filePath(u"out/Chain/s%1.h"_s.arg(i)));
         QVERIFY2(header.contains("    " + next + " next() const;"), qPrintable(QString::number(i)));
         QVERIFY2(header.contains("    QList<" + next + "> all() const;"),
                  qPrintable(QString::number(i)));
