@@ -1,6 +1,7 @@
 #ifndef VELMORA_TEST_GENERATORPROCESS_H
 #define VELMORA_TEST_GENERATORPROCESS_H
 
+#include <QtCore/qbytearray.h>
 #include <QtCore/qstring.h>
 #include <QtCore/qstringlist.h>
 
@@ -18,6 +19,14 @@ struct GeneratorRun
 // Runs the velmora-generate of this build (VELMORA_GENERATE_PATH) in
 // directory and waits for it.
 GeneratorRun runGenerator(const QStringList &arguments, const QString &directory);
+
+// Writes document as fileName into a folder of its own, runs --check on it
+// and, when generate is set, a generation into out/ there, and compares
+// what each prints and returns with diagnostics and exitCode; with errors
+// there must be no out/. It compares with QCOMPARE: a failure ends it, and
+// QTest::currentTestFailed() tells the caller.
+void compareDocumentRuns(const QString &fileName, const QByteArray &document, int exitCode,
+                         const QStringList &diagnostics, bool generate = true);
 
 } // namespace VelmoraTest
 

@@ -189,20 +189,17 @@ void tst_HostileDescriptions::nesting_data()
             << 1
             << QStringList{ schemasDeeperThan(u"allofchain.yaml:261:20"_s,
                                               u"#/components/schemas/S255/allOf/0"_s) };
+    const auto itemsChain = [](int count) {
+        return oneSchemaALine(
+                count, [](int i) { return "{type: array, items: " + schemaRef(i + 1) + "}"; },
+                "{type: string}");
+    };
     QTest::newRow("array items through references, 300 long")
-            << u"items.yaml"_s
-            << oneSchemaALine(
-                       300, [](int i) { return "{type: array, items: " + schemaRef(i + 1) + "}"; },
-                       "{type: string}")
-            << 1
+            << u"items.yaml"_s << itemsChain(300) << 1
             << QStringList{ schemasDeeperThan(u"items.yaml:262:32"_s,
                                               u"#/components/schemas/S256/items"_s) };
     QTest::newRow("array items through references, 250 long")
-            << u"items250.yaml"_s
-            << oneSchemaALine(
-                       250, [](int i) { return "{type: array, items: " + schemaRef(i + 1) + "}"; },
-                       "{type: string}")
-            << 0 << QStringList();
+            << u"items250.yaml"_s << itemsChain(250) << 0 << QStringList();
     QTest::newRow("unions through references, 300 long")
             << u"unions.yaml"_s
             << oneSchemaALine(
@@ -278,21 +275,9 @@ void tst_HostileDescriptions::nesting()
     QFETCH(QByteArray, document);
     QFETCH(int, exitCode);
     QFETCH(QStringList, diagnostics);
-
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    QVERIFY(VelmoraTest::writeFile(directory.filePath(fileName), document));
-
-    const GeneratorRun check = runGenerator({ u"--check"_s, fileName }, directory.path());
-    QCOMPARE(check.errorLines, diagnostics);
-    QCOMPARE(check.exitCode, exitCode);
-    if (exitCode == 0)
-        return;
-    // Generating reports the same and creates nothing.
-    const GeneratorRun full = runGenerator({ u"--output"_s, u"out"_s, fileName }, directory.path());
-    QCOMPARE(full.errorLines, diagnostics);
-    QCOMPARE(full.exitCode, exitCode);
-    QVERIFY(!QFileInfo::exists(directory.filePath(u"out"_s)));
+    // What is accepted is generated elsewhere; the rows that fail also
+    // generate, and must write nothing.
+    VelmoraTest::compareDocumentRuns(fileName, document, exitCode, diagnostics, exitCode != 0);
 }
 
 void tst_HostileDescriptions::references_data()

@@ -311,20 +311,7 @@ void tst_VelmoraGenerate::badDocuments()
     QFETCH(QByteArray, document);
     QFETCH(int, exitCode);
     QFETCH(QStringList, diagnostics);
-
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    QVERIFY(VelmoraTest::writeFile(directory.filePath(fileName), document));
-
-    const Run check = generate({ u"--check"_s, fileName }, directory.path());
-    QCOMPARE(check.errorLines, diagnostics);
-    QCOMPARE(check.exitCode, exitCode);
-
-    // Generating reports the same and, on errors, creates nothing.
-    const Run full = generate({ u"--output"_s, u"out"_s, fileName }, directory.path());
-    QCOMPARE(full.errorLines, diagnostics);
-    QCOMPARE(full.exitCode, exitCode);
-    QCOMPARE(QFileInfo::exists(directory.filePath(u"out"_s)), exitCode == 0);
+    VelmoraTest::compareDocumentRuns(fileName, document, exitCode, diagnostics);
 }
 
 void tst_VelmoraGenerate::usage_data()
