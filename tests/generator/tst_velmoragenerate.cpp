@@ -287,6 +287,43 @@ void tst_VelmoraGenerate::badDocuments_data()
                             u"warn.yaml:9:36: warning: pattern is not a valid regular "
                             "expression; it is not checked (at "
                             "#/components/schemas/A/properties/y/pattern)"_s };
+    QTest::newRow("security that cannot be applied names the operations it leaves out")
+            << u"sec.yaml"_s
+            << QByteArray("openapi: 3.1.0\ninfo: {title: x, version: \"1\"}\npaths:\n"
+                          "  /a:\n    get:\n      operationId: getA\n"
+                          "      security: [{sso: [], key: []}, {key: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "  /b:\n    get:\n      operationId: getB\n"
+                          "      security: [{sso: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "  /c:\n    get:\n      operationId: getC\n"
+                          "      security: [{spaced: []}, {badKey: []}, {ghost: []}, "
+                          "{signed: [], tls: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "components:\n  securitySchemes:\n"
+                          "    sso: {type: saml}\n"
+                          "    spaced: {type: http, scheme: \"my scheme\"}\n"
+                          "    badKey: {type: apiKey, in: header, name: \"X Key\"}\n"
+                          "    key: {type: apiKey, in: header, name: X-Key}\n"
+                          "    signed: {type: http, scheme: OAuth}\n"
+                          "    tls: {type: mutualTLS}\n")
+            << 0
+            << QStringList{
+                   u"sec.yaml:21:10: warning: security scheme 'sso' has the type 'saml'; the "
+                   "security requirements that name it are left out of 2 operations: getA, getB; "
+                   "getB sends no credentials at all (at #/components/securitySchemes/sso)"_s,
+                   u"sec.yaml:22:13: warning: security scheme 'spaced' uses the HTTP scheme 'my "
+                   "scheme', which is not a valid authentication scheme name; the security "
+                   "requirements that name it are left out of 1 operation: getC (at "
+                   "#/components/securitySchemes/spaced)"_s,
+                   u"sec.yaml:23:13: warning: security scheme 'badKey' names the header 'X Key', "
+                   "which is not a valid HTTP header name; the security requirements that name "
+                   "it are left out of 1 operation: getC (at "
+                   "#/components/securitySchemes/badKey)"_s,
+                   u"sec.yaml:17:54: warning: security scheme 'ghost' is not under "
+                   "components/securitySchemes; the security requirements that name it are left "
+                   "out of 1 operation: getC (at #/paths/~1c/get/security/2/ghost)"_s,
+               };
     QTest::newRow("title naming a folder of Qt's headers")
             << u"qt.yaml"_s
             << QByteArray("openapi: 3.0.4\ninfo: {title: Qt Network, version: \"1\"}\n"
