@@ -14,8 +14,7 @@ namespace Velmora::Generator {
 // or never starts), and none larger than maxSize bytes.
 struct DescriptionFileLimits
 {
-    // Real descriptions reach about 100 MiB; their node tree takes about
-    // ten times the file's size in memory.
+    // Real descriptions reach about 100 MiB.
     static constexpr qint64 defaultMaxSize = qint64(256) << 20;
 
     qint64 maxSize = defaultMaxSize;
