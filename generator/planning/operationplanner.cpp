@@ -137,6 +137,22 @@ QString pathWords(const QString &path)
     return name.isEmpty() ? QStringLiteral("Root") : name;
 }
 
+// The delimiter of a Swagger 2.0 collectionFormat that stands on a
+// parameter or encoding without a style: the form the conversion of a 2.0
+// description gives the formats no OpenAPI 3 style says.
+QString collectionDelimiter(const NodeRef &at)
+{
+    if (!text(at, "style").isEmpty())
+        return QString();
+    static const QHash<QString, QString> delimiters = {
+        { QStringLiteral("csv"), QStringLiteral(",") },
+        { QStringLiteral("ssv"), QStringLiteral(" ") },
+        { QStringLiteral("tsv"), QStringLiteral("\t") },
+        { QStringLiteral("pipes"), QStringLiteral("|") },
+    };
+    return delimiters.value(text(at, "collectionFormat"));
+}
+
 bool isAbsoluteServerUrl(const QString &url)
 {
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*:|\\{)"));
@@ -397,6 +413,9 @@ std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site
         plan.style = formStyled ? QStringLiteral("form") : QStringLiteral("simple");
     plan.explode = flag(parameter, "explode", plan.style == QLatin1String("form"));
     plan.allowReserved = flag(parameter, "allowReserved", false);
+    // A path segment is written by its style alone.
+    if (plan.location != ParameterPlan::Location::Path)
+        plan.delimiter = collectionDelimiter(parameter);
     plan.description = text(parameter, "description");
     plan.deprecated = parameter.node->isTrue(QStringLiteral("deprecated"));
 
@@ -489,6 +508,7 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
                     e.style = QStringLiteral("form");
                 e.explode = flag(entry, "explode", e.style == QLatin1String("form"));
                 e.allowReserved = flag(entry, "allowReserved", false);
+                e.delimiter = collectionDelimiter(entry);
                 plan_.encodings.insert(member.first, e);
             }
         }

@@ -15,6 +15,17 @@ namespace Velmora::Generator {
 
 namespace {
 
+// The statement that joins the items of json with delimiter (a Swagger 2.0
+// collectionFormat that no style says) into the value `joined`.
+QString joinedItemsStatement(const QString &indent, const QString &json, const QString &delimiter)
+{
+    return wrappedCall(indent,
+                       QStringLiteral("const QJsonValue joined = "
+                                      "Velmora::VelParameterWriter::joinedItems"),
+                       { json, stringLiteral(delimiter) }, QStringLiteral(";"))
+           + QStringLiteral("\n");
+}
+
 const QString nl = QStringLiteral("\n");
 
 bool hasHeaderParameter(const OperationPlan &operation)
@@ -828,7 +839,10 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             continue;
         const QString value
                 = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
-        QString json = QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
+        // Items joined into one value first, in a block of their own.
+        const bool joined = !p.delimiter.isEmpty();
+        QString json = joined ? QStringLiteral("joined")
+                              : QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
         if (!p.contentMediaType.isEmpty())
             json = QStringLiteral("QJsonValue(QString::fromUtf8(Velmora::ModelJson::jsonText(%1)))")
                            .arg(json);
@@ -856,10 +870,20 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         case ParameterPlan::Location::Path:
             break;
         }
-        const QString indent = p.required ? QStringLiteral("    ") : QStringLiteral("        ");
+        const QString indent
+                = p.required && !joined ? QStringLiteral("    ") : QStringLiteral("        ");
         if (!p.required)
-            out += QStringLiteral("    if (parameters.%1)\n").arg(p.identifier);
+            out += QStringLiteral("    if (parameters.%1)%2\n")
+                           .arg(p.identifier, joined ? QStringLiteral(" {") : QString());
+        else if (joined)
+            out += QStringLiteral("    {\n");
+        if (joined)
+            out += joinedItemsStatement(indent,
+                                        QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value),
+                                        p.delimiter);
         out += wrappedCall(indent, function, arguments, QStringLiteral(";")) + nl;
+        if (joined)
+            out += QStringLiteral("    }\n");
     }
     // The media type of a body other than form data, which the library
     // labels itself.
@@ -941,6 +965,13 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
         const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
         const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
         const TypeRef &type = property.facts.type;
+        const QString encoded = QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter);
+        const bool files = multipart
+                           && (type.kind == TypeRef::Kind::Binary
+                               || (type.kind == TypeRef::Kind::Array
+                                   && type.element->kind == TypeRef::Kind::Binary));
+        const bool joined = !encoding.delimiter.isEmpty() && !files;
+        const QString value = joined ? QStringLiteral("joined") : encoded;
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
             statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
@@ -959,20 +990,25 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
                                       QStringLiteral("file"), stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart) {
-            statement = wrappedCall(
-                    inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
-                    { QStringLiteral("input"), stringLiteral(property.jsonName),
-                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
-                      stringLiteral(encoding.contentType) },
-                    QStringLiteral(";"));
+            statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      value, stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else {
             statement = wrappedCall(
                     inner, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
-                    { QStringLiteral("form"),
-                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
-                      byteStyle(encoding.style), stringLiteral(property.jsonName),
-                      boolText(encoding.explode), boolText(encoding.allowReserved) },
+                    { QStringLiteral("form"), value, byteStyle(encoding.style),
+                      stringLiteral(property.jsonName), boolText(encoding.explode),
+                      boolText(encoding.allowReserved) },
                     QStringLiteral(";"));
+        }
+        if (joined) {
+            out += indent
+                   + QStringLiteral("if (%1.has%2()) {\n")
+                             .arg(body, capitalized(property.identifier))
+                   + joinedItemsStatement(inner, encoded, encoding.delimiter) + statement + nl
+                   + indent + QStringLiteral("}\n");
+            continue;
         }
         out += indent
                + QStringLiteral("if (%1.has%2())\n%3\n")
