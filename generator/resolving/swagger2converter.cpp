@@ -130,7 +130,18 @@ public:
     void convert();
 
 private:
-    enum class Target { Schema, Parameter, FormField, RequestBody, Response, Header, PathItem };
+    // What a queued node is converted as; Reference stands for the target
+    // of the schema reference at the node.
+    enum class Target {
+        Reference,
+        Schema,
+        Parameter,
+        FormField,
+        RequestBody,
+        Response,
+        Header,
+        PathItem
+    };
     struct Pending
     {
         NodeRef node;
@@ -357,7 +368,7 @@ const SourceNode *Converter::schema(const NodeRef &written, const QString &place
         const NodeRef child = written.member(key);
         if (key == keyRef) {
             members.emplace_back(key, value);
-            pending.push_back({ written, Target::Schema });
+            pending.push_back({ written, Target::Reference });
         } else if (key == QLatin1String("type") && file) {
             members.emplace_back(key, string(child, QStringLiteral("string"), child.pointer));
             members.emplace_back(QStringLiteral("format"),
@@ -426,7 +437,7 @@ const SourceNode *Converter::nullableReference(const NodeRef &written, const QSt
             node->members.emplace_back(key, value);
     }
     node->indexMembers();
-    pending.push_back({ written, Target::Schema });
+    pending.push_back({ written, Target::Reference });
     return node;
 }
 
@@ -669,8 +680,10 @@ const SourceNode *Converter::requestBody(const Parameter &body, const QStringLis
                                                 .arg(body.name));
     else if (local)
         schemaNode = schema(written, schemaPlace);
-    else
+    else {
+        pending.push_back({ written, Target::Schema });
         schemaNode = referenceTo(written, from, schemaPlace);
+    }
     SourceNode *content
             = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("content")));
     for (const QString &type : consumes) {
@@ -922,7 +935,7 @@ const SourceNode *Converter::responseBody(const NodeRef &written, const NodeRef 
                     types.append(type);
             }
             if (types.isEmpty())
-                types.append(QStringLiteral("application/octet-stream"));
+                types.append(QStringLiteral("*/*"));
         }
         SourceNode *content
                 = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("content")));
@@ -1001,7 +1014,8 @@ const SourceNode *Converter::pathItem(const NodeRef &written, const QString &pla
                     list->items.push_back(parameterEntry(
                             p, childPointer(child.pointer, QString::number(list->items.size()))));
             }
-            node->members.emplace_back(key, list);
+            if (!list->items.empty())
+                node->members.emplace_back(key, list);
         } else if (isMethod(key) && value->isMapping()) {
             node->members.emplace_back(key, operation(child, inherited, child.pointer));
         } else {
@@ -1035,6 +1049,7 @@ const SourceNode *Converter::operation(const NodeRef &written,
     const Parameter *body = nullptr;
     std::vector<Parameter> fields;
     bool valid = true;
+    bool fieldsFirst = false;
     for (const Parameter &p : all) {
         if (p.in == QLatin1String("body")) {
             if (body) {
@@ -1045,11 +1060,13 @@ const SourceNode *Converter::operation(const NodeRef &written,
             }
             body = &p;
         } else if (p.in == QLatin1String("formData")) {
+            fieldsFirst = fieldsFirst || !body;
             fields.push_back(p);
         }
     }
     if (body && !fields.empty()) {
-        const Parameter &later = &fields.front() > body ? fields.front() : *body;
+        // Reported where the second of the two kinds appears.
+        const Parameter &later = fieldsFirst ? *body : fields.front();
         documents.error(later.site, QStringLiteral("body parameter '%1' and formData parameter "
                                                    "'%2' both describe the request body; an "
                                                    "operation has one or the other")
@@ -1070,7 +1087,8 @@ const SourceNode *Converter::operation(const NodeRef &written,
                     list->items.push_back(parameterEntry(
                             p, childPointer(child.pointer, QString::number(list->items.size()))));
             }
-            node->members.emplace_back(key, list);
+            if (!list->items.empty())
+                node->members.emplace_back(key, list);
         } else if (key == QLatin1String("responses")) {
             node->members.emplace_back(key, responses(child, produces, child.pointer));
         } else if (key != QLatin1String("consumes") && key != QLatin1String("produces")
@@ -1336,12 +1354,15 @@ void Converter::drain()
         pending.pop_front();
         const NodeRef &at = next.node;
         switch (next.target) {
-        case Target::Schema:
+        case Target::Reference:
             if (const SourceNode *ref = at.node->member(keyRef); ref && ref->isString()) {
                 const NodeRef target = documents.lookup(at, ref->text);
                 if (!target.isNull())
                     schema(target, target.pointer);
             }
+            break;
+        case Target::Schema:
+            schema(at, at.pointer);
             break;
         case Target::Parameter:
             parameter(at, at.pointer);
