@@ -252,11 +252,11 @@ void tst_VelmoraGenerate::badDocuments_data()
             << QStringList{
                    u"refs2.yaml:6:20: error: $ref '#/parameters/Nope' resolves to nothing (at "
                    "#/paths/~1a/get/parameters/0)"_s,
-                   u"refs2.yaml:8:45: error: $ref '#/definitions/Nope' resolves to nothing (at "
+                   u"refs2.yaml:8:42: error: $ref '#/definitions/Nope' resolves to nothing (at "
                    "#/paths/~1a/get/responses/200/schema)"_s,
                    u"refs2.yaml:9:16: error: $ref '#/responses/Nope' resolves to nothing (at "
                    "#/paths/~1a/get/responses/404)"_s,
-                   u"refs2.yaml:11:47: error: $ref '#/definitions/Gone' resolves to nothing (at "
+                   u"refs2.yaml:11:37: error: $ref '#/definitions/Gone' resolves to nothing (at "
                    "#/definitions/A/properties/b)"_s,
                };
     QTest::newRow("Swagger 2.0: an unknown collectionFormat")
