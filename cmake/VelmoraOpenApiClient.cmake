@@ -11,9 +11,13 @@
 #                   info.title of the description).
 # OUTPUT_DIRECTORY  where the generated files go, relative to the current
 #                   binary folder unless absolute (default: <target>).
-#                   This folder is the include folder: a header of the
-#                   client is included by its name, as "petapi.h", and
-#                   "<namespace>.h" includes every model and API class.
+#                   This folder is the include folder. The headers and
+#                   sources go into the folder of the namespace within it
+#                   (Petstore/, Acme/Petstore/ for Acme::Petstore), and a
+#                   header is included by that path, as
+#                   <Petstore/petapi.h>; <Petstore/petstore.h> (the last
+#                   part of the namespace in lower case) includes every
+#                   model and API class.
 # STATIC, SHARED    the kind of library (default: as BUILD_SHARED_LIBS says).
 #
 # The generator runs again when the description or any file it references

@@ -7,6 +7,7 @@
 #include "../resolving/openapiversion.h"
 #include "../resolving/swagger2converter.h"
 #include "../writing/apiwriter.h"
+#include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
 
 #include <QtCore/qfileinfo.h>
@@ -49,13 +50,22 @@ void resolveAllReferences(DocumentSet &documents, const NodeRef &at,
     }
 }
 
-QString namespaceFromTitle(const NodeRef &root)
+QString namespaceFromTitle(DocumentSet &documents)
 {
-    const SourceNode *info = root.node->member(QStringLiteral("info"));
-    const QString title
-            = info && info->isMapping() ? info->stringMember(QStringLiteral("title")) : QString();
-    const QString name = typeIdentifier(title);
-    return name == QLatin1String("Schema") ? QStringLiteral("Api") : name;
+    const NodeRef title
+            = documents.root().member(QStringLiteral("info")).member(QStringLiteral("title"));
+    const QString name = typeIdentifier(!title.isNull() && title.node->isString() ? title.node->text
+                                                                                  : QString());
+    if (name == QLatin1String("Schema"))
+        return QStringLiteral("Api");
+    if (const QString conflict = namespaceFolderConflict(name); !conflict.isEmpty()) {
+        documents.warning(title, QStringLiteral("the namespace %1 from the title is not used: %2; "
+                                                "the classes go into namespace Api (set another "
+                                                "with --namespace)")
+                                         .arg(name, conflict));
+        return QStringLiteral("Api");
+    }
+    return name;
 }
 
 } // namespace
@@ -92,9 +102,8 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     QSet<const SourceNode *> visited;
     resolveAllReferences(documents, documents.root(), visited);
 
-    const QString cppNamespace = options.cppNamespace.isEmpty()
-                                         ? namespaceFromTitle(documents.root())
-                                         : options.cppNamespace;
+    const QString cppNamespace
+            = options.cppNamespace.isEmpty() ? namespaceFromTitle(documents) : options.cppNamespace;
     ModelPlanner planner(documents, *version, cppNamespace);
     planner.planComponents();
     OperationPlanner operations(documents, planner);

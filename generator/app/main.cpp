@@ -4,6 +4,7 @@
 #include "generation.h"
 
 #include "../reading/diagnostics.h"
+#include "../writing/includelayout.h"
 #include "../writing/outputdirectory.h"
 
 #include <QtCore/qcommandlineparser.h>
@@ -112,6 +113,11 @@ int main(int argc, char *argv[])
         if (!isValidNamespace(options.cppNamespace))
             return usageError(QStringLiteral("'%1' is not a usable C++ namespace name")
                                       .arg(options.cppNamespace));
+        // The namespace names the folder of the generated headers.
+        if (const QString conflict = namespaceFolderConflict(options.cppNamespace);
+            !conflict.isEmpty())
+            return usageError(QStringLiteral("the namespace '%1' cannot be used: %2")
+                                      .arg(options.cppNamespace, conflict));
     }
 
     Diagnostics diagnostics;

@@ -3,6 +3,7 @@
 #include <filecontent.h>
 
 #include <QtCore/qdir.h>
+#include <QtCore/qdiriterator.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qprocess.h>
@@ -40,7 +41,18 @@ QString documentsDir()
     return QStringLiteral(VELMORA_TEST_DOCUMENTS);
 }
 
-// Name, content and modification time of every file in a folder.
+// Every file in a folder and its subfolders.
+QFileInfoList filesUnder(const QString &path)
+{
+    QFileInfoList files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.nextFileInfo());
+    return files;
+}
+
+// Path (relative to the folder), content and modification time of every
+// file in a folder and its subfolders.
 struct Snapshot
 {
     QMap<QString, QByteArray> contents;
@@ -50,10 +62,11 @@ struct Snapshot
 Snapshot snapshot(const QString &path)
 {
     Snapshot result;
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries) {
-        result.contents.insert(entry.fileName(), VelmoraTest::readFile(entry.filePath()));
-        result.times.insert(entry.fileName(), entry.lastModified());
+    const QDir folder(path);
+    for (const QFileInfo &entry : filesUnder(path)) {
+        const QString name = folder.relativeFilePath(entry.filePath());
+        result.contents.insert(name, VelmoraTest::readFile(entry.filePath()));
+        result.times.insert(name, entry.lastModified());
     }
     return result;
 }
@@ -62,7 +75,7 @@ Snapshot snapshot(const QString &path)
 // that a later rewrite shows in the times whatever their resolution.
 bool setBackAnHour(const QString &path)
 {
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
+    const QFileInfoList entries = filesUnder(path);
     for (const QFileInfo &entry : entries) {
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
@@ -93,6 +106,9 @@ private slots:
     void checkWritesNothing();
     void rewritesOnlyWhatChanged();
     void failedRunLeavesOutputAlone();
+    void namespaceFolder_data();
+    void namespaceFolder();
+    void namespaceFolderMoves();
 };
 
 void tst_VelmoraGenerate::badDocuments_data()
@@ -279,6 +295,15 @@ void tst_VelmoraGenerate::badDocuments_data()
             << QStringList{ u"tsv.json:3:98: warning: collectionFormat 'tsv' of query parameter "
                             "'t' has no OpenAPI 3 style; its items are sent separated by tabs (at "
                             "#/paths/~1a/get/parameters/0/collectionFormat)"_s };
+    QTest::newRow("title naming a folder of Qt's headers")
+            << u"qt.yaml"_s
+            << QByteArray("openapi: 3.0.4\ninfo: {title: Qt Network, version: \"1\"}\n"
+                          "paths: {}\n")
+            << 0
+            << QStringList{ u"qt.yaml:2:15: warning: the namespace QtNetwork from the title is not "
+                            "used: the folder QtNetwork/ is where Qt's headers are included from; "
+                            "the classes go into namespace Api (set another with --namespace) (at "
+                            "#/info/title)"_s };
     QTest::newRow("parts a client does not use are ignored")
             << u"ignored.yaml"_s
             << header
@@ -329,6 +354,20 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("namespace that is a keyword")
             << QStringList{ u"--namespace"_s, u"Api::class"_s, u"a.yaml"_s }
             << u"velmora-generate: 'Api::class' is not a usable C++ namespace name"_s;
+    // The namespace names the folder of the headers, which must not be one
+    // that other headers are included from.
+    QTest::newRow("namespace of the library's folder")
+            << QStringList{ u"--namespace"_s, u"Velmora::Client"_s, u"a.yaml"_s }
+            << u"velmora-generate: the namespace 'Velmora::Client' cannot be used: the folder "
+               "Velmora/ holds the headers of the Velmora library"_s;
+    QTest::newRow("namespace of a Qt module's folder")
+            << QStringList{ u"--namespace"_s, u"QtNetwork"_s, u"a.yaml"_s }
+            << u"velmora-generate: the namespace 'QtNetwork' cannot be used: the folder "
+               "QtNetwork/ is where Qt's headers are included from"_s;
+    QTest::newRow("namespace of a system folder")
+            << QStringList{ u"--namespace"_s, u"sys::api"_s, u"a.yaml"_s }
+            << u"velmora-generate: the namespace 'sys::api' cannot be used: the folder sys/ is "
+               "where system headers are included from"_s;
 }
 
 void tst_VelmoraGenerate::usage()
@@ -378,13 +417,13 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     const QString out = directory.filePath(u"out"_s);
     QVERIFY(setBackAnHour(out));
     const Snapshot first = snapshot(out);
-    QVERIFY(first.contents.contains(u"pet.h"_s));
-    QVERIFY(first.contents.contains(u"strict.h"_s));
-    QVERIFY(first.contents.contains(u"objectmodels.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/pet.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/strict.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/objectmodels.h"_s));
     // What every client shares comes from the library, not from a generated header.
-    QVERIFY(!first.contents.contains(u"modelsupport.h"_s));
-    QVERIFY(!first.contents.contains(u"apisupport.h"_s));
-    QVERIFY(first.contents.contains(u"models_1.cpp"_s));
+    QVERIFY(!first.contents.contains(u"ObjectModels/modelsupport.h"_s));
+    QVERIFY(!first.contents.contains(u"ObjectModels/apisupport.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/models_1.cpp"_s));
 
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const Snapshot same = snapshot(out);
@@ -401,11 +440,13 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), changed));
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const Snapshot after = snapshot(out);
-    QVERIFY(!after.contents.contains(u"strict.h"_s));
-    QVERIFY(after.contents.value(u"pet.h"_s).contains("A changed pet"));
-    QVERIFY(after.times.value(u"pet.h"_s) > first.times.value(u"pet.h"_s));
-    QCOMPARE(after.times.value(u"petowner.h"_s), first.times.value(u"petowner.h"_s));
-    const QStringList leftovers = QDir(out).entryList({ u"*.velmora-new"_s }, QDir::Files);
+    QVERIFY(!after.contents.contains(u"ObjectModels/strict.h"_s));
+    QVERIFY(after.contents.value(u"ObjectModels/pet.h"_s).contains("A changed pet"));
+    QVERIFY(after.times.value(u"ObjectModels/pet.h"_s)
+            > first.times.value(u"ObjectModels/pet.h"_s));
+    QCOMPARE(after.times.value(u"ObjectModels/petowner.h"_s),
+             first.times.value(u"ObjectModels/petowner.h"_s));
+    const QStringList leftovers = after.contents.keys().filter(u".velmora-new"_s);
     QCOMPARE(leftovers, QStringList());
 }
 
@@ -429,6 +470,101 @@ void tst_VelmoraGenerate::failedRunLeavesOutputAlone()
     const Snapshot after = snapshot(directory.filePath(u"out"_s));
     QCOMPARE(after.contents, before.contents);
     QCOMPARE(after.times, before.times);
+}
+
+void tst_VelmoraGenerate::namespaceFolder_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("umbrella");
+
+    QTest::newRow("namespace from the title")
+            << QStringList() << u"TimeKeeping"_s << u"timekeeping.h"_s;
+    QTest::newRow("one part") << QStringList{ u"--namespace"_s, u"Clock"_s } << u"Clock"_s
+                              << u"clock.h"_s;
+    QTest::newRow("nested namespace")
+            << QStringList{ u"--namespace"_s, u"Acme::Clock"_s } << u"Acme/Clock"_s << u"clock.h"_s;
+    QTest::newRow("lower-case namespace")
+            << QStringList{ u"--namespace"_s, u"acme::clock"_s } << u"acme/clock"_s << u"clock.h"_s;
+}
+
+// Every header and source goes into the folder of the namespace and is
+// included by its path there, so that a schema named Time makes
+// <Folder/time.h>, which no include of <time.h> can find; the build units and
+// the list of files stay in the output folder.
+void tst_VelmoraGenerate::namespaceFolder()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, folder);
+    QFETCH(QString, umbrella);
+
+    QTemporaryDir directory;
+    QVERIFY(VelmoraTest::writeFile(
+            directory.filePath(u"api.yaml"_s),
+            "openapi: 3.0.4\ninfo: {title: Time Keeping, version: \"1\"}\npaths:\n"
+            "  /now:\n    get:\n      tags: [clock]\n      responses:\n"
+            "        \"200\":\n          description: now\n          content:\n"
+            "            application/json:\n              schema: {$ref: "
+            "'#/components/schemas/Time'}\n"
+            "components:\n  schemas:\n"
+            "    Time: {type: object, properties: {at: {$ref: '#/components/schemas/Error'}}}\n"
+            "    Error: {type: object, properties: {code: {type: integer}}}\n"));
+    const Run run = generate(
+            options + QStringList{ u"--output"_s, u"out"_s, u"--units"_s, u"2"_s, u"api.yaml"_s },
+            directory.path());
+    QCOMPARE(run.errorLines, QStringList());
+    QCOMPARE(run.exitCode, 0);
+
+    const Snapshot out = snapshot(directory.filePath(u"out"_s));
+    QStringList inFolder, elsewhere;
+    for (const QString &name : out.contents.keys())
+        (name.startsWith(folder + u'/') ? inFolder : elsewhere).append(name);
+    QCOMPARE(elsewhere, (QStringList{ u".velmora-generate-files"_s, u"velmora_unit_1.cpp"_s,
+                                      u"velmora_unit_2.cpp"_s }));
+    for (const QString &name : { u"time.h"_s, u"error.h"_s, umbrella, u"clockapi.h"_s,
+                                 u"clockapi_class.h"_s, u"clockapi.cpp"_s, u"models_1.cpp"_s })
+        QVERIFY2(inFolder.contains(folder + u'/' + name), qPrintable(name));
+
+    const auto includes = [&](const QString &file, const QString &header) {
+        return out.contents.value(file).contains(
+                QStringLiteral("#include <%1/%2>\n").arg(folder, header).toUtf8());
+    };
+    QVERIFY(includes(folder + u"/time.h"_s, u"error.h"_s));
+    QVERIFY(includes(folder + u"/models_1.cpp"_s, u"time.h"_s));
+    QVERIFY(includes(folder + u'/' + umbrella, u"clockapi.h"_s));
+    QVERIFY(includes(folder + u"/clockapi.h"_s, u"clockapi_class.h"_s));
+    QVERIFY(!out.contents.value(folder + u"/time.h"_s).contains("#include \""));
+    const QByteArray units = out.contents.value(u"velmora_unit_1.cpp"_s)
+                             + out.contents.value(u"velmora_unit_2.cpp"_s);
+    QVERIFY(units.contains(QStringLiteral("#include \"%1/clockapi.cpp\"").arg(folder).toUtf8()));
+    QVERIFY(units.contains(QStringLiteral("#include \"%1/models_1.cpp\"").arg(folder).toUtf8()));
+    QVERIFY(out.contents.value(u".velmora-generate-files"_s)
+                    .contains((folder + u"/time.h\n"_s).toUtf8()));
+}
+
+// A run with another namespace moves the files: the old folders go, with
+// every file in them, and nothing else in the output folder is touched.
+void tst_VelmoraGenerate::namespaceFolderMoves()
+{
+    QTemporaryDir directory;
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s),
+                                   VelmoraTest::readFile(documentsDir() + u"/objects.yaml"_s)));
+    QVERIFY(QDir(directory.path()).mkdir(u"out"_s));
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"out/keep.txt"_s), "mine"));
+    QCOMPARE(
+            generate({ u"--namespace"_s, u"Acme::Store"_s, u"--output"_s, u"out"_s, u"api.yaml"_s },
+                     directory.path())
+                    .exitCode,
+            0);
+    QVERIFY(QFileInfo::exists(directory.filePath(u"out/Acme/Store/pet.h"_s)));
+
+    QCOMPARE(generate({ u"--namespace"_s, u"Shop"_s, u"--output"_s, u"out"_s, u"api.yaml"_s },
+                      directory.path())
+                     .exitCode,
+             0);
+    QVERIFY(QFileInfo::exists(directory.filePath(u"out/Shop/pet.h"_s)));
+    QVERIFY(!QFileInfo::exists(directory.filePath(u"out/Acme"_s)));
+    QCOMPARE(VelmoraTest::readFile(directory.filePath(u"out/keep.txt"_s)), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(tst_VelmoraGenerate)

@@ -1,7 +1,7 @@
 // The models generated from swagger2models.json, a Swagger 2.0 description:
 // its extensions and keywords decoded, validated and encoded as the 3.0
 // constructs they stand for.
-#include "swagger2models.h"
+#include <Swagger2Models/swagger2models.h>
 
 #include <QtCore/qjsondocument.h>
 #include <QtTest/qtest.h>

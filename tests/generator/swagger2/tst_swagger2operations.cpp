@@ -2,7 +2,7 @@
 // description, called against the local test server: every collectionFormat,
 // body parameters, formData as a form and as multipart with a file,
 // responses received as files, errors and response headers, and security.
-#include "swagger2wire.h"
+#include <Swagger2Wire/swagger2wire.h>
 
 #include "filecontent.h"
 #include "multipartbody.h"

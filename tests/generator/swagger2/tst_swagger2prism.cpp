@@ -3,7 +3,7 @@
 // every request against it, so each operation called here must pass without
 // a finding, and its answer, made by Prism from the document, must convert
 // into the result.
-#include "swagger2wire.h"
+#include <Swagger2Wire/swagger2wire.h>
 
 #include <filecontent.h>
 #include <prismmock.h>
