@@ -9,6 +9,7 @@
 #include <QtCore/qurl.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -174,6 +175,9 @@ private:
     {
         return converted.value(written.node, nullptr);
     }
+    SourceNode *makeCounterpart(const NodeRef &written, const QString &place);
+    SourceNode *content(const NodeRef &from, const QStringList &types, const SourceNode *schema,
+                        const std::function<const SourceNode *(const QString &)> &encoding = {});
     const SourceNode *reference(const NodeRef &site, const QString &place);
     const SourceNode *referenceTo(const NodeRef &target, const NodeRef &site, const QString &place);
     bool isShared(const NodeRef &target, const QString &section) const;
@@ -263,6 +267,35 @@ void Converter::adopt(const NodeRef &written, const SourceNode *node)
         return;
     converted.insert(written.node, node);
     adopted.push_back({ editable(written.document), written.node, node });
+}
+
+// A node made from written that stands for it in the converted tree.
+SourceNode *Converter::makeCounterpart(const NodeRef &written, const QString &place)
+{
+    SourceNode *node = make(written, Kind::Mapping, place);
+    adopt(written, node);
+    return node;
+}
+
+// A Content Map: a Media Type Object with schema for each of types, with
+// the encoding that encoding gives for it, if any.
+SourceNode *Converter::content(const NodeRef &from, const QStringList &types,
+                               const SourceNode *schema,
+                               const std::function<const SourceNode *(const QString &)> &encoding)
+{
+    SourceNode *node
+            = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("content")));
+    for (const QString &type : types) {
+        SourceNode *media = make(from, Kind::Mapping, childPointer(from.pointer, type));
+        if (schema)
+            media->members.emplace_back(QStringLiteral("schema"), schema);
+        if (const SourceNode *entries = encoding ? encoding(type) : nullptr)
+            media->members.emplace_back(QStringLiteral("encoding"), entries);
+        media->indexMembers();
+        node->members.emplace_back(type, media);
+    }
+    node->indexMembers();
+    return node;
 }
 
 // A copy of the reference at site, whose text still resolves in the
@@ -359,8 +392,7 @@ const SourceNode *Converter::schema(const NodeRef &written, const QString &place
     const SourceNode *source = written.node;
     if (source->member(keyRef) && isMarkedNullable(source))
         return nullableReference(written, place);
-    SourceNode *node = make(written, Kind::Mapping, place);
-    adopt(written, node);
+    SourceNode *node = makeCounterpart(written, place);
     const bool file = source->stringMember(QStringLiteral("type")) == QLatin1String("file");
     bool nullable = source->member(QStringLiteral("nullable")) != nullptr;
     auto &members = node->members;
@@ -420,8 +452,7 @@ const SourceNode *Converter::schema(const NodeRef &written, const QString &place
 // `$ref`, so the reference goes into an allOf beside nullable.
 const SourceNode *Converter::nullableReference(const NodeRef &written, const QString &place)
 {
-    SourceNode *node = make(written, Kind::Mapping, place);
-    adopt(written, node);
+    SourceNode *node = makeCounterpart(written, place);
     SourceNode *allOf
             = make(written, Kind::Sequence, childPointer(written.pointer, QStringLiteral("allOf")));
     SourceNode *target
@@ -600,8 +631,7 @@ const SourceNode *Converter::parameter(const NodeRef &written, const QString &pl
         return written.node;
     if (const SourceNode *known = counterpart(written))
         return known;
-    SourceNode *node = make(written, Kind::Mapping, place);
-    adopt(written, node);
+    SourceNode *node = makeCounterpart(written, place);
     const SourceNode *source = written.node;
     const QString in = source->stringMember(QStringLiteral("in"));
     const Location location = in == QLatin1String("header") ? Location::Header
@@ -684,16 +714,7 @@ const SourceNode *Converter::requestBody(const Parameter &body, const QStringLis
         pending.push_back({ written, Target::Schema });
         schemaNode = referenceTo(written, from, schemaPlace);
     }
-    SourceNode *content
-            = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("content")));
-    for (const QString &type : consumes) {
-        SourceNode *media = make(from, Kind::Mapping, childPointer(from.pointer, type));
-        if (schemaNode)
-            media->members.emplace_back(QStringLiteral("schema"), schemaNode);
-        content->members.emplace_back(type, media);
-    }
-    content->indexMembers();
-    node->members.emplace_back(QStringLiteral("content"), content);
+    node->members.emplace_back(QStringLiteral("content"), content(from, consumes, schemaNode));
     node->indexMembers();
     return node;
 }
@@ -789,21 +810,13 @@ const SourceNode *Converter::formBody(const std::vector<Parameter> &fields,
     }
     schemaNode->indexMembers();
 
-    SourceNode *content
-            = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("content")));
-    for (const QString &type : types) {
-        SourceNode *media = make(from, Kind::Mapping, childPointer(from.pointer, type));
-        media->members.emplace_back(QStringLiteral("schema"), schemaNode);
+    const auto encoding = [&](const QString &type) {
         const bool isMultipart = type.section(u';', 0, 0).trimmed().toLower() == multipart;
-        if (const SourceNode *encoding
-            = formEncoding(fields, isMultipart ? Location::Multipart : Location::FormUrlEncoded,
-                           from, childPointer(from.pointer, QStringLiteral("encoding"))))
-            media->members.emplace_back(QStringLiteral("encoding"), encoding);
-        media->indexMembers();
-        content->members.emplace_back(type, media);
-    }
-    content->indexMembers();
-    node->members.emplace_back(QStringLiteral("content"), content);
+        return formEncoding(fields, isMultipart ? Location::Multipart : Location::FormUrlEncoded,
+                            from, childPointer(from.pointer, QStringLiteral("encoding")));
+    };
+    node->members.emplace_back(QStringLiteral("content"),
+                               content(from, types, schemaNode, encoding));
     node->indexMembers();
     return node;
 }
@@ -937,15 +950,7 @@ const SourceNode *Converter::responseBody(const NodeRef &written, const NodeRef 
             if (types.isEmpty())
                 types.append(QStringLiteral("*/*"));
         }
-        SourceNode *content
-                = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("content")));
-        for (const QString &type : types) {
-            SourceNode *media = make(from, Kind::Mapping, childPointer(from.pointer, type));
-            media->members.emplace_back(QStringLiteral("schema"), schemaNode);
-            content->members.emplace_back(type, media);
-        }
-        content->indexMembers();
-        node->members.emplace_back(QStringLiteral("content"), content);
+        node->members.emplace_back(QStringLiteral("content"), content(from, types, schemaNode));
     }
     node->indexMembers();
     return node;
@@ -960,8 +965,7 @@ const SourceNode *Converter::header(const NodeRef &written, const QString &place
         return written.node;
     if (const SourceNode *known = counterpart(written))
         return known;
-    SourceNode *node = make(written, Kind::Mapping, place);
-    adopt(written, node);
+    SourceNode *node = makeCounterpart(written, place);
     for (const auto &[key, value] : written.node->members) {
         if (key == QLatin1String("description") || isExtension(key))
             node->members.emplace_back(key, value);
@@ -1002,8 +1006,7 @@ const SourceNode *Converter::pathItem(const NodeRef &written, const QString &pla
     }
     if (const SourceNode *known = counterpart(written))
         return known;
-    SourceNode *node = make(written, Kind::Mapping, place);
-    adopt(written, node);
+    SourceNode *node = makeCounterpart(written, place);
     const std::vector<Parameter> inherited = parameterList(written);
     for (const auto &[key, value] : written.node->members) {
         const NodeRef child = written.member(key);

@@ -4,6 +4,7 @@
 // responses received as files, errors and response headers, and security.
 #include <Swagger2Wire/swagger2wire.h>
 
+#include "calloutcome.h"
 #include "filecontent.h"
 #include "multipartbody.h"
 #include "testhttpserver.h"
@@ -23,35 +24,8 @@ using Velmora::VelApiCall;
 namespace {
 
 template<typename Result>
-struct Outcome
-{
-    int calls = 0;
-    VelApiCall call;
-    Result result{};
-
-    auto record()
-    {
-        return [this](const VelApiCall &seen, const Result &received) {
-            ++calls;
-            call = seen;
-            result = received;
-        };
-    }
-};
-
-struct NoResultOutcome
-{
-    int calls = 0;
-    VelApiCall call;
-
-    auto record()
-    {
-        return [this](const VelApiCall &seen) {
-            ++calls;
-            call = seen;
-        };
-    }
-};
+using Outcome = CallOutcome<Result>;
+using NoResultOutcome = CallOutcome<>;
 
 HttpResponse answer(int status, const QByteArray &body,
                     const QByteArray &contentType = "application/json")
