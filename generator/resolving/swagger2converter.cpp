@@ -101,9 +101,10 @@ QString referenceText(const NodeRef &target, const SourceDocument *from)
     return file + u'#' + QString::fromLatin1(QUrl::toPercentEncoding(target.pointer.mid(1), "/~"));
 }
 
-// Where in a request a collectionFormat is read: it becomes a different
-// style in each ("Style Values", "Encoding Object").
-enum class Location { Query, Header, Path, FormUrlEncoded, Multipart };
+// Where a collectionFormat is read: it becomes a different style in each
+// place of a request ("Style Values", "Encoding Object"); a response header
+// has only its format checked.
+enum class Location { Query, Header, Path, FormUrlEncoded, Multipart, ResponseHeader };
 
 // What a collectionFormat becomes.
 struct Collection
@@ -337,10 +338,11 @@ QStringList Converter::mediaTypes(const NodeRef &list, const QStringList &fallba
         return fallback;
     QStringList types;
     if (list.node->isString())
-        types.append(list.node->text);
+        types.append(list.node->text.trimmed());
     else if (list.node->isSequence()) {
         for (const SourceNode *item : list.node->items) {
-            if (item->isString() && !item->text.trimmed().isEmpty() && !types.contains(item->text))
+            if (item->isString() && !item->text.trimmed().isEmpty()
+                && !types.contains(item->text.trimmed()))
                 types.append(item->text.trimmed());
         }
     } else {
@@ -554,7 +556,8 @@ std::optional<Collection> Converter::collection(const NodeRef &written, Location
         }
         c.format = format.node->text;
     }
-    if (written.node->stringMember(QStringLiteral("type")) != QLatin1String("array"))
+    if (location == Location::ResponseHeader
+        || written.node->stringMember(QStringLiteral("type")) != QLatin1String("array"))
         return c;
     const QString name = written.node->stringMember(QStringLiteral("name"));
     const QString in = written.node->stringMember(QStringLiteral("in"));
@@ -971,7 +974,7 @@ const SourceNode *Converter::header(const NodeRef &written, const QString &place
             node->members.emplace_back(key, value);
     }
     const QString schemaPlace = childPointer(written.pointer, QStringLiteral("schema"));
-    const std::optional<Collection> c = collection(written, Location::Query);
+    const std::optional<Collection> c = collection(written, Location::ResponseHeader);
     const bool array = written.node->stringMember(QStringLiteral("type")) == QLatin1String("array");
     if (c && array && c->format != QLatin1String("csv")) {
         const NodeRef format = written.member(QStringLiteral("collectionFormat"));

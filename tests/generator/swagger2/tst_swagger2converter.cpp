@@ -330,12 +330,12 @@ void tst_Swagger2Converter::conversion_data()
                          "ok, schema: {type: file}}}\n"
             << u"/paths/~1r/get/responses/200/content"_s
             << "{'*/*': {schema: {type: string, format: binary}}}"_ba << QStringList();
-    QTest::newRow("a response header with pipes: read as text")
+    QTest::newRow("a response header with tsv: read as text")
             << response
                        + "      responses: {\"204\": {description: ok, headers: {X-A: {type: "
-                         "array, items: {type: string}, collectionFormat: pipes}}}}\n"
+                         "array, items: {type: string}, collectionFormat: tsv}}}}\n"
             << u"/paths/~1r/get/responses/204/headers/X-A"_s << "{schema: {type: string}}"_ba
-            << QStringList{ u"api.yaml:6:114: warning: collectionFormat 'pipes' of a response "
+            << QStringList{ u"api.yaml:6:114: warning: collectionFormat 'tsv' of a response "
                             "header has no OpenAPI 3 form; the header is read as its text (at "
                             "#/paths/~1r/get/responses/204/headers/X-A/collectionFormat)"_s };
     QTest::newRow("a response reference with the root's produces stays a reference")
