@@ -337,7 +337,7 @@ QStringList Converter::mediaTypes(const NodeRef &list, const QStringList &fallba
     if (list.isNull())
         return fallback;
     QStringList types;
-    if (list.node->isString())
+    if (list.node->isString() && !list.node->text.trimmed().isEmpty())
         types.append(list.node->text.trimmed());
     else if (list.node->isSequence()) {
         for (const SourceNode *item : list.node->items) {
