@@ -68,6 +68,14 @@ QString namespaceFromTitle(DocumentSet &documents)
     return name;
 }
 
+// Where a problem of the operation filter is reported: the paths, which
+// hold the operations it names.
+NodeRef filterSite(const NodeRef &root)
+{
+    const NodeRef paths = root.member(QStringLiteral("paths"));
+    return paths.isNull() ? root : paths;
+}
+
 } // namespace
 
 bool isValidNamespace(const QString &name)
@@ -108,8 +116,16 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     planner.planComponents();
     OperationPlanner operations(documents, planner);
     operations.planOperations();
-    const ModelPlan plan = planner.finish();
-    const ApiPlan apis = operations.finish(plan);
+    ModelPlan plan = planner.finish();
+    ApiPlan apis = operations.finish(plan);
+    OperationFilter filter = options.filter;
+    const QStringList filterProblems = filter.apply(apis, plan);
+    for (const QString &problem : filterProblems)
+        documents.error(filterSite(documents.root()), problem);
+    // What the client leaves out needs no warning.
+    diagnostics.removeWarnings([&](const Diagnostic &message) {
+        return filter.concernsOnlyDropped(message.file, message.pointer);
+    });
     if (options.inputs)
         *options.inputs = documents.readFiles();
     if (diagnostics.hasErrors())

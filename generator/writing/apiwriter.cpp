@@ -36,6 +36,43 @@ bool hasHeaderParameter(const OperationPlan &operation)
             [](const ParameterPlan &p) { return p.location == ParameterPlan::Location::Header; });
 }
 
+// What the class comment says about credentials.
+QString credentialsProse(const ApiClassPlan &api)
+{
+    const auto undeclared
+            = [](const OperationPlan &operation) { return operation.defaultSecurity; };
+    QString prose;
+    if (std::any_of(api.operations.begin(), api.operations.end(), undeclared)) {
+        prose = QStringLiteral("The description declares no security. Every operation that "
+                               "does not say otherwise sends the credentials of the schemes set "
+                               "with setDefaultSecurity() or, without them, the bearer token of "
+                               "setBearerToken() as an Authorization header, else HTTP basic "
+                               "from setUsername() and setPassword().");
+    } else {
+        prose = QStringLiteral("Credentials come from setApiKey() (under the name of the "
+                               "security scheme), setHttpCredential() (HTTP schemes other than "
+                               "basic and bearer, under the name of the security scheme), "
+                               "setBearerToken() (bearer, OAuth 2 and OpenID Connect), "
+                               "setUsername() with setPassword() (basic) and the local "
+                               "certificate of setSslConfiguration() (mutual TLS). An operation "
+                               "applies the first alternative of its security requirements "
+                               "whose credentials are all set, and nothing when none is.");
+    }
+    return prose
+           + QStringLiteral(" A credential that cannot be sent in a header fails the call with "
+                            "VelApiCall::Failure::InvalidRequest. Credentials are never logged, "
+                            "every VelApiCall hides them, and a redirect to another origin goes "
+                            "on without them.\n\n");
+}
+
+// Whether the operation can refuse to send a call: a header parameter or a
+// credential that is not a valid header value.
+bool mayRefuseHeaders(const OperationPlan &operation)
+{
+    return hasHeaderParameter(operation) || !operation.security.empty()
+           || operation.defaultSecurity;
+}
+
 // True when no line of code passes the column limit.
 bool fitsColumnLimit(const QString &code)
 {
@@ -672,15 +709,11 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
             "each callback whose context is another object runs once, queued, with "
             "VelApiCall::Failure::ApiObjectDestroyed; callbacks whose context is this object are "
             "released without running.\n\n"
-            "Credentials come from setApiKey() (under the name of the security scheme), "
-            "setBearerToken() (bearer, OAuth 2 and OpenID Connect) and setUsername() with "
-            "setPassword() (basic). An operation applies the first alternative of its security "
-            "requirements whose credentials are all set, and nothing when none is; credentials "
-            "are never logged.\n\n"
             "A server whose URL the description gives relative to itself (or no server at all) "
             "has the variable origin: set it to the scheme, host and port the description is "
             "served from, for example with setServerVariableForAll(\"origin\", "
             "\"https://api.example.com\").");
+    prose.insert(prose.indexOf(QStringLiteral("A server whose URL")), credentialsProse(api));
     out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
     out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
     for (const OperationPlan &operation : api.operations) {
@@ -830,7 +863,7 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         }
     }
     out += QStringLiteral("    QString query;\n    QHttpHeaders headers;\n");
-    if (hasHeaderParameter(operation))
+    if (mayRefuseHeaders(operation))
         out += QStringLiteral("    QString headerError;\n");
     if (!operation.success.mediaTypes.isEmpty())
         out += wrappedCall(
@@ -918,10 +951,13 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                 schemes.append(u'&' + schemeVariable(className, index));
             alternatives.append(bracedList(schemes));
         }
+        // A credential that cannot be sent stops the call, as a header
+        // parameter does.
         const QString head = QStringLiteral("Velmora::VelSecurityScheme::applySecurity");
         QString call = wrappedCall(QStringLiteral("    "), head,
                                    { QStringLiteral("*this"), bracedList(alternatives),
-                                     QStringLiteral("query"), QStringLiteral("headers") },
+                                     QStringLiteral("query"), QStringLiteral("headers"),
+                                     QStringLiteral("headerError") },
                                    QStringLiteral(";"));
         if (!fitsColumnLimit(call)) {
             // The alternatives wrapped on lines of their own.
@@ -930,9 +966,18 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                    + QStringLiteral("*this,\n")
                    + wrappedList(inner, QString(), QStringLiteral("{ "), QStringLiteral(" }"),
                                  alternatives, QStringLiteral(","))
-                   + nl + inner + QStringLiteral("query, headers);");
+                   + nl + inner + QStringLiteral("query, headers, headerError);");
         }
         out += call + nl;
+    } else if (operation.defaultSecurity) {
+        // The description declares no security: what the caller set for
+        // every call.
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("Velmora::VelSecurityScheme::applyDefaultSecurity"),
+                           { QStringLiteral("*this"), QStringLiteral("query"),
+                             QStringLiteral("headers"), QStringLiteral("headerError") },
+                           QStringLiteral(";"))
+               + nl;
     }
     return out;
 }
@@ -1143,7 +1188,7 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     out += parameterCode(prefix, operation);
     const QString key = stringLiteral(operation.key);
     const QString result = resultType(operation);
-    if (hasHeaderParameter(operation)) {
+    if (mayRefuseHeaders(operation)) {
         // A header value the network stack refuses fails the call unsent.
         const QString reject = result.isEmpty()
                                        ? QStringLiteral("rejectWithHandler")
@@ -1237,7 +1282,8 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
         for (int index : std::as_const(sortedSchemes)) {
             const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
             static const char *const kinds[]
-                    = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
+                    = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic",
+                        "Bearer",       "Http",        "MutualTls" };
             out += QStringLiteral("// Security scheme %1.\n").arg(escapedCommentText(scheme.name));
             out += wrappedList(QString(),
                                QStringLiteral("const Velmora::VelSecurityScheme ")
