@@ -8,6 +8,7 @@
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qurl.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -77,11 +78,17 @@ bool isMethod(const QString &key)
     return methods.contains(key);
 }
 
+// A media type without its parameters, in lower case.
+QString bareMediaType(const QString &mediaType)
+{
+    return mediaType.section(u';', 0, 0).trimmed().toLower();
+}
+
 // Whether a response of this media type is received as a file: every type
 // but JSON, text and form data, which the client reads as values.
 bool carriesFiles(const QString &mediaType)
 {
-    const QString type = mediaType.section(u';', 0, 0).trimmed().toLower();
+    const QString type = bareMediaType(mediaType);
     return type != QLatin1String("application/json") && !type.endsWith(QLatin1String("+json"))
            && type != QLatin1String("text/json") && !type.startsWith(QLatin1String("text/"))
            && type != QLatin1String("application/x-www-form-urlencoded");
@@ -123,6 +130,45 @@ struct Parameter
     QString in;
     QString name;
 };
+
+// Where the API is served: host and base path, and a scheme the host was
+// written with.
+struct Address
+{
+    QString host;
+    QString basePath;
+    QString scheme;
+};
+
+// The parameters of an operation that describe its body: one body
+// parameter, or formData parameters.
+struct BodyParameters
+{
+    const Parameter *body = nullptr;
+    std::vector<Parameter> fields;
+};
+
+bool describesBody(const Parameter &parameter)
+{
+    return parameter.in == QLatin1String("body") || parameter.in == QLatin1String("formData");
+}
+
+// The parameters of a path and of one of its operations, which replace the
+// path's of the same name and location.
+std::vector<Parameter> mergedParameters(const std::vector<Parameter> &inherited,
+                                        const std::vector<Parameter> &own)
+{
+    std::vector<Parameter> all;
+    for (const Parameter &p : inherited) {
+        const bool replaced = std::any_of(own.cbegin(), own.cend(), [&](const Parameter &o) {
+            return o.name == p.name && o.in == p.in;
+        });
+        if (!replaced)
+            all.push_back(p);
+    }
+    all.insert(all.end(), own.cbegin(), own.cend());
+    return all;
+}
 
 class Converter
 {
@@ -193,13 +239,20 @@ private:
                                   bool files);
     std::optional<Collection> collection(const NodeRef &written, Location location);
     Parameter parameterAt(const NodeRef &site);
-    std::vector<Parameter> parameterList(const NodeRef &owner);
+    std::vector<Parameter> parametersOf(const NodeRef &owner);
     const SourceNode *parameter(const NodeRef &written, const QString &place);
     const SourceNode *parameterEntry(const Parameter &entry, const QString &place);
+    const SourceNode *convertedParameters(const NodeRef &written,
+                                          const std::vector<Parameter> &list);
+    std::optional<BodyParameters> bodyParameters(const std::vector<Parameter> &all);
+    const SourceNode *operationBody(const BodyParameters &parameters, const QStringList &consumes,
+                                    const QString &place);
     const SourceNode *requestBody(const Parameter &body, const QStringList &consumes,
                                   const QString &place);
     const SourceNode *sharedRequestBody(const NodeRef &written);
     const SourceNode *formField(const NodeRef &written, const QString &place);
+    QStringList formMediaTypes(const std::vector<Parameter> &fields, const QStringList &consumes);
+    SourceNode *formSchema(const std::vector<Parameter> &fields, const NodeRef &from);
     const SourceNode *formBody(const std::vector<Parameter> &fields, const QStringList &consumes,
                                const QString &place);
     const SourceNode *formEncoding(const std::vector<Parameter> &fields, Location location,
@@ -215,6 +268,9 @@ private:
     const SourceNode *operation(const NodeRef &written, const std::vector<Parameter> &inherited,
                                 const QString &place);
     const SourceNode *securityScheme(const NodeRef &written, const QString &place);
+    Address readAddress();
+    QStringList httpSchemes(const NodeRef &schemes);
+    const SourceNode *schemeVariable(const NodeRef &at);
     const SourceNode *servers(const NodeRef &schemes, const NodeRef &from, const QString &place);
     const SourceNode *components();
     void drain();
@@ -224,6 +280,7 @@ private:
     SourceDocument *rootDocument = nullptr;
     QStringList rootConsumes;
     QStringList rootProduces;
+    Address address;
     QHash<const SourceDocument *, SourceDocument *> editables;
     QHash<const SourceNode *, const SourceNode *> converted;
     std::vector<Adopted> adopted;
@@ -612,7 +669,7 @@ Parameter Converter::parameterAt(const NodeRef &site)
     return parameter;
 }
 
-std::vector<Parameter> Converter::parameterList(const NodeRef &owner)
+std::vector<Parameter> Converter::parametersOf(const NodeRef &owner)
 {
     std::vector<Parameter> list;
     const NodeRef parameters = owner.member(QStringLiteral("parameters"));
@@ -691,6 +748,70 @@ const SourceNode *Converter::parameterEntry(const Parameter &entry, const QStrin
     return parameter(entry.written, place);
 }
 
+// The query, header and path parameters of a list as written, or null
+// when there are none.
+const SourceNode *Converter::convertedParameters(const NodeRef &written,
+                                                 const std::vector<Parameter> &list)
+{
+    SourceNode *node = make(written, Kind::Sequence, written.pointer);
+    for (const Parameter &p : list) {
+        if (!describesBody(p))
+            node->items.push_back(parameterEntry(
+                    p, childPointer(written.pointer, QString::number(node->items.size()))));
+    }
+    return node->items.empty() ? nullptr : node;
+}
+
+// The body parameter or the formData parameters of an operation; nothing,
+// with the error reported, when it has two body parameters or both kinds.
+std::optional<BodyParameters> Converter::bodyParameters(const std::vector<Parameter> &all)
+{
+    BodyParameters parameters;
+    bool valid = true;
+    bool fieldsFirst = false;
+    for (const Parameter &p : all) {
+        if (p.in == QLatin1String("body")) {
+            if (parameters.body) {
+                documents.error(p.site, QStringLiteral("operation has two body parameters, '%1' "
+                                                       "and '%2'; a request has one body")
+                                                .arg(parameters.body->name, p.name));
+                valid = false;
+            }
+            parameters.body = &p;
+        } else if (p.in == QLatin1String("formData")) {
+            fieldsFirst = fieldsFirst || !parameters.body;
+            parameters.fields.push_back(p);
+        }
+    }
+    if (parameters.body && !parameters.fields.empty()) {
+        // Reported where the second of the two kinds appears.
+        const Parameter &later = fieldsFirst ? *parameters.body : parameters.fields.front();
+        documents.error(later.site,
+                        QStringLiteral("body parameter '%1' and formData parameter "
+                                       "'%2' both describe the request body; an "
+                                       "operation has one or the other")
+                                .arg(parameters.body->name, parameters.fields.front().name));
+        valid = false;
+    }
+    return valid ? std::optional<BodyParameters>(parameters) : std::nullopt;
+}
+
+// The request body of an operation: a reference where the body parameter
+// is shared and read in the description's consumes, else a body of its own.
+const SourceNode *Converter::operationBody(const BodyParameters &parameters,
+                                           const QStringList &consumes, const QString &place)
+{
+    if (const Parameter *body = parameters.body) {
+        if (body->site.node->member(keyRef) && consumes == rootConsumes
+            && isShared(body->written, QStringLiteral("parameters"))) {
+            pending.push_back({ body->written, Target::RequestBody });
+            return reference(body->site, place);
+        }
+        return requestBody(*body, consumes, place);
+    }
+    return parameters.fields.empty() ? nullptr : formBody(parameters.fields, consumes, place);
+}
+
 // A body parameter as a Request Body Object, in the media types of
 // consumes. A body parameter of another file has its schema referenced.
 const SourceNode *Converter::requestBody(const Parameter &body, const QStringList &consumes,
@@ -745,28 +866,28 @@ const SourceNode *Converter::formField(const NodeRef &written, const QString &pl
     return node;
 }
 
-// formData parameters as an object body: application/x-www-form-urlencoded,
-// or multipart/form-data where a field is a file or consumes asks for it,
-// each with the encoding of the fields' collectionFormat.
-const SourceNode *Converter::formBody(const std::vector<Parameter> &fields,
-                                      const QStringList &consumes, const QString &place)
+// The media types of a form body: those of consumes that are forms,
+// multipart/form-data alone when a field is a file, else
+// application/x-www-form-urlencoded.
+QStringList Converter::formMediaTypes(const std::vector<Parameter> &fields,
+                                      const QStringList &consumes)
 {
     const QString urlEncoded = QStringLiteral("application/x-www-form-urlencoded");
     const QString multipart = QStringLiteral("multipart/form-data");
-    const Parameter *file = nullptr;
-    for (const Parameter &field : fields) {
-        if (!file
-            && field.written.node->stringMember(QStringLiteral("type")) == QLatin1String("file"))
-            file = &field;
-    }
+    const auto file = std::find_if(fields.cbegin(), fields.cend(), [](const Parameter &field) {
+        return field.written.node->stringMember(QStringLiteral("type")) == QLatin1String("file");
+    });
+    const bool files = file != fields.cend();
     QStringList types;
+    bool urlEncodedAsked = false;
     for (const QString &type : consumes) {
-        const QString bare = type.section(u';', 0, 0).trimmed().toLower();
-        if ((bare == urlEncoded && !file) || bare == multipart)
+        const QString bare = bareMediaType(type);
+        urlEncodedAsked = urlEncodedAsked || bare == urlEncoded;
+        if ((bare == urlEncoded && !files) || bare == multipart)
             types.append(type);
     }
-    if (file && types.isEmpty()) {
-        if (consumes.contains(urlEncoded))
+    if (files && types.isEmpty()) {
+        if (urlEncodedAsked)
             documents.warning(file->written,
                               QStringLiteral("formData parameter '%1' is a file, which "
                                              "application/x-www-form-urlencoded cannot carry; the "
@@ -776,14 +897,18 @@ const SourceNode *Converter::formBody(const std::vector<Parameter> &fields,
     }
     if (types.isEmpty())
         types.append(urlEncoded);
+    return types;
+}
 
-    const NodeRef from = fields.front().site;
-    SourceNode *node = make(from, Kind::Mapping, place);
-    const QString schemaPlace = childPointer(from.pointer, QStringLiteral("schema"));
-    SourceNode *schemaNode = make(from, Kind::Mapping, schemaPlace);
-    schemaNode->members.emplace_back(QStringLiteral("type"),
-                                     string(from, QStringLiteral("object"),
-                                            childPointer(from.pointer, QStringLiteral("type"))));
+// The object schema of a form body made at from: a property per field, the
+// required fields required.
+SourceNode *Converter::formSchema(const std::vector<Parameter> &fields, const NodeRef &from)
+{
+    SourceNode *node
+            = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("schema")));
+    node->members.emplace_back(QStringLiteral("type"),
+                               string(from, QStringLiteral("object"),
+                                      childPointer(from.pointer, QStringLiteral("type"))));
     SourceNode *properties
             = make(from, Kind::Mapping, childPointer(from.pointer, QStringLiteral("properties")));
     SourceNode *required
@@ -803,23 +928,33 @@ const SourceNode *Converter::formBody(const std::vector<Parameter> &fields,
                            childPointer(from.pointer, QString::number(required->items.size()))));
     }
     properties->indexMembers();
-    schemaNode->members.emplace_back(QStringLiteral("properties"), properties);
-    if (!required->items.empty()) {
-        schemaNode->members.emplace_back(QStringLiteral("required"), required);
-        // A required field makes the body required.
+    node->members.emplace_back(QStringLiteral("properties"), properties);
+    if (!required->items.empty())
+        node->members.emplace_back(QStringLiteral("required"), required);
+    node->indexMembers();
+    return node;
+}
+
+// formData parameters as an object body in its form media types, each with
+// the encoding of the fields' collectionFormat; required when a field is.
+const SourceNode *Converter::formBody(const std::vector<Parameter> &fields,
+                                      const QStringList &consumes, const QString &place)
+{
+    const NodeRef from = fields.front().site;
+    SourceNode *node = make(from, Kind::Mapping, place);
+    const SourceNode *schemaNode = formSchema(fields, from);
+    if (schemaNode->member(QStringLiteral("required")))
         node->members.emplace_back(
                 QStringLiteral("required"),
                 boolean(from, true, childPointer(from.pointer, QStringLiteral("required"))));
-    }
-    schemaNode->indexMembers();
-
     const auto encoding = [&](const QString &type) {
-        const bool isMultipart = type.section(u';', 0, 0).trimmed().toLower() == multipart;
-        return formEncoding(fields, isMultipart ? Location::Multipart : Location::FormUrlEncoded,
+        const bool multipart = bareMediaType(type) == QLatin1String("multipart/form-data");
+        return formEncoding(fields, multipart ? Location::Multipart : Location::FormUrlEncoded,
                             from, childPointer(from.pointer, QStringLiteral("encoding")));
     };
-    node->members.emplace_back(QStringLiteral("content"),
-                               content(from, types, schemaNode, encoding));
+    node->members.emplace_back(
+            QStringLiteral("content"),
+            content(from, formMediaTypes(fields, consumes), schemaNode, encoding));
     node->indexMembers();
     return node;
 }
@@ -1010,17 +1145,11 @@ const SourceNode *Converter::pathItem(const NodeRef &written, const QString &pla
     if (const SourceNode *known = counterpart(written))
         return known;
     SourceNode *node = makeCounterpart(written, place);
-    const std::vector<Parameter> inherited = parameterList(written);
+    const std::vector<Parameter> inherited = parametersOf(written);
     for (const auto &[key, value] : written.node->members) {
         const NodeRef child = written.member(key);
         if (key == QLatin1String("parameters") && value->isSequence()) {
-            SourceNode *list = make(child, Kind::Sequence, child.pointer);
-            for (const Parameter &p : inherited) {
-                if (p.in != QLatin1String("body") && p.in != QLatin1String("formData"))
-                    list->items.push_back(parameterEntry(
-                            p, childPointer(child.pointer, QString::number(list->items.size()))));
-            }
-            if (!list->items.empty())
+            if (const SourceNode *list = convertedParameters(child, inherited))
                 node->members.emplace_back(key, list);
         } else if (isMethod(key) && value->isMapping()) {
             node->members.emplace_back(key, operation(child, inherited, child.pointer));
@@ -1040,60 +1169,17 @@ const SourceNode *Converter::operation(const NodeRef &written,
                                        const QString &place)
 {
     SourceNode *node = make(written, Kind::Mapping, place);
-    const std::vector<Parameter> own = parameterList(written);
-    // The operation's parameters replace the path's of the same name and
-    // location.
-    std::vector<Parameter> all;
-    for (const Parameter &p : inherited) {
-        const bool replaced = std::any_of(own.cbegin(), own.cend(), [&](const Parameter &o) {
-            return o.name == p.name && o.in == p.in;
-        });
-        if (!replaced)
-            all.push_back(p);
-    }
-    all.insert(all.end(), own.cbegin(), own.cend());
-    const Parameter *body = nullptr;
-    std::vector<Parameter> fields;
-    bool valid = true;
-    bool fieldsFirst = false;
-    for (const Parameter &p : all) {
-        if (p.in == QLatin1String("body")) {
-            if (body) {
-                documents.error(p.site, QStringLiteral("operation has two body parameters, '%1' "
-                                                       "and '%2'; a request has one body")
-                                                .arg(body->name, p.name));
-                valid = false;
-            }
-            body = &p;
-        } else if (p.in == QLatin1String("formData")) {
-            fieldsFirst = fieldsFirst || !body;
-            fields.push_back(p);
-        }
-    }
-    if (body && !fields.empty()) {
-        // Reported where the second of the two kinds appears.
-        const Parameter &later = fieldsFirst ? *body : fields.front();
-        documents.error(later.site, QStringLiteral("body parameter '%1' and formData parameter "
-                                                   "'%2' both describe the request body; an "
-                                                   "operation has one or the other")
-                                            .arg(body->name, fields.front().name));
-        valid = false;
-    }
+    const std::vector<Parameter> own = parametersOf(written);
+    const std::vector<Parameter> all = mergedParameters(inherited, own);
+    const std::optional<BodyParameters> body = bodyParameters(all);
     const QStringList consumes
             = mediaTypes(written.member(QStringLiteral("consumes")), rootConsumes);
     const QStringList produces
             = mediaTypes(written.member(QStringLiteral("produces")), rootProduces);
-
     for (const auto &[key, value] : written.node->members) {
         const NodeRef child = written.member(key);
         if (key == QLatin1String("parameters") && value->isSequence()) {
-            SourceNode *list = make(child, Kind::Sequence, child.pointer);
-            for (const Parameter &p : own) {
-                if (p.in != QLatin1String("body") && p.in != QLatin1String("formData"))
-                    list->items.push_back(parameterEntry(
-                            p, childPointer(child.pointer, QString::number(list->items.size()))));
-            }
-            if (!list->items.empty())
+            if (const SourceNode *list = convertedParameters(child, own))
                 node->members.emplace_back(key, list);
         } else if (key == QLatin1String("responses")) {
             node->members.emplace_back(key, responses(child, produces, child.pointer));
@@ -1103,22 +1189,10 @@ const SourceNode *Converter::operation(const NodeRef &written,
         }
     }
     const QString bodyPlace = childPointer(written.pointer, QStringLiteral("requestBody"));
-    if (valid && body) {
-        if (body->site.node->member(keyRef) && consumes == rootConsumes
-            && isShared(body->written, QStringLiteral("parameters"))) {
-            pending.push_back({ body->written, Target::RequestBody });
-            node->members.emplace_back(QStringLiteral("requestBody"),
-                                       reference(body->site, bodyPlace));
-        } else {
-            node->members.emplace_back(QStringLiteral("requestBody"),
-                                       requestBody(*body, consumes, bodyPlace));
-        }
-    } else if (valid && !fields.empty()) {
-        node->members.emplace_back(QStringLiteral("requestBody"),
-                                   formBody(fields, consumes, bodyPlace));
-    }
+    if (const SourceNode *requestBody = body ? operationBody(*body, consumes, bodyPlace) : nullptr)
+        node->members.emplace_back(QStringLiteral("requestBody"), requestBody);
     const NodeRef schemes = written.member(QStringLiteral("schemes"));
-    if (!schemes.isNull() && !root.node->stringMember(QStringLiteral("host")).isEmpty())
+    if (!schemes.isNull() && !address.host.isEmpty())
         node->members.emplace_back(
                 QStringLiteral("servers"),
                 servers(schemes, schemes,
@@ -1185,6 +1259,87 @@ const SourceNode *Converter::securityScheme(const NodeRef &written, const QStrin
     return node;
 }
 
+// host and basePath. A host written with a scheme or a path is read as
+// the parts it holds, with a warning.
+Address Converter::readAddress()
+{
+    Address result;
+    result.host = root.node->stringMember(QStringLiteral("host"));
+    result.basePath = root.node->stringMember(QStringLiteral("basePath"));
+    if (!result.basePath.startsWith(u'/'))
+        result.basePath.prepend(u'/');
+    if (!result.host.contains(QLatin1String("://")) && !result.host.contains(u'/'))
+        return result;
+    const QString written = result.host;
+    if (result.host.contains(QLatin1String("://"))) {
+        result.scheme = result.host.section(QLatin1String("://"), 0, 0).toLower();
+        result.host = result.host.section(QLatin1String("://"), 1);
+    }
+    if (const qsizetype slash = result.host.indexOf(u'/'); slash >= 0) {
+        QString path = result.host.mid(slash);
+        while (path.endsWith(u'/'))
+            path.chop(1);
+        result.basePath
+                = path + (result.basePath == QLatin1String("/") ? QString() : result.basePath);
+        result.host.truncate(slash);
+    }
+    documents.warning(
+            root.member(QStringLiteral("host")),
+            QStringLiteral("host '%1' should be a host name and an optional port; it "
+                           "is read as the host '%2'%3")
+                    .arg(written, result.host,
+                         result.scheme.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" with the scheme '%1'").arg(result.scheme)));
+    return result;
+}
+
+// The HTTP schemes of a schemes list, https first, else the scheme the
+// host was written with; others are left out with a warning.
+QStringList Converter::httpSchemes(const NodeRef &schemes)
+{
+    QStringList http;
+    if (!schemes.isNull() && schemes.node->isSequence()) {
+        for (size_t i = 0; i < schemes.node->items.size(); ++i) {
+            const QString scheme = schemes.node->items[i]->text.toLower();
+            if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+                documents.warning(schemes.item(i), QStringLiteral("scheme '%1' is not HTTP; no "
+                                                                  "server is made for it")
+                                                           .arg(scheme));
+            else if (!http.contains(scheme))
+                http.append(scheme);
+        }
+    }
+    if (http.isEmpty()
+        && (address.scheme == QLatin1String("http") || address.scheme == QLatin1String("https")))
+        http.append(address.scheme);
+    std::stable_sort(http.begin(), http.end(), [](const QString &a, const QString &b) {
+        return a == QLatin1String("https") && b != QLatin1String("https");
+    });
+    return http;
+}
+
+// The variables of a server whose scheme is that of the place the
+// description is served from: scheme, https or http.
+const SourceNode *Converter::schemeVariable(const NodeRef &at)
+{
+    const QString place = childPointer(at.pointer, QStringLiteral("variables"));
+    SourceNode *variables = make(at, Kind::Mapping, place);
+    SourceNode *scheme = make(at, Kind::Mapping, place);
+    scheme->members.emplace_back(QStringLiteral("default"),
+                                 string(at, QStringLiteral("https"), place));
+    SourceNode *values = make(at, Kind::Sequence, place);
+    values->items.push_back(string(at, QStringLiteral("https"), place));
+    values->items.push_back(string(at, QStringLiteral("http"), place));
+    scheme->members.emplace_back(QStringLiteral("enum"), values);
+    scheme->members.emplace_back(
+            QStringLiteral("description"),
+            string(at, QStringLiteral("The scheme of the place the description is served from"),
+                   place));
+    variables->members.emplace_back(QStringLiteral("scheme"), scheme);
+    return variables;
+}
+
 // The servers of host, basePath and schemes: one per HTTP scheme, https
 // first. Without host, the base path alone, which the generator reads
 // relative to where the description is served; without an HTTP scheme,
@@ -1192,34 +1347,6 @@ const SourceNode *Converter::securityScheme(const NodeRef &written, const QStrin
 const SourceNode *Converter::servers(const NodeRef &schemes, const NodeRef &from,
                                      const QString &place)
 {
-    const NodeRef hostNode = root.member(QStringLiteral("host"));
-    QString host = root.node->stringMember(QStringLiteral("host"));
-    QString basePath = root.node->stringMember(QStringLiteral("basePath"));
-    if (!basePath.startsWith(u'/'))
-        basePath.prepend(u'/');
-    QString hostScheme;
-    if (host.contains(QLatin1String("://")) || host.contains(u'/')) {
-        const QString written = host;
-        if (host.contains(QLatin1String("://"))) {
-            hostScheme = host.section(QLatin1String("://"), 0, 0).toLower();
-            host = host.section(QLatin1String("://"), 1);
-        }
-        if (host.contains(u'/')) {
-            QString path = host.mid(host.indexOf(u'/'));
-            while (path.endsWith(u'/'))
-                path.chop(1);
-            basePath = path + (basePath == QLatin1String("/") ? QString() : basePath);
-            host = host.left(host.indexOf(u'/'));
-        }
-        documents.warning(
-                hostNode,
-                QStringLiteral("host '%1' should be a host name and an "
-                               "optional port; it is read as the host '%2'%3")
-                        .arg(written, host,
-                             hostScheme.isEmpty()
-                                     ? QString()
-                                     : QStringLiteral(" with the scheme '%1'").arg(hostScheme)));
-    }
     SourceNode *list = make(from, Kind::Sequence, place);
     const auto add = [&](const NodeRef &at, const QString &url) {
         SourceNode *server = make(at, Kind::Mapping,
@@ -1230,54 +1357,18 @@ const SourceNode *Converter::servers(const NodeRef &schemes, const NodeRef &from
         list->items.push_back(server);
         return server;
     };
-    if (host.isEmpty()) {
-        const NodeRef basePathNode = root.member(QStringLiteral("basePath"));
-        add(basePathNode.isNull() ? from : basePathNode, basePath);
+    if (address.host.isEmpty()) {
+        const NodeRef basePath = root.member(QStringLiteral("basePath"));
+        add(basePath.isNull() ? from : basePath, address.basePath);
         return list;
     }
-    QStringList http;
-    if (!schemes.isNull() && schemes.node->isSequence()) {
-        for (size_t i = 0; i < schemes.node->items.size(); ++i) {
-            const QString scheme = schemes.node->items[i]->text.toLower();
-            if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-                if (!http.contains(scheme))
-                    http.append(scheme);
-            } else {
-                documents.warning(schemes.item(i), QStringLiteral("scheme '%1' is not HTTP; no "
-                                                                  "server is made for it")
-                                                           .arg(scheme));
-            }
-        }
-    }
-    if (http.isEmpty()
-        && (hostScheme == QLatin1String("http") || hostScheme == QLatin1String("https")))
-        http.append(hostScheme);
-    std::stable_sort(http.begin(), http.end(), [](const QString &a, const QString &b) {
-        return a == QLatin1String("https") && b != QLatin1String("https");
-    });
-    const NodeRef at = hostNode;
-    for (const QString &scheme : std::as_const(http))
-        add(at, scheme + QLatin1String("://") + host + basePath);
-    if (http.isEmpty()) {
-        // The scheme of the place the description is served from.
-        SourceNode *server = add(at, QStringLiteral("{scheme}://") + host + basePath);
-        const QString variablesPlace = childPointer(at.pointer, QStringLiteral("variables"));
-        SourceNode *variables = make(at, Kind::Mapping, variablesPlace);
-        SourceNode *scheme
-                = make(at, Kind::Mapping, childPointer(variablesPlace, QStringLiteral("scheme")));
-        scheme->members.emplace_back(QStringLiteral("default"),
-                                     string(at, QStringLiteral("https"), variablesPlace));
-        SourceNode *values = make(at, Kind::Sequence, variablesPlace);
-        values->items.push_back(string(at, QStringLiteral("https"), variablesPlace));
-        values->items.push_back(string(at, QStringLiteral("http"), variablesPlace));
-        scheme->members.emplace_back(QStringLiteral("enum"), values);
-        scheme->members.emplace_back(
-                QStringLiteral("description"),
-                string(at, QStringLiteral("The scheme of the place the description is served from"),
-                       variablesPlace));
-        variables->members.emplace_back(QStringLiteral("scheme"), scheme);
-        server->members.emplace_back(QStringLiteral("variables"), variables);
-    }
+    const NodeRef host = root.member(QStringLiteral("host"));
+    const QStringList http = httpSchemes(schemes);
+    for (const QString &scheme : http)
+        add(host, scheme + QLatin1String("://") + address.host + address.basePath);
+    if (http.isEmpty())
+        add(host, QStringLiteral("{scheme}://") + address.host + address.basePath)
+                ->members.emplace_back(QStringLiteral("variables"), schemeVariable(host));
     return list;
 }
 
@@ -1399,6 +1490,7 @@ void Converter::convert()
     const QStringList json{ QStringLiteral("application/json") };
     rootConsumes = mediaTypes(root.member(QStringLiteral("consumes")), json);
     rootProduces = mediaTypes(root.member(QStringLiteral("produces")), json);
+    address = readAddress();
     collectDiscriminatorValues(root.member(QStringLiteral("definitions")));
 
     SourceNode *node = make(root, Kind::Mapping, QStringLiteral("#"));
