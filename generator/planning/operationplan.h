@@ -55,6 +55,22 @@ struct ParameterPlan
     bool deprecated = false;
 };
 
+// The word of a parameter's location: path, query, header or cookie.
+inline QString locationName(ParameterPlan::Location location)
+{
+    switch (location) {
+    case ParameterPlan::Location::Path:
+        return QStringLiteral("path");
+    case ParameterPlan::Location::Query:
+        return QStringLiteral("query");
+    case ParameterPlan::Location::Header:
+        return QStringLiteral("header");
+    case ParameterPlan::Location::Cookie:
+        return QStringLiteral("cookie");
+    }
+    return QString();
+}
+
 // How one property of a form or multipart body is sent: the "Encoding
 // Object" of the OpenAPI Specification. The properties themselves are those
 // of the body's model.
@@ -112,6 +128,13 @@ struct SecuritySchemePlan
     QString parameterName;
 };
 
+// A response status as it stands in generated names: a code or range as
+// written (404, 4XX), Default for default.
+inline QString statusName(const QString &status)
+{
+    return status == QLatin1String("default") ? QStringLiteral("Default") : status.toUpper();
+}
+
 struct OperationPlan
 {
     QString key; // the operationId, or the method name when there is none
@@ -134,8 +157,9 @@ struct OperationPlan
     // the operation's key, servers and error accessors.
     QString variantOf;
 
-    // The response that makes the typed result, the 2xx responses without
-    // content, and the documented error responses.
+    // The response that makes the typed result, the successful responses
+    // without content (2xx ones documented without, and 204, 205 and 304,
+    // which never carry any), and the documented error responses.
     ResponsePlan success;
     QStringList emptySuccessStatuses;
     std::vector<ResponsePlan> errors;

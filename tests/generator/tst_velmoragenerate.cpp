@@ -403,6 +403,25 @@ void tst_VelmoraGenerate::badDocuments_data()
                    "components/securitySchemes; the security requirements that name it are left "
                    "out of 1 operation: getC (at #/paths/~1c/get/security/2/ghost)"_s,
                };
+    QTest::newRow("what an operation cannot send or receive")
+            << u"ops.yaml"_s
+            << QByteArray("openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths:\n  /a:\n"
+                          "    post:\n      requestBody:\n        content:\n"
+                          "          application/x-www-form-urlencoded:\n            schema:\n"
+                          "              oneOf: [{type: object, properties: {a: {type: string}}}, "
+                          "{type: string}]\n"
+                          "      responses:\n        \"204\":\n          description: done\n"
+                          "          content:\n"
+                          "            application/json: {schema: {type: object}}\n")
+            << 0
+            << QStringList{ u"ops.yaml:10:72: warning: alternative 2 of the "
+                            "application/x-www-form-urlencoded body is not an object; a value of "
+                            "it is sent without any field (at "
+                            "#/paths/~1a/post/requestBody/content/"
+                            "application~1x-www-form-urlencoded/schema/oneOf/1)"_s,
+                            u"ops.yaml:15:13: warning: a 204 response has no content (RFC 9110); "
+                            "the content described for it is ignored (at "
+                            "#/paths/~1a/post/responses/204/content)"_s };
     QTest::newRow("title naming a folder of Qt's headers")
             << u"qt.yaml"_s
             << QByteArray("openapi: 3.0.4\ninfo: {title: Qt Network, version: \"1\"}\n"
