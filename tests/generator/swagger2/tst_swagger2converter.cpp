@@ -1,6 +1,7 @@
 // What each Swagger 2.0 construct becomes in the OpenAPI 3.0 tree that the
 // planners read, the diagnostics it draws, where converted nodes say they
 // were written, and what references find, in one file and across files.
+#include <app/generation.h>
 #include <planning/modelplanner.h>
 #include <reading/diagnostics.h>
 #include <reading/sourcedocument.h>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void writtenPlaces();
     void references_data();
     void references();
+    void namesOfSharedComponents();
 };
 
 void tst_Swagger2Converter::conversion_data()
@@ -617,6 +619,29 @@ void tst_Swagger2Converter::references()
     QCOMPARE(QFileInfo(target.document->path()).fileName(), file);
     QCOMPARE(target.pointer, written);
     QCOMPARE(shown(toJsonValue(target.node)), shown(yaml(expected)));
+}
+
+// The inline schemas of the parameters and responses at the root are named
+// after them, as those of components are in 3.x.
+void tst_Swagger2Converter::namesOfSharedComponents()
+{
+    const QByteArray text
+            = header
+              + "paths:\n  /a:\n    post:\n      parameters: [{$ref: '#/parameters/Item'}]\n"
+                "      responses:\n        default: {$ref: '#/responses/Problem'}\n"
+                "parameters:\n  Item: {name: item, in: body, schema: {type: object, properties: "
+                "{a: {type: string}}}}\n"
+                "responses:\n  Problem: {description: p, schema: {type: object, properties: "
+                "{code: {type: integer}}}}\n";
+    GenerationOptions options;
+    options.document = u"api.yaml"_s;
+    options.cppNamespace = u"Names"_s;
+    options.followFiles = false;
+    Diagnostics diagnostics;
+    const auto files = generateFiles(options, diagnostics, &text);
+    QVERIFY(files);
+    QVERIFY(files->contains(u"Names/itemrequest.h"_s));
+    QVERIFY(files->contains(u"Names/problemresponse.h"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_Swagger2Converter)
