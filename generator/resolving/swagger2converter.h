@@ -29,11 +29,13 @@ class DocumentSet;
 //   is a file or consumes asks for it ("Request Body Object", "Encoding
 //   Object");
 // - collectionFormat: the style and explode that replace it ("Style
-//   Values"); where there is none (tsv, ssv and pipes outside the query,
-//   every format but multi in a multipart body) the format stays on the
-//   node for the planner, which joins the items with its delimiter;
+//   Values"); where there is none (tsv; ssv and pipes in a header; every
+//   format but multi in a multipart body) the format stays on the node for
+//   the planner, which joins the items with its delimiter; in a path, the
+//   items go comma-separated;
 // - produces: the media types of each response; a response schema of type
-//   file: a binary response received as a file;
+//   file: a binary response received as a file, in the media types of
+//   produces a file can have, else */*;
 // - x-nullable and x-isnullable: nullable; a string discriminator: a
 //   Discriminator Object, mapped by x-ms-discriminator-value or
 //   x-discriminator-value on the subtypes where they have one, else by
