@@ -5,6 +5,7 @@
 #include "../reading/diagnostics.h"
 #include "../resolving/documentset.h"
 #include "../resolving/openapiversion.h"
+#include "../resolving/swagger2converter.h"
 #include "../writing/apiwriter.h"
 #include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
@@ -110,9 +111,13 @@ std::optional<QMap<QString, QByteArray>> runStages(const GenerationOptions &opti
                            : documents.loadRoot(options.document);
     if (!read)
         return std::nullopt;
-    const std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
+    std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
     if (!version)
         return std::nullopt;
+    if (version->isSwagger2()) {
+        convertSwagger2(documents);
+        version = OpenApiVersion{ 3, 0 };
+    }
 
     resolveAllReferences(documents);
 
