@@ -4,8 +4,12 @@
 // discriminators), and prints the time and peak memory of each run with the
 // ratio of the 2.0 run to the 3.1 one. The goal for the first: under 2 s and
 // under 300 MiB. Each run is measured in a process of its own, so that its
-// peak is its own. Run from a Release build:
+// peak is its own. With --hostile, hostile shapes instead: chains of aliases
+// and of classes whose time must grow in proportion to their length (the
+// ratio for ten times the length, goal at most 15), and nesting that is
+// refused early and cheaply. Run from a Release build:
 //   build-rel/benchmarks/bench_generator [SCHEMAS OPERATIONS [swagger2]]
+//   build-rel/benchmarks/bench_generator --hostile
 // With a file name alone it writes the 2,000-schema description there, for
 // measuring how long the generated code takes to compile.
 #include <app/generation.h>
@@ -16,14 +20,17 @@
 
 #include <QtCore/qelapsedtimer.h>
 #include <QtCore/qfile.h>
+#include <QtCore/qlist.h>
 #include <QtCore/qtemporarydir.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace Velmora::Generator;
@@ -220,8 +227,9 @@ bool run(int schemas, int operations, bool swagger2)
     return true;
 }
 
-// A run in a child process, whose peak memory is its own.
-std::optional<Figures> runApart(int schemas, int operations, bool swagger2)
+// Work in a child process, whose peak memory is its own; the child prints
+// what it made and its figures ("figures SECONDS PEAK_MIB") on stdout.
+std::optional<Figures> apart(const std::function<bool()> &work)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -231,7 +239,7 @@ std::optional<Figures> runApart(int schemas, int operations, bool swagger2)
     if (child == 0) {
         close(channel[0]);
         dup2(channel[1], STDOUT_FILENO);
-        const bool ok = run(schemas, operations, swagger2);
+        const bool ok = work();
         std::fflush(stdout);
         _exit(ok ? 0 : 1);
     }
@@ -258,6 +266,11 @@ std::optional<Figures> runApart(int schemas, int operations, bool swagger2)
     return figures;
 }
 
+std::optional<Figures> runApart(int schemas, int operations, bool swagger2)
+{
+    return apart([=] { return run(schemas, operations, swagger2); });
+}
+
 // The 3.1 description and its 2.0 form of one size, and their ratios.
 bool compare(int schemas, int operations)
 {
@@ -270,10 +283,136 @@ bool compare(int schemas, int operations)
     return true;
 }
 
+const QByteArray hostileHeader
+        = "openapi: 3.0.4\ninfo: {title: x, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n";
+
+QByteArray reference(int index)
+{
+    return "{$ref: '#/components/schemas/S" + QByteArray::number(index) + "'}";
+}
+
+// S0 to S<count - 1>, each written by line(i, next reference); the last
+// is a string.
+QByteArray schemaChain(int count, QByteArray (*line)(int, const QByteArray &))
+{
+    QByteArray text = hostileHeader;
+    for (int i = 0; i + 1 < count; ++i)
+        text += "    S" + QByteArray::number(i) + ": " + line(i, reference(i + 1)) + '\n';
+    return text + "    S" + QByteArray::number(count - 1) + ": {type: string}\n";
+}
+
+QByteArray aliasChain(int count)
+{
+    return schemaChain(count, [](int, const QByteArray &next) { return next; });
+}
+
+QByteArray allOfChain(int count)
+{
+    return schemaChain(count, [](int i, const QByteArray &next) {
+        return "{allOf: [" + next + "], properties: {p" + QByteArray::number(i)
+               + ": {type: string}}}";
+    });
+}
+
+QByteArray classChain(int count)
+{
+    return schemaChain(count, [](int, const QByteArray &next) {
+        return "{type: object, properties: {next: " + next + ", all: {type: array, items: " + next
+               + "}}}";
+    });
+}
+
+QByteArray inlineAllOf(int depth)
+{
+    return hostileHeader + "    A: " + QByteArray("{allOf: [").repeated(depth) + "{type: string}"
+           + QByteArray("]}").repeated(depth) + '\n';
+}
+
+QByteArray deepDefault(int depth)
+{
+    return hostileHeader + "    D: {type: array, default: " + QByteArray(depth, '[')
+           + QByteArray(depth, ']') + "}\n";
+}
+
+// A hostile description generated in memory, reading to writing, three
+// times, each in a process of its own: the median time, the largest peak.
+// Prints what came of it and the figures.
+std::optional<Figures> measureHostile(const char *name, int size, const QByteArray &text)
+{
+    QList<Figures> runs;
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<Figures> figures = apart([&] {
+            QElapsedTimer timer;
+            timer.start();
+            GenerationOptions options;
+            options.document = QStringLiteral("/nonexistent-velmora-bench/hostile.yaml");
+            Diagnostics diagnostics;
+            const auto files = generateFiles(options, diagnostics, &text);
+            const double seconds = double(timer.nsecsElapsed()) / 1e9;
+            if (round == 0) {
+                const QString outcome = files ? QStringLiteral("%1 files").arg(files->size())
+                                              : diagnostics.messages().value(0).text;
+                std::printf("  %s, %d: %s\n", name, size, qPrintable(outcome));
+            }
+            std::printf("figures %.6f %.3f\n", seconds, double(peakKiB()) / 1024.0);
+            return true;
+        });
+        if (!figures)
+            return std::nullopt;
+        runs.append(*figures);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Figures &a, const Figures &b) { return a.seconds < b.seconds; });
+    Figures median = runs[1];
+    for (const Figures &run : std::as_const(runs))
+        median.peakMiB = std::max(median.peakMiB, run.peakMiB);
+    std::printf("    %.4f s (median of 3), peak %.1f MiB\n", median.seconds, median.peakMiB);
+    return median;
+}
+
+// Time in proportion to the length: ten times the links take about ten
+// times as long, never a hundred; nesting past the limit is refused early.
+bool runHostile()
+{
+    const struct
+    {
+        const char *name;
+        QByteArray (*make)(int);
+    } scaled[]
+            = { { "aliases of aliases", aliasChain }, { "classes holding the next", classChain } };
+    for (const auto &shape : scaled) {
+        const std::optional<Figures> small = measureHostile(shape.name, 1000, shape.make(1000));
+        const std::optional<Figures> large = measureHostile(shape.name, 10000, shape.make(10000));
+        if (!small || !large)
+            return false;
+        std::printf("    10x the length: %.1fx the time (goal at most 15x), %.1fx the memory\n\n",
+                    large->seconds / small->seconds, large->peakMiB / small->peakMiB);
+    }
+    const struct
+    {
+        const char *name;
+        QByteArray (*make)(int);
+        int size;
+    } refused[] = {
+        { "allOf inline, deep", inlineAllOf, 2000 },
+        { "allOf inline, deep", inlineAllOf, 5000 },
+        { "allOf through references", allOfChain, 2000 },
+        { "allOf through references", allOfChain, 5000 },
+        { "default, deep", deepDefault, 100000 },
+    };
+    for (const auto &shape : refused) {
+        if (!measureHostile(shape.name, shape.size, shape.make(shape.size)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--hostile") == 0)
+        return runHostile() ? 0 : 1;
     if (argc == 2) {
         QFile file(QString::fromLocal8Bit(argv[1]));
         return file.open(QIODevice::WriteOnly) && file.write(syntheticDescription(2000, 1000)) > 0

@@ -1,6 +1,7 @@
 #ifndef VELMORA_GENERATOR_SOURCEDOCUMENT_H
 #define VELMORA_GENERATOR_SOURCEDOCUMENT_H
 
+#include "descriptionfile.h"
 #include "sourcenode.h"
 
 #include <QtCore/qbytearray.h>
@@ -26,8 +27,17 @@ class Diagnostics;
 class SourceDocument
 {
 public:
-    // Reads the file; on failure reports to diagnostics and returns null.
-    static std::unique_ptr<SourceDocument> readFile(const QString &path, Diagnostics &diagnostics);
+    // How deep mappings and sequences may nest, counted through YAML
+    // aliases (an alias stands for its whole node). No real description
+    // comes near it, and everything that walks a tree of nodes (the
+    // resolution of references, the conversion of values to JSON) stays
+    // within that many levels.
+    static constexpr int maxNesting = 256;
+
+    // Reads the file, a regular file within the limits; on failure reports
+    // to diagnostics and returns null.
+    static std::unique_ptr<SourceDocument> readFile(const QString &path, Diagnostics &diagnostics,
+                                                    const DescriptionFileLimits &limits = {});
     // Reads text that claims to come from path (used by tests and the fuzzer).
     static std::unique_ptr<SourceDocument> readText(const QByteArray &text, const QString &path,
                                                     Diagnostics &diagnostics);

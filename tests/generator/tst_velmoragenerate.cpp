@@ -1,12 +1,13 @@
 #include <QtTest/QTest>
 
+#include "generatorprocess.h"
+
 #include <filecontent.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qdiriterator.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
-#include <QtCore/qprocess.h>
 #include <QtCore/qregularexpression.h>
 #include <QtCore/qset.h>
 #include <QtCore/qtemporarydir.h>
@@ -15,27 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QStringList errorLines;
-    QString output;
-};
+using Run = VelmoraTest::GeneratorRun;
 
-// Runs the velmora-generate of this build in directory and waits for it.
 Run generate(const QStringList &arguments, const QString &directory)
 {
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.start(QStringLiteral(VELMORA_GENERATE_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    run.errorLines = errors.split(u'\n', Qt::SkipEmptyParts);
-    return run;
+    return VelmoraTest::runGenerator(arguments, directory);
 }
 
 QString documentsDir()
@@ -446,20 +431,7 @@ void tst_VelmoraGenerate::badDocuments()
     QFETCH(QByteArray, document);
     QFETCH(int, exitCode);
     QFETCH(QStringList, diagnostics);
-
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    QVERIFY(VelmoraTest::writeFile(directory.filePath(fileName), document));
-
-    const Run check = generate({ u"--check"_s, fileName }, directory.path());
-    QCOMPARE(check.errorLines, diagnostics);
-    QCOMPARE(check.exitCode, exitCode);
-
-    // Generating reports the same and, on errors, creates nothing.
-    const Run full = generate({ u"--output"_s, u"out"_s, fileName }, directory.path());
-    QCOMPARE(full.errorLines, diagnostics);
-    QCOMPARE(full.exitCode, exitCode);
-    QCOMPARE(QFileInfo::exists(directory.filePath(u"out"_s)), exitCode == 0);
+    VelmoraTest::compareDocumentRuns(fileName, document, exitCode, diagnostics);
 }
 
 void tst_VelmoraGenerate::usage_data()
@@ -481,6 +453,15 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("namespace that is a keyword")
             << QStringList{ u"--namespace"_s, u"Api::class"_s, u"a.yaml"_s }
             << u"velmora-generate: 'Api::class' is not a usable C++ namespace name"_s;
+    QTest::newRow("references allowed from a folder that does not exist")
+            << QStringList{ u"--allow-references-from"_s, u"nowhere"_s, u"a.yaml"_s }
+            << u"velmora-generate: --allow-references-from: 'nowhere' is not a folder"_s;
+    QTest::newRow("file size limit of nothing")
+            << QStringList{ u"--max-file-size"_s, u"0"_s, u"a.yaml"_s }
+            << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
+    QTest::newRow("file size limit that is no number")
+            << QStringList{ u"--max-file-size"_s, u"1G"_s, u"a.yaml"_s }
+            << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
     // The namespace names the folder of the headers, which must not be one
     // that other headers are included from.
     QTest::newRow("namespace of the library's folder")
@@ -517,6 +498,8 @@ void tst_VelmoraGenerate::helpAndVersion()
     QVERIFY(help.output.contains(u"--check"_s));
     QVERIFY(help.output.contains(u"--namespace <name>"_s));
     QVERIFY(help.output.contains(u"--output <dir>"_s));
+    QVERIFY(help.output.contains(u"--allow-references-from <dir>"_s));
+    QVERIFY(help.output.contains(u"--max-file-size <MiB>"_s));
     QVERIFY(help.output.contains(u"--include-tags <tag>"_s));
     QVERIFY(help.output.contains(u"--exclude-tags <tag>"_s));
     QVERIFY(help.output.contains(u"--include-operations <operation>"_s));
