@@ -119,6 +119,16 @@ void VelBaseApi::setMaxDecodedSize(qint64 bytes)
     d->maxDecodedSize = bytes;
 }
 
+qint64 VelBaseApi::maxReceivedFileSize() const
+{
+    return d->maxReceivedFileSize;
+}
+
+void VelBaseApi::setMaxReceivedFileSize(qint64 bytes)
+{
+    d->maxReceivedFileSize = bytes;
+}
+
 QStringList VelBaseApi::operations() const
 {
     return d->operationServers.keys();

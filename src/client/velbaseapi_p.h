@@ -47,6 +47,7 @@ public:
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
     qint64 maxDecodedSize = VelHttpRequestWorker::DefaultMaxDecodedSize;
+    qint64 maxReceivedFileSize = VelHttpRequestWorker::DefaultMaxReceivedFileSize;
 
     // The calls sent through VelApiDispatcher that have not finished. It goes
     // with this record, at the start of the API object's destruction, while

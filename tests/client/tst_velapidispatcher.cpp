@@ -164,6 +164,8 @@ private slots:
     void receivedFiles();
     void decodedSizeLimit_data();
     void decodedSizeLimit();
+    void receivedFileSizeLimit_data();
+    void receivedFileSizeLimit();
     void requestRecordHidesCredentials();
     void checkMediaType_data();
     void checkMediaType();
@@ -609,6 +611,58 @@ void tst_VelApiDispatcher::decodedSizeLimit()
     QCOMPARE(received.thing.isEmpty(), failure != Failure::None);
     if (failure != Failure::None)
         QVERIFY(received.call.failureReason().contains(QString::number(limit)));
+}
+
+void tst_VelApiDispatcher::receivedFileSizeLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<Failure>("failure");
+
+    QTest::newRow("within the limit") << qint64(1024) << Failure::None;
+    QTest::newRow("past the limit") << qint64(16) << Failure::BodyTooLarge;
+    QTest::newRow("no limit") << qint64(-1) << Failure::None;
+}
+
+// A streamed file stops at the API object's limit of received files, and
+// none is left behind; the in-memory limit plays no part.
+void tst_VelApiDispatcher::receivedFileSizeLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(Failure, failure);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    HttpResponse response = HttpResponse::ok("a picture of more than sixteen bytes", "image/png");
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                              "attachment; filename=rex.png"));
+    m_server.setResponse(response);
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    api->setWorkingDirectory(directory.path());
+    api->setMaxDecodedSize(1);
+    api->setMaxReceivedFileSize(limit);
+    if (failure != Failure::None)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"exceeds the limit of %1 bytes"_s.arg(limit)));
+
+    int calls = 0;
+    VelApiCall seen;
+    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
+    VelApiDispatcher::sendWithoutResult(
+            api.get(), Operation, input, nullptr,
+            [&](const VelApiCall &call) {
+                ++calls;
+                seen = call;
+            },
+            VelApiDispatcher::ReceivesFiles);
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(seen.failure(), failure);
+    const QStringList expected
+            = failure == Failure::None ? QStringList{ u"rex.png"_s } : QStringList();
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), expected);
+    QCOMPARE(seen.receivedFiles().keys(), expected);
+    if (failure != Failure::None)
+        QCOMPARE(seen.failureReason(),
+                 u"The decoded body exceeds the limit of %1 bytes"_s.arg(limit));
 }
 
 void tst_VelApiDispatcher::requestRecordHidesCredentials()

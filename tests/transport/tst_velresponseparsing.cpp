@@ -472,19 +472,23 @@ void tst_VelResponseParsing::unwritableFileStillEntered_data()
 {
     QTest::addColumn<QString>("subdirectory");
     QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("nameIsADirectory");
 
-    QTest::newRow("missing working directory") << u"missing"_s << "x.txt"_ba;
-    QTest::newRow("name too long for the file system") << QString() << QByteArray(300, 'n');
+    QTest::newRow("missing working directory") << u"missing"_s << "x.txt"_ba << false;
+    QTest::newRow("a directory holds the name") << QString() << "taken"_ba << true;
 }
 
 void tst_VelResponseParsing::unwritableFileStillEntered()
 {
     QFETCH(QString, subdirectory);
     QFETCH(QByteArray, name);
+    QFETCH(bool, nameIsADirectory);
 
     const QString workingDirectory
             = subdirectory.isEmpty() ? m_dir->path() : m_dir->filePath(subdirectory);
     const QString path = workingDirectory + u'/' + QString::fromLatin1(name);
+    if (nameIsADirectory)
+        QVERIFY(QDir().mkdir(path));
     QTest::ignoreMessage(QtDebugMsg, qPrintable(u"Failed to create the file \"%1\""_s.arg(path)));
     const auto result = receive(fileResponse("attachment; filename=" + name, "body"), &m_files,
                                 workingDirectory);
@@ -492,7 +496,8 @@ void tst_VelResponseParsing::unwritableFileStillEntered()
     QCOMPARE(*result, "body"_ba);
     QCOMPARE(m_files.keys(), QStringList{ QString::fromLatin1(name) });
     QCOMPARE(m_files.first().filename(), path);
-    QVERIFY(writtenFiles().isEmpty());
+    QCOMPARE(writtenFiles(),
+             nameIsADirectory ? QStringList{ QString::fromLatin1(name) } : QStringList());
 }
 
 void tst_VelResponseParsing::emptyWorkingDirectory()
