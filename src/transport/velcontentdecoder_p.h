@@ -74,6 +74,8 @@ public:
 
     Status status() const { return m_status; }
     qint64 maxDecodedSize() const { return m_maxDecodedSize; }
+    // Changes the limit; meant for before the first feed().
+    void setMaxDecodedSize(qint64 maxDecodedSize) { m_maxDecodedSize = maxDecodedSize; }
     // The body bytes fed so far, and the decoded bytes handed to the sink.
     qint64 bytesFed() const { return m_bytesFed; }
     qint64 bytesDecoded() const { return m_bytesDecoded; }

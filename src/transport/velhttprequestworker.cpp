@@ -373,13 +373,11 @@ qsizetype grownCapacity(qsizetype capacity, qsizetype needed, qint64 limit)
 // the allocator can (large blocks are remapped, not copied), instead of
 // letting append() copy into an allocation twice the size: at the limit,
 // the peak is the limit, not twice it. A body without codings is taken as
-// it is; when measured (it is to become a file) the decoder's size limit
-// applies to it too.
-bool decodeInMemory(const QByteArray &body, VelContentDecoder &decoder, bool measureUncoded,
-                    QByteArray &decoded)
+// it is, once the decoder has measured it against its limit.
+bool decodeInMemory(const QByteArray &body, VelContentDecoder &decoder, QByteArray &decoded)
 {
     if (!decoder.decodes()) {
-        if (measureUncoded && !decoder.feed(body, [](QByteArrayView) { return true; }))
+        if (!decoder.feed(body, [](QByteArrayView) { return true; }))
             return false;
         decoded = body;
         return true;
@@ -544,14 +542,20 @@ QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
 
     const VelResponseHeaders headers = readResponseHeaders(*networkReply);
     const bool intoFile = files && isReceivedAsFile(mediaTypeOf(headers.contentType));
-    VelContentDecoder decoder(headers.contentEncoding,
-                              intoFile ? smallerLimit(maxDecodedSize, maxReceivedFileSize)
-                                       : maxDecodedSize);
+    // A coded body is decoded in memory, so its limit holds, and a file's
+    // too when it is to become one. An uncoded body is in memory as it
+    // arrived: only a file is held to a limit.
+    VelContentDecoder decoder(headers.contentEncoding);
+    if (decoder.decodes())
+        decoder.setMaxDecodedSize(intoFile ? smallerLimit(maxDecodedSize, maxReceivedFileSize)
+                                           : maxDecodedSize);
+    else
+        decoder.setMaxDecodedSize(intoFile ? maxReceivedFileSize : -1);
     // An aborted or timed-out reply is closed and has no body to read;
     // reading it anyway would only make Qt warn.
     const QByteArray received = networkReply->isOpen() ? networkReply->readAll() : QByteArray();
     QByteArray result;
-    const bool decoded = decodeInMemory(received, decoder, intoFile, result);
+    const bool decoded = decodeInMemory(received, decoder, result);
     // A broken transfer is what the caller needs to hear of first; its body
     // is usually cut short as well.
     outcome = transferOutcome(*networkReply);

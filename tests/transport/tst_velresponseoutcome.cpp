@@ -484,14 +484,18 @@ void tst_VelResponseOutcome::fileSizeLimit_data()
     QTest::addColumn<Road>("road");
     QTest::addColumn<StreamedResponse>("response");
     QTest::addColumn<qint64>("fileLimit");
+    QTest::addColumn<qint64>("memoryLimit");
     QTest::addColumn<QString>("reason"); // a wildcard pattern; empty when the file is written
     QTest::addColumn<QString>("warning");
 
     const QByteArray data = payload();
     const HeaderList gzip{ { "Content-Encoding", "gzip" } };
+    const qint64 memoryLimit = VelHttpRequestWorker::DefaultMaxDecodedSize;
     const auto add = [&](const char *name, const StreamedResponse &response, qint64 fileLimit,
                          const QString &reason, const QString &warning) {
-        addRoads(name, [&](QTestData &row) { row << response << fileLimit << reason << warning; });
+        addRoads(name, [&](QTestData &row) {
+            row << response << fileLimit << memoryLimit << reason << warning;
+        });
     };
 
     // 64 MiB of zeros, gzip-coded twice: a few hundred bytes on the wire.
@@ -516,6 +520,19 @@ void tst_VelResponseOutcome::fileSizeLimit_data()
                      { { "Content-Encoding", "gzip, deflate" } }),
         VelHttpRequestWorker::DefaultMaxReceivedFileSize, QString(), QString());
     add("no limit", fileResponse(data), -1, QString(), QString());
+
+    // The in-memory limit holds for a body decoded in memory, not for one
+    // that arrived uncoded, nor for a streamed file.
+    addRoads("an uncoded body past the in-memory limit", [&](QTestData &row) {
+        row << fileResponse(data) << qint64(-1) << qint64(1000) << QString() << QString();
+    });
+    QTest::newRow("in memory: a gzip body past the in-memory limit")
+            << Road::InMemory << fileResponse(gzipReference(data), gzip) << qint64(-1)
+            << qint64(1000) << u"The decoded body exceeds the limit of 1000 bytes"_s
+            << u"Decoded response body exceeds the limit of 1000 bytes"_s;
+    QTest::newRow("streamed: a gzip body past the in-memory limit")
+            << Road::Streamed << fileResponse(gzipReference(data), gzip) << qint64(-1)
+            << qint64(1000) << QString() << QString();
 }
 
 // A received file that would pass its limit, or a body that a stack of
@@ -526,13 +543,12 @@ void tst_VelResponseOutcome::fileSizeLimit()
     QFETCH(Road, road);
     QFETCH(StreamedResponse, response);
     QFETCH(qint64, fileLimit);
+    QFETCH(qint64, memoryLimit);
     QFETCH(QString, reason);
     QFETCH(QString, warning);
 
     QVERIFY(plantEarlierFile());
-    const Received received
-            = receive(road, response, &m_files, VelHttpRequestWorker::DefaultMaxDecodedSize,
-                      QString(), fileLimit);
+    const Received received = receive(road, response, &m_files, memoryLimit, QString(), fileLimit);
     if (reason.isEmpty()) {
         QCOMPARE(received.outcome.status, Outcome::Complete);
         QCOMPARE(readFile(m_dir->filePath(u"report.bin"_s)), payload());
