@@ -111,6 +111,7 @@ struct OperationPlan
     QString path;
     QString identifier; // lower camel case: the method name
     QString origin; // file and JSON pointer
+    QStringList tags; // every tag, in the order of the description
     QString summary;
     QString description;
     bool deprecated = false;

@@ -304,6 +304,13 @@ void OperationPlanner::planOperation(const QString &path, const QString &method,
     if (const SourceNode *tags = operation.node->member(QStringLiteral("tags"));
         tags && tags->isSequence() && !tags->items.empty() && tags->items.front()->isString())
         pending.tag = tags->items.front()->text;
+    if (const SourceNode *tags = operation.node->member(QStringLiteral("tags"));
+        tags && tags->isSequence()) {
+        for (const auto &tag : tags->items) {
+            if (tag->isString())
+                plan.tags.append(tag->text);
+        }
+    }
 
     planParameters(item, operation, plan);
     planBody(operation, plan);

@@ -2,6 +2,7 @@
 
 #include "cppliterals.h"
 #include "cpptypes.h"
+#include "includelayout.h"
 #include "modelwriter.h"
 
 #include "../planning/identifiers.h"
@@ -130,15 +131,18 @@ ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString
 QMap<QString, QByteArray> ApiWriter::files() const
 {
     QMap<QString, QByteArray> files;
+    const auto insert = [&](const QString &name, const QString &text) {
+        files.insert(generatedPath(models.cppNamespace, name), text.toUtf8());
+    };
     for (const ApiClassPlan &api : plan.classes) {
-        files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
-        files.insert(classHeaderName(api), classHeader(api).toUtf8());
+        insert(api.fileBaseName + QStringLiteral(".h"), header(api));
+        insert(classHeaderName(api), classHeader(api));
         for (int part = 1; part <= partCount(api); ++part) {
             const QString name = part == 1 ? api.fileBaseName + QStringLiteral(".cpp")
                                            : api.fileBaseName + QStringLiteral("_%1.cpp").arg(part);
-            files.insert(name, source(api, part).toUtf8());
+            insert(name, source(api, part));
             if (!operationsWithParameters(api, part).empty())
-                files.insert(parametersHeaderName(api, part), parametersHeader(api, part).toUtf8());
+                insert(parametersHeaderName(api, part), parametersHeader(api, part));
         }
     }
     return files;
@@ -207,7 +211,8 @@ QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
 {
     QByteArray includes;
     for (const ApiClassPlan &api : plan.classes)
-        includes += "#include \"" + api.fileBaseName.toUtf8() + ".h\"\n";
+        includes += includeLine(models.cppNamespace, api.fileBaseName + QStringLiteral(".h"))
+                            .toUtf8();
     const qsizetype end = umbrella.lastIndexOf("\n#endif");
     if (end < 0 || includes.isEmpty())
         return umbrella + includes;
@@ -559,7 +564,7 @@ QString ApiWriter::includeLines(const QStringList &first, const QList<int> &used
     std::sort(names.begin(), names.end());
     QString out;
     for (const QString &name : first + names)
-        out += QStringLiteral("#include \"%1\"\n").arg(name);
+        out += includeLine(models.cppNamespace, name);
     return out;
 }
 
@@ -1250,7 +1255,8 @@ void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, cons
                  const QString &sourceName)
 {
     const ApiWriter writer(models, plan, sourceName);
-    const QString umbrella = umbrellaFileName(models.cppNamespace);
+    const QString umbrella
+            = generatedPath(models.cppNamespace, umbrellaFileName(models.cppNamespace));
     if (files.contains(umbrella))
         files[umbrella] = writer.addToUmbrella(files.value(umbrella));
     files.insert(writer.files());

@@ -1,6 +1,6 @@
 // The operations generated from wiretest.yaml, called against the local test
 // server: what reaches the server, and what the callback gets back.
-#include "wiretest.h"
+#include <WireTest/wiretest.h>
 
 #include "filecontent.h"
 #include "multipartbody.h"
@@ -976,7 +976,7 @@ void tst_GeneratedOperations::destroyedApiObject()
 // and no other operation does.
 void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
 {
-    QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/bodiesapi_class.h"));
+    QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/WireTest/bodiesapi_class.h"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QList<QByteArray> lines = file.readAll().split('\n');
     // Each declaration that follows the attribute, its lines joined.
