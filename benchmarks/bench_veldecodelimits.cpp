@@ -8,7 +8,7 @@
 //     written as a received file by parseResponse and streamed to disk by a
 //     VelHttpFileDownload, at the default limits.
 //
-// Printed per case: the outcome, the bytes that reached the disk (streamed),
+// Printed per case: the outcome, the bytes written before it stopped (streamed),
 // the peak resident memory above the resident memory just before the body
 // was decoded, and that peak as a share of the in-memory limit.
 //
@@ -21,7 +21,9 @@
 #include <Velmora/velhttpfiledownload.h>
 #include <Velmora/velhttprequestworker.h>
 
+#include "gzipbody.h"
 #include "processmemory.h"
+#include "serverthread.h"
 #include "streaminghttpserver.h"
 
 #include <QtCore/qcommandlineparser.h>
@@ -29,12 +31,9 @@
 #include <QtCore/qdir.h>
 #include <QtCore/qeventloop.h>
 #include <QtCore/qtemporarydir.h>
-#include <QtCore/qthread.h>
 #include <QtNetwork/qnetworkaccessmanager.h>
 #include <QtNetwork/qnetworkreply.h>
 #include <QtNetwork/qrestreply.h>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,28 +50,6 @@ using Files = QMap<QString, Velmora::VelHttpFileElement>;
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
-
-// A gzip stream of count copies of unit, compressed at level 9.
-QByteArray gzipRepeated(const QByteArray &unit, qint64 count)
-{
-    z_stream z = {};
-    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out;
-    QByteArray room(MiB, Qt::Uninitialized);
-    for (qint64 i = 0; i < count; ++i) {
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(unit.constData()));
-        z.avail_in = uInt(unit.size());
-        const int flush = i + 1 == count ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(room.data());
-            z.avail_out = uInt(room.size());
-            deflate(&z, flush);
-            out.append(room.constData(), room.size() - qsizetype(z.avail_out));
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    return out;
-}
 
 const char *statusName(Outcome::Status status)
 {
@@ -169,15 +146,16 @@ int main(int argc, char **argv)
     parser.process(app);
     const int rounds = std::max(1, parser.value(u"rounds"_s).toInt());
 
+    // zlib at its highest level and memory level: 1 GiB of zeros in about
+    // 1 MiB, and that stream gzip-coded again in 2,638 bytes.
     const QByteArray zeros(MiB, '\0');
-    const QByteArray bomb = gzipRepeated(zeros, 1024);
-    const QByteArray stacked = gzipRepeated(bomb, 1);
+    const QByteArray bomb = VelmoraBenchmark::gzipRepeated(zeros, 1024, 9, 9);
+    const QByteArray stacked = VelmoraBenchmark::gzipRepeated(bomb, 1, 9, 9);
     std::printf("gzip bomb: %lld bytes for 1 GiB; gzip, gzip bomb: %lld bytes for 1 GiB\n",
                 qlonglong(bomb.size()), qlonglong(stacked.size()));
 
-    QThread serverThread;
-    auto *server = new VelmoraTest::StreamingHttpServer;
-    server->setHandler([bomb, stacked](const QByteArray &target) {
+    VelmoraBenchmark::ServerThread server;
+    const bool listening = server.start([bomb, stacked](const QByteArray &target) {
         StreamedResponse response;
         response.pauseMs = 0;
         response.headers = { { "Content-Type", "application/octet-stream" },
@@ -187,12 +165,6 @@ int main(int argc, char **argv)
         response.pieces = { twice ? stacked : bomb };
         return response;
     });
-    server->moveToThread(&serverThread);
-    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-    serverThread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-            server, [&] { listening = server->start(); }, Qt::BlockingQueuedConnection);
     if (!listening) {
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
@@ -202,32 +174,28 @@ int main(int argc, char **argv)
     QNetworkAccessManager manager;
     // A first exchange starts the network stack's threads: they belong to
     // the baseline.
-    receive(manager, server->url(u"/stacked"_s), Road::InMemory, 1024, dir.path());
+    receive(manager, server.url(u"/stacked"_s), Road::InMemory, 1024, dir.path());
 
     const qint64 defaultLimit = VelHttpRequestWorker::DefaultMaxDecodedSize;
-    std::printf("\n%-34s %-18s %11s %12s %9s\n", "case", "outcome", "disk MiB", "peak +MiB",
+    std::printf("\n%-34s %-18s %11s %12s %9s\n", "case", "outcome", "written MiB", "peak +MiB",
                 "x limit");
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d\n", round);
         report("gzip bomb, in memory, 256 MiB",
-               receive(manager, server->url(u"/bomb"_s), Road::InMemory, defaultLimit, dir.path()),
+               receive(manager, server.url(u"/bomb"_s), Road::InMemory, defaultLimit, dir.path()),
                defaultLimit);
         report("gzip bomb, in memory, 64 MiB",
-               receive(manager, server->url(u"/bomb"_s), Road::InMemory, 64 * MiB, dir.path()),
+               receive(manager, server.url(u"/bomb"_s), Road::InMemory, 64 * MiB, dir.path()),
                64 * MiB);
         report("gzip, gzip bomb, file via parse",
-               receive(manager, server->url(u"/stacked"_s), Road::FileInMemory, defaultLimit,
+               receive(manager, server.url(u"/stacked"_s), Road::FileInMemory, defaultLimit,
                        dir.path()),
                defaultLimit);
         report("gzip, gzip bomb, streamed file",
-               receive(manager, server->url(u"/stacked"_s), Road::Streamed, defaultLimit,
+               receive(manager, server.url(u"/stacked"_s), Road::Streamed, defaultLimit,
                        dir.path()),
                defaultLimit);
     }
 
-    QMetaObject::invokeMethod(
-            server, [server] { server->stop(); }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

@@ -26,7 +26,9 @@
 #include <Velmora/velhttpfiledownload.h>
 #include <Velmora/velhttprequestworker.h>
 
+#include "gzipbody.h"
 #include "processmemory.h"
+#include "serverthread.h"
 #include "streaminghttpserver.h"
 
 #include <QtCore/qcommandlineparser.h>
@@ -37,13 +39,10 @@
 #include <QtCore/qeventloop.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qtemporarydir.h>
-#include <QtCore/qthread.h>
 #include <QtCore/qtimer.h>
 #include <QtNetwork/qnetworkaccessmanager.h>
 #include <QtNetwork/qnetworkreply.h>
 #include <QtNetwork/qrestreply.h>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,27 +69,6 @@ QByteArray block()
     line.resize(64, ' ');
     line[63] = '\n';
     return line.repeated(MiB / 64);
-}
-
-QByteArray gzipOf(const QByteArray &unit, qint64 count)
-{
-    z_stream z = {};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out;
-    QByteArray room(4 * MiB, Qt::Uninitialized);
-    for (qint64 i = 0; i < count; ++i) {
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(unit.constData()));
-        z.avail_in = uInt(unit.size());
-        const int flush = i + 1 == count ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(room.data());
-            z.avail_out = uInt(room.size());
-            deflate(&z, flush);
-            out.append(room.constData(), room.size() - qsizetype(z.avail_out));
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    return out;
 }
 
 double processCpuSeconds()
@@ -201,6 +179,21 @@ Figures download(QNetworkAccessManager &manager, const QUrl &url, const QString 
     return figures;
 }
 
+// The rounds of one road.
+struct RoadFigures
+{
+    QList<double> rates; // MiB/s
+    QList<double> cpu; // seconds
+    qint64 peakKiB = 0;
+
+    void add(qint64 mebibytes, const Figures &figures)
+    {
+        rates.append(mebibytes / figures.seconds);
+        cpu.append(figures.cpuSeconds);
+        peakKiB = std::max(peakKiB, figures.peakGrowthKiB);
+    }
+};
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -233,13 +226,12 @@ int main(int argc, char **argv)
     const QString body = parser.value(u"body"_s);
 
     const QByteArray unit = block();
-    const QByteArray gzipBody = gzipOf(unit, blocks);
+    const QByteArray gzipBody = VelmoraBenchmark::gzipRepeated(unit, blocks, 6);
     std::printf("body: %lld MiB decoded; gzip body %.2f MiB on the wire\n", blocks,
                 double(gzipBody.size()) / MiB);
 
-    QThread serverThread;
-    auto *server = new VelmoraTest::StreamingHttpServer;
-    server->setHandler([unit, gzipBody, blocks](const QByteArray &target) {
+    VelmoraBenchmark::ServerThread server;
+    const bool listening = server.start([unit, gzipBody, blocks](const QByteArray &target) {
         StreamedResponse response;
         response.pauseMs = 0;
         response.headers = { { "Content-Type", "application/json" },
@@ -254,12 +246,6 @@ int main(int argc, char **argv)
         }
         return response;
     });
-    server->moveToThread(&serverThread);
-    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-    serverThread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-            server, [&] { listening = server->start(); }, Qt::BlockingQueuedConnection);
     if (!listening) {
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
@@ -275,7 +261,7 @@ int main(int argc, char **argv)
     // A first small exchange starts the network stack's threads; they belong
     // to the baseline.
     {
-        QNetworkReply *warmUp = manager.head(QNetworkRequest(server->url(u"/plain"_s)));
+        QNetworkReply *warmUp = manager.head(QNetworkRequest(server.url(u"/plain"_s)));
         waitSampling(warmUp, 0);
         delete warmUp;
     }
@@ -288,10 +274,13 @@ int main(int argc, char **argv)
     for (const QString &kind : { u"plain"_s, u"gzip"_s }) {
         if (body != u"both"_s && body != kind)
             continue;
-        const QUrl url = server->url(u'/' + kind);
-        QList<double> rawRates, downloadRates, rawCpu, downloadCpu;
-        qint64 rawPeak = 0, downloadPeak = 0;
-        const auto note = [&](const char *name, int round, const Figures &figures, bool right) {
+        const QUrl url = server.url(u'/' + kind);
+        RoadFigures raw, streamed;
+        const auto note = [&](RoadFigures &road, const char *name, int round,
+                              const Figures &figures, const QString &path) {
+            const bool right = isRepeated(path, unit, blocks);
+            allRight = allRight && right;
+            road.add(blocks, figures);
             std::printf("%-6s %-10s %5d %9.2f %9.2f %10.1f %10.1f%s\n", qPrintable(kind), name,
                         round, figures.seconds, figures.cpuSeconds, blocks / figures.seconds,
                         figures.peakGrowthKiB / 1024.0, right ? "" : "  (file wrong)");
@@ -301,46 +290,30 @@ int main(int argc, char **argv)
             // finds the memory the other left behind.
             const QString rawPath = dir.filePath(u"raw.json"_s);
             const QString streamedPath = dir.filePath(u"export.json"_s);
-            Figures raw, streamed;
+            Figures rawRound, streamedRound;
             if (runRaw && round % 2 == 0)
-                raw = rawLoop(manager, url, rawPath);
+                rawRound = rawLoop(manager, url, rawPath);
             if (runDownload)
-                streamed = download(manager, url, dir.path());
+                streamedRound = download(manager, url, dir.path());
             if (runRaw && round % 2 == 1)
-                raw = rawLoop(manager, url, rawPath);
-            if (runRaw) {
-                const bool right = isRepeated(rawPath, unit, blocks);
-                allRight = allRight && right;
-                rawRates.append(blocks / raw.seconds);
-                rawCpu.append(raw.cpuSeconds);
-                rawPeak = std::max(rawPeak, raw.peakGrowthKiB);
-                note("raw loop", round, raw, right);
-            }
-            if (runDownload) {
-                const bool right = isRepeated(streamedPath, unit, blocks);
-                allRight = allRight && right;
-                downloadRates.append(blocks / streamed.seconds);
-                downloadCpu.append(streamed.cpuSeconds);
-                downloadPeak = std::max(downloadPeak, streamed.peakGrowthKiB);
-                note("download", round, streamed, right);
-            }
+                rawRound = rawLoop(manager, url, rawPath);
+            if (runRaw)
+                note(raw, "raw loop", round, rawRound, rawPath);
+            if (runDownload)
+                note(streamed, "download", round, streamedRound, streamedPath);
             QFile::remove(rawPath);
             QFile::remove(streamedPath);
         }
+        const bool both = runRaw && runDownload;
         std::printf("%-6s medians: raw loop %.1f MiB/s, %.2f CPU s; download %.1f MiB/s, %.2f CPU "
                     "s; throughput ratio %.2f (goal >= 0.9), CPU ratio %.2f; largest growth: raw "
                     "loop %.1f MiB, download %.1f MiB (goal < 64)\n\n",
-                    qPrintable(kind), median(rawRates), median(rawCpu), median(downloadRates),
-                    median(downloadCpu),
-                    runRaw && runDownload ? median(downloadRates) / median(rawRates) : 0.0,
-                    runRaw && runDownload ? median(downloadCpu) / median(rawCpu) : 0.0,
-                    rawPeak / 1024.0, downloadPeak / 1024.0);
+                    qPrintable(kind), median(raw.rates), median(raw.cpu), median(streamed.rates),
+                    median(streamed.cpu), both ? median(streamed.rates) / median(raw.rates) : 0.0,
+                    both ? median(streamed.cpu) / median(raw.cpu) : 0.0, raw.peakKiB / 1024.0,
+                    streamed.peakKiB / 1024.0);
     }
 
-    QMetaObject::invokeMethod(
-            server, [server] { server->stop(); }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     std::printf("files on disk %s\n", allRight ? "right" : "WRONG");
     return allRight ? 0 : 1;
 }

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -180,6 +181,7 @@ private:
     std::unique_ptr<VelBaseApi> makeApi(const QUrl &server) const;
     QNetworkReply *sendThing(VelBaseApi &api, const QObject *context, Received &received,
                              const QString &path = u"/thing"_s);
+    std::optional<VelApiCall> receiveFile(VelBaseApi &api);
 
     TestHttpServer m_server;
 };
@@ -216,6 +218,29 @@ QNetworkReply *tst_VelApiDispatcher::sendThing(VelBaseApi &api, const QObject *c
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     return VelApiDispatcher::send<QJsonObject>(&api, Operation, input, context,
                                                recordingCallback(received), convertThing);
+}
+
+// Sends a call that receives a file and waits for its callback: what the
+// callback saw, or nothing when it did not run exactly once.
+std::optional<VelApiCall> tst_VelApiDispatcher::receiveFile(VelBaseApi &api)
+{
+    struct Seen
+    {
+        int calls = 0;
+        VelApiCall call;
+    };
+    const auto seen = std::make_shared<Seen>();
+    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
+    VelApiDispatcher::sendWithoutResult(
+            &api, Operation, input, nullptr,
+            [seen](const VelApiCall &call) {
+                ++seen->calls;
+                seen->call = call;
+            },
+            VelApiDispatcher::ReceivesFiles);
+    if (!QTest::qWaitFor([&] { return seen->calls > 0; }, 10000) || seen->calls != 1)
+        return std::nullopt;
+    return seen->call;
 }
 
 void tst_VelApiDispatcher::outcomes_data()
@@ -543,17 +568,9 @@ void tst_VelApiDispatcher::receivedFiles()
     if (failure == Failure::UndecodableBody)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"does not decode"_s));
 
-    int calls = 0;
-    VelApiCall seen;
-    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
-    VelApiDispatcher::sendWithoutResult(
-            api.get(), Operation, input, nullptr,
-            [&](const VelApiCall &call) {
-                ++calls;
-                seen = call;
-            },
-            VelApiDispatcher::ReceivesFiles);
-    QTRY_COMPARE(calls, 1);
+    const std::optional<VelApiCall> received = receiveFile(*api);
+    QVERIFY(received);
+    const VelApiCall &seen = *received;
 
     const bool written = failure == Failure::None;
     const QString path = directory.filePath(u"rex.png"_s);
@@ -644,17 +661,9 @@ void tst_VelApiDispatcher::receivedFileSizeLimit()
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"exceeds the limit of %1 bytes"_s.arg(limit)));
 
-    int calls = 0;
-    VelApiCall seen;
-    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
-    VelApiDispatcher::sendWithoutResult(
-            api.get(), Operation, input, nullptr,
-            [&](const VelApiCall &call) {
-                ++calls;
-                seen = call;
-            },
-            VelApiDispatcher::ReceivesFiles);
-    QTRY_COMPARE(calls, 1);
+    const std::optional<VelApiCall> received = receiveFile(*api);
+    QVERIFY(received);
+    const VelApiCall &seen = *received;
     QCOMPARE(seen.failure(), failure);
     const QStringList expected
             = failure == Failure::None ? QStringList{ u"rex.png"_s } : QStringList();

@@ -80,13 +80,6 @@ StreamedResponse fileResponse(const QByteArray &body, const HeaderList &extraHea
     return response;
 }
 
-bool isUuid(const QString &name)
-{
-    static const QRegularExpression pattern(
-            u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
-    return pattern.match(name).hasMatch();
-}
-
 const QByteArray EarlierContent = "the earlier, good report";
 
 } // namespace
@@ -630,10 +623,7 @@ void tst_VelResponseOutcome::unusableNameFallsBack()
         QVERIFY2(warning.startsWith(u"stat() failed for"_s), qPrintable(warning));
     QCOMPARE(m_files.size(), 1);
     const QString key = m_files.firstKey();
-    if (fileName.isEmpty())
-        QVERIFY2(isUuid(key), qPrintable(key));
-    else
-        QCOMPARE(key, fileName);
+    QVERIFY2(VelmoraTest::isReceivedName(key, fileName), qPrintable(key));
     QCOMPARE(m_files.first().filename(), directory + u'/' + key);
     QVERIFY(!m_files.first().isTemporary());
     QCOMPARE(filesOnDisk(directory), QStringList{ key });
@@ -685,10 +675,7 @@ void tst_VelResponseOutcome::sameNameOnBothRoads()
         QCOMPARE(received.outcome.status, Outcome::Complete);
         QCOMPARE(files.size(), 1);
         const QString key = files.firstKey();
-        if (fileName.isEmpty())
-            QVERIFY2(isUuid(key), qPrintable(key));
-        else
-            QCOMPARE(key, fileName);
+        QVERIFY2(VelmoraTest::isReceivedName(key, fileName), qPrintable(key));
         QCOMPARE(files.first().filename(), m_dir->path() + u'/' + key);
         QCOMPARE(files.first().isTemporary(), temporary);
         QCOMPARE(files.first().mimeType(), u"text/plain"_s);

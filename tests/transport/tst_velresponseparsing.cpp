@@ -59,13 +59,6 @@ HttpResponse fileResponse(const QByteArray &disposition, const QByteArray &body)
                         body);
 }
 
-bool isUuid(const QString &name)
-{
-    static const QRegularExpression pattern(
-            u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
-    return pattern.match(name).hasMatch();
-}
-
 } // namespace
 
 class tst_VelResponseParsing : public QObject
@@ -346,10 +339,7 @@ void tst_VelResponseParsing::fileName()
 
     QCOMPARE(m_files.size(), 1);
     const QString key = m_files.firstKey();
-    if (fileName.isEmpty())
-        QVERIFY2(isUuid(key), qPrintable(key));
-    else
-        QCOMPARE(key, fileName);
+    QVERIFY2(VelmoraTest::isReceivedName(key, fileName), qPrintable(key));
     const VelHttpFileElement element = m_files.first();
     QCOMPARE(element.filename(), m_dir->path() + u'/' + key);
     QCOMPARE(element.isTemporary(), temporary);
