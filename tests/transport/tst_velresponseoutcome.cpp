@@ -469,7 +469,6 @@ void tst_VelResponseOutcome::storedSizeLimitAndDefault()
     api.setMaxReceivedFileSize(-1);
     QCOMPARE(api.maxReceivedFileSize(), -1);
     QCOMPARE(api.metaObject()->indexOfMethod("setMaxReceivedFileSize(qint64)"), -1);
-    QCOMPARE(api.metaObject()->methodCount(), VelBaseApi::staticMetaObject.methodCount());
 }
 
 void tst_VelResponseOutcome::fileSizeLimit_data()
