@@ -52,6 +52,22 @@ struct ParameterPlan
     bool deprecated = false;
 };
 
+// The word of a parameter's location: path, query, header or cookie.
+inline QString locationName(ParameterPlan::Location location)
+{
+    switch (location) {
+    case ParameterPlan::Location::Path:
+        return QStringLiteral("path");
+    case ParameterPlan::Location::Query:
+        return QStringLiteral("query");
+    case ParameterPlan::Location::Header:
+        return QStringLiteral("header");
+    case ParameterPlan::Location::Cookie:
+        return QStringLiteral("cookie");
+    }
+    return QString();
+}
+
 // How one property of a form or multipart body is sent: the "Encoding
 // Object" of the OpenAPI Specification. The properties themselves are those
 // of the body's model.
@@ -97,12 +113,22 @@ struct ResponsePlan
 // "Security Scheme Object").
 struct SecuritySchemePlan
 {
-    enum class Kind { ApiKeyHeader, ApiKeyQuery, ApiKeyCookie, Basic, Bearer };
+    // In the order of VelSecurityScheme::Kind.
+    enum class Kind { ApiKeyHeader, ApiKeyQuery, ApiKeyCookie, Basic, Bearer, Http, MutualTls };
 
     QString name; // the scheme's name under components/securitySchemes
     Kind kind = Kind::Bearer;
-    QString parameterName; // apiKey: the header, query or cookie name
+    // apiKey: the header, query or cookie name; http other than basic and
+    // bearer: the authentication scheme as the description writes it.
+    QString parameterName;
 };
+
+// A response status as it stands in generated names: a code or range as
+// written (404, 4XX), Default for default.
+inline QString statusName(const QString &status)
+{
+    return status == QLatin1String("default") ? QStringLiteral("Default") : status.toUpper();
+}
 
 struct OperationPlan
 {
@@ -126,8 +152,9 @@ struct OperationPlan
     // the operation's key, servers and error accessors.
     QString variantOf;
 
-    // The response that makes the typed result, the 2xx responses without
-    // content, and the documented error responses.
+    // The response that makes the typed result, the successful responses
+    // without content (2xx ones documented without, and 204, 205 and 304,
+    // which never carry any), and the documented error responses.
     ResponsePlan success;
     QStringList emptySuccessStatuses;
     std::vector<ResponsePlan> errors;
@@ -136,6 +163,10 @@ struct OperationPlan
     // them apply); an empty alternative is the optional {}; no alternatives
     // at all: the operation is sent without credentials.
     std::vector<QList<int>> security;
+    // The description declares no security at all (no schemes, no
+    // requirements): the operation applies the API object's default
+    // security (VelSecurityScheme::applyDefaultSecurity()).
+    bool defaultSecurity = false;
 
     // Index into ApiPlan::serverLists.
     int servers = 0;

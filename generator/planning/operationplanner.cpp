@@ -28,6 +28,60 @@ bool flag(const NodeRef &at, const char *key, bool fallback)
     return value && value->kind == SourceNode::Kind::Boolean ? value->boolean() : fallback;
 }
 
+// RFC 9110, "Tokens": the form of header names and authentication scheme
+// names.
+bool isHttpToken(const QString &name)
+{
+    static const QString punctuation = QStringLiteral("!#$%&'*+-.^_`|~");
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || punctuation.contains(c);
+    });
+}
+
+// An apiKey scheme: where the key goes, under which name; the reason it
+// cannot be applied, or nothing.
+QString planApiKeyScheme(const NodeRef &scheme, SecuritySchemePlan &plan)
+{
+    plan.parameterName = text(scheme, "name");
+    const QString in = text(scheme, "in");
+    if (in == QLatin1String("header"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
+    else if (in == QLatin1String("query"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
+    else if (in == QLatin1String("cookie"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
+    else
+        return QStringLiteral("sends its key in '%1'").arg(in);
+    if (plan.parameterName.isEmpty())
+        return QStringLiteral("has no name for its key");
+    if (plan.kind == SecuritySchemePlan::Kind::ApiKeyHeader && !isHttpToken(plan.parameterName))
+        return QStringLiteral("names the header '%1', which is not a valid HTTP header name")
+                .arg(plan.parameterName);
+    return QString();
+}
+
+// An http scheme: basic, bearer, or any other scheme name, sent as it is
+// written; the reason it cannot be applied, or nothing.
+QString planHttpScheme(const NodeRef &scheme, SecuritySchemePlan &plan)
+{
+    const QString httpScheme = text(scheme, "scheme");
+    if (httpScheme.compare(QLatin1String("basic"), Qt::CaseInsensitive) == 0) {
+        plan.kind = SecuritySchemePlan::Kind::Basic;
+    } else if (httpScheme.compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0) {
+        plan.kind = SecuritySchemePlan::Kind::Bearer;
+    } else if (isHttpToken(httpScheme)) {
+        plan.kind = SecuritySchemePlan::Kind::Http;
+        plan.parameterName = httpScheme;
+    } else if (httpScheme.isEmpty()) {
+        return QStringLiteral("has no HTTP authentication scheme");
+    } else {
+        return QStringLiteral("uses the HTTP scheme '%1', which is not a valid authentication "
+                              "scheme name")
+                .arg(httpScheme);
+    }
+    return QString();
+}
+
 // The kind of a media type, for bodies and responses.
 enum class MediaKind { Json, Form, Multipart, Text, Binary };
 
@@ -91,6 +145,24 @@ QString bodyKindName(BodyPlan::Kind kind)
     return QString();
 }
 
+// The kind of body a media type makes.
+BodyPlan::Kind bodyKindOf(MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::Json:
+        return BodyPlan::Kind::Json;
+    case MediaKind::Form:
+        return BodyPlan::Kind::FormUrlEncoded;
+    case MediaKind::Multipart:
+        return BodyPlan::Kind::Multipart;
+    case MediaKind::Text:
+        return BodyPlan::Kind::Text;
+    case MediaKind::Binary:
+        return BodyPlan::Kind::Binary;
+    }
+    return BodyPlan::Kind::None;
+}
+
 // The media types of a content map in the order the generator prefers
 // them (JSON, form, multipart, text, binary), stable within a kind.
 QStringList preferredMediaTypes(const NodeRef &content)
@@ -122,6 +194,15 @@ bool isSuccessStatus(const QString &status)
     return status.startsWith(u'2');
 }
 
+// Statuses whose responses never carry content (RFC 9110, sections 15.3.5,
+// 15.3.6 and 15.4.5): documented, they are successes without a body. A
+// 304 answers a conditional request the caller made on purpose.
+bool isBodilessStatus(const QString &status)
+{
+    return status == QLatin1String("204") || status == QLatin1String("205")
+           || status == QLatin1String("304");
+}
+
 // Words of a path for the name of an operation without operationId.
 QString pathWords(const QString &path)
 {
@@ -135,6 +216,27 @@ QString pathWords(const QString &path)
             name += capitalized(typeIdentifier(segment));
     }
     return name.isEmpty() ? QStringLiteral("Root") : name;
+}
+
+// The name that a shared component (OpenAPI Specification, "Components
+// Object") gives the inline schemas under it, whichever operation uses it
+// first: its own name followed by the word of its kind (components/
+// responses/NotFound gives NotFoundResponse), unless the name ends with
+// that word already. Empty for a target that is no such component.
+QString componentHint(const NodeRef &target, const QString &section, const QStringList &words)
+{
+    const QString prefix = QStringLiteral("#/components/%1/").arg(section);
+    if (!target.pointer.startsWith(prefix))
+        return QString();
+    const QString token = target.pointer.mid(prefix.size());
+    if (token.isEmpty() || token.contains(u'/'))
+        return QString();
+    const QString name = typeIdentifier(unescapePointerToken(token));
+    for (const QString &word : words) {
+        if (name.endsWith(word) && name.size() > word.size())
+            return name;
+    }
+    return name + words.front();
 }
 
 bool isAbsoluteServerUrl(const QString &url)
@@ -167,6 +269,14 @@ bool isApiMemberName(const QString &identifier)
         QStringLiteral("username"),
         QStringLiteral("setPassword"),
         QStringLiteral("password"),
+        QStringLiteral("setHttpCredential"),
+        QStringLiteral("httpCredential"),
+        QStringLiteral("setDefaultSecurity"),
+        QStringLiteral("defaultSecurity"),
+        QStringLiteral("setCrossOriginRedirectCredentialsEnabled"),
+        QStringLiteral("crossOriginRedirectCredentialsEnabled"),
+        QStringLiteral("setMaxDecodedSize"),
+        QStringLiteral("maxDecodedSize"),
         QStringLiteral("setTimeOut"),
         QStringLiteral("setSslConfiguration"),
         QStringLiteral("sslConfiguration"),
@@ -265,6 +375,7 @@ void OperationPlanner::planOperations()
         if (!item.isNull() && item.node->isMapping())
             planPathItem(member.first, item);
     }
+    reportUnusableSchemes();
 }
 
 void OperationPlanner::planPathItem(const QString &path, const NodeRef &item)
@@ -345,14 +456,6 @@ void OperationPlanner::planParameters(const NodeRef &item, const NodeRef &operat
                 parameters.push_back(std::move(*parameter));
         }
     }
-    // Argument names: unique within the method, clear of the names every
-    // method has.
-    UniqueNames names;
-    for (const char *taken : { "context", "callback", "parameters", "body", "input", "url",
-                               "headers", "query", "path", "call", "result" })
-        names.reserve(QLatin1String(taken));
-    for (ParameterPlan &parameter : parameters)
-        parameter.identifier = names.claim(memberIdentifier(parameter.name));
     // A header parameter named Accept, Content-Type or Authorization is
     // ignored (OpenAPI Specification, "Parameter Object").
     parameters.erase(std::remove_if(parameters.begin(), parameters.end(),
@@ -365,7 +468,42 @@ void OperationPlanner::planParameters(const NodeRef &item, const NodeRef &operat
                                                || n == QLatin1String("authorization");
                                     }),
                      parameters.end());
+    nameParameters(parameters);
     plan.parameters = std::move(parameters);
+}
+
+void OperationPlanner::nameParameters(std::vector<ParameterPlan> &parameters)
+{
+    // A required parameter is an argument of the method, beside the names
+    // of its signature and the variables of its generated body; an optional
+    // one a member of the parameters structure, beside the body and the
+    // choice of its media type.
+    static const QSet<QString> argumentNames = {
+        QStringLiteral("context"),        QStringLiteral("callback"),
+        QStringLiteral("parameters"),     QStringLiteral("body"),
+        QStringLiteral("callbackObject"), QStringLiteral("given"),
+        QStringLiteral("path"),           QStringLiteral("query"),
+        QStringLiteral("headers"),        QStringLiteral("headerError"),
+        QStringLiteral("input"),          QStringLiteral("form"),
+        QStringLiteral("decodeResult"),   QStringLiteral("options"),
+    };
+    static const QSet<QString> memberNames
+            = { QStringLiteral("body"), QStringLiteral("contentType") };
+    // The name in camel case; one that parameters of several locations
+    // share, or that the method uses for something else, takes its location
+    // in front (queryId beside pathId, queryCallback); a name still taken
+    // after that gets 2, 3, ...
+    QHash<QString, QSet<int>> locations;
+    for (const ParameterPlan &parameter : parameters)
+        locations[memberIdentifier(parameter.name)].insert(int(parameter.location));
+    UniqueNames names;
+    for (ParameterPlan &parameter : parameters) {
+        const QString base = memberIdentifier(parameter.name);
+        const QSet<QString> &reserved = parameter.required ? argumentNames : memberNames;
+        const bool qualified = locations.value(base).size() > 1 || reserved.contains(base);
+        parameter.identifier = names.claim(
+                qualified ? locationName(parameter.location) + capitalized(base) : base);
+    }
 }
 
 std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site,
@@ -407,7 +545,10 @@ std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site
     plan.description = text(parameter, "description");
     plan.deprecated = parameter.node->isTrue(QStringLiteral("deprecated"));
 
-    const QString typeHint = hint + capitalized(typeIdentifier(plan.name));
+    QString typeHint = componentHint(parameter, QStringLiteral("parameters"),
+                                     { QStringLiteral("Parameter"), QStringLiteral("Param") });
+    if (typeHint.isEmpty())
+        typeHint = hint + capitalized(typeIdentifier(plan.name));
     NodeRef schema = parameter.member(QStringLiteral("schema"));
     const NodeRef content = parameter.member(QStringLiteral("content"));
     if (schema.isNull() && !content.isNull() && content.node->isMapping()
@@ -434,7 +575,10 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
     const QStringList types = preferredMediaTypes(content);
     if (types.isEmpty())
         return;
-    const QString hint = capitalized(plan.identifier) + QStringLiteral("Request");
+    QString hint = componentHint(body, QStringLiteral("requestBodies"),
+                                 { QStringLiteral("Request"), QStringLiteral("Body") });
+    if (hint.isEmpty())
+        hint = capitalized(plan.identifier) + QStringLiteral("Request");
     plan.body = planBodyMedia(body, content, types.front(), hint);
     const MediaKind kind = mediaKind(types.front());
     for (qsizetype i = 1; i < types.size(); ++i) {
@@ -442,13 +586,17 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
             plan.body.alternativeMediaTypes.append(types.at(i));
     }
     // The first media type of every other kind: the caller may send the
-    // body that way instead, through a method of its own.
+    // body that way instead, through a method of its own, and its inline
+    // schema is named as that method is (SubmitChoiceRequestAsMultipart
+    // beside submitChoiceAsMultipart).
     QList<MediaKind> kinds{ kind };
     for (const QString &type : types) {
         if (kinds.contains(mediaKind(type)))
             continue;
         kinds.append(mediaKind(type));
-        plan.bodyVariants.push_back(planBodyMedia(body, content, type, hint));
+        plan.bodyVariants.push_back(planBodyMedia(
+                body, content, type,
+                hint + QStringLiteral("As") + bodyKindName(bodyKindOf(mediaKind(type)))));
     }
 }
 
@@ -475,6 +623,7 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
         plan_.facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
         if (!schema.isNull()) {
             plan_.facts = models.valueFacts(schema, hint);
+            warnAboutScalarAlternatives(schema, plan_.mediaType);
             if (plan_.facts.type.kind != TypeRef::Kind::Model
                 && plan_.facts.type.kind != TypeRef::Kind::JsonObject) {
                 documents.warning(schema, QStringLiteral("the schema of a %1 body is not an "
@@ -512,6 +661,36 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
     return plan_;
 }
 
+void OperationPlanner::warnAboutScalarAlternatives(const NodeRef &site, const QString &mediaType)
+{
+    // A form or multipart body is written field by field from the
+    // alternative a oneOf or anyOf holds (OpenAPI Specification, "Encoding
+    // Object"): an alternative that is no object has no fields to send.
+    const NodeRef schema = documents.resolve(site);
+    for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        const NodeRef alternatives = schema.member(keyword);
+        if (alternatives.isNull() || !alternatives.node->isSequence())
+            continue;
+        for (size_t i = 0; i < alternatives.node->items.size(); ++i) {
+            const NodeRef alternative = documents.resolve(alternatives.item(i));
+            if (alternative.isNull() || !alternative.node->isMapping())
+                continue;
+            const QString type = text(alternative, "type");
+            // null, the other alternative of a nullable body, sends nothing.
+            const bool object = type.isEmpty() ? !alternative.node->member(QStringLiteral("enum"))
+                                               : type == QLatin1String("object")
+                                                         || type == QLatin1String("null");
+            if (!object)
+                documents.warning(
+                        alternatives.item(i),
+                        QStringLiteral("alternative %1 of the %2 body is not an object; a "
+                                       "value of it is sent without any field")
+                                .arg(i + 1)
+                                .arg(mediaType));
+        }
+    }
+}
+
 void OperationPlanner::planResponseHeaders(const NodeRef &site, OperationPlan &plan,
                                            UniqueNames &names)
 {
@@ -541,23 +720,36 @@ void OperationPlanner::planResponseHeaders(const NodeRef &site, OperationPlan &p
         p.description = text(header, "description");
         p.deprecated = header.node->isTrue(QStringLiteral("deprecated"));
         const NodeRef schema = header.member(QStringLiteral("schema"));
+        QString hint
+                = componentHint(header, QStringLiteral("headers"), { QStringLiteral("Header") });
+        if (hint.isEmpty()) {
+            const QString owner = componentHint(response, QStringLiteral("responses"),
+                                                { QStringLiteral("Response") });
+            hint = (owner.isEmpty() ? capitalized(plan.identifier) : owner)
+                   + QStringLiteral("Header") + typeIdentifier(name);
+        }
         if (!schema.isNull())
-            p.facts = models.valueFacts(schema, capitalized(plan.identifier)
-                                                        + QStringLiteral("Header")
-                                                        + typeIdentifier(name));
-        p.identifier = names.claim(memberIdentifier(name));
+            p.facts = models.valueFacts(schema, hint);
+        // A header whose name the structure uses itself (invalid) takes the
+        // word header in front.
+        const QString base = memberIdentifier(name);
+        p.identifier = names.claim(
+                names.isTaken(base) ? QStringLiteral("header") + capitalized(base) : base);
         plan.responseHeaders.push_back(std::move(p));
     }
 }
 
 ResponsePlan OperationPlanner::planResponse(const QString &status, const NodeRef &site,
-                                            const QString &hint)
+                                            const QString &nameHint)
 {
     ResponsePlan plan;
     plan.status = status;
     const NodeRef response = documents.resolve(site);
     if (response.isNull() || !response.node->isMapping())
         return plan;
+    const QString shared
+            = componentHint(response, QStringLiteral("responses"), { QStringLiteral("Response") });
+    const QString &hint = shared.isEmpty() ? nameHint : shared;
     plan.description = text(response, "description");
     const NodeRef content = response.member(QStringLiteral("content"));
     const QStringList types = preferredMediaTypes(content);
@@ -613,11 +805,21 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
     for (const QString &status : statuses) {
         const bool success
                 = isSuccessStatus(status) || (!hasSuccess && status == QLatin1String("default"));
-        const QString typeHint
-                = hint
-                  + (success ? QStringLiteral("Response")
-                             : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
+        const QString typeHint = hint
+                                 + (success ? QStringLiteral("Response")
+                                            : QStringLiteral("Error") + statusName(status));
         planResponseHeaders(responses.member(status), plan, headerNames);
+        if (isBodilessStatus(status)) {
+            const NodeRef content
+                    = documents.resolve(responses.member(status)).member(QStringLiteral("content"));
+            if (!content.isNull() && content.node->isMapping() && !content.node->members.empty())
+                documents.warning(content, QStringLiteral("a %1 response has no content (RFC "
+                                                          "9110); the content described for it "
+                                                          "is ignored")
+                                                   .arg(status));
+            plan.emptySuccessStatuses.append(status);
+            continue;
+        }
         ResponsePlan response = planResponse(status, responses.member(status), typeHint);
         if (!success) {
             if (response.kind != ResponsePlan::Kind::None)
@@ -639,55 +841,66 @@ int OperationPlanner::schemeIndex(const QString &name, const NodeRef &site)
 {
     if (const auto found = schemeIndexes.constFind(name); found != schemeIndexes.constEnd())
         return found.value();
-    if (unsupportedSchemes.contains(name))
+    if (unusableIndexes.contains(name))
         return -1;
     const NodeRef scheme = documents.resolve(documents.root()
                                                      .member(QStringLiteral("components"))
                                                      .member(QStringLiteral("securitySchemes"))
                                                      .member(name));
-    const auto unsupported = [&](const QString &why) {
-        documents.warning(scheme.isNull() ? site : scheme,
-                          QStringLiteral("security scheme '%1' %2; requirements that name it are "
-                                         "left out")
-                                  .arg(name, why));
-        unsupportedSchemes.insert(name);
+    QString reason;
+    std::optional<SecuritySchemePlan> plan = planScheme(name, scheme, reason);
+    if (!plan) {
+        unusableIndexes.insert(name, unusableSchemes.size());
+        unusableSchemes.push_back({ scheme.isNull() ? site : scheme,
+                                    QStringLiteral("security scheme '%1' %2").arg(name, reason),
+                                    {},
+                                    {} });
         return -1;
-    };
-    if (scheme.isNull() || !scheme.node->isMapping())
-        return unsupported(QStringLiteral("is not under components/securitySchemes"));
+    }
+    const int index = int(schemes.size());
+    schemes.push_back(*plan);
+    schemeIndexes.insert(name, index);
+    return index;
+}
+
+// OpenAPI Specification, "Security Scheme Object": the type says where the
+// credential goes; an http scheme other than basic and bearer sends it
+// after its own scheme name ("Authorization: <scheme> <credential>"), as
+// RFC 9110 "Authentication Scheme" has every scheme do.
+std::optional<SecuritySchemePlan> OperationPlanner::planScheme(const QString &name,
+                                                               const NodeRef &scheme,
+                                                               QString &reason) const
+{
+    if (scheme.isNull() || !scheme.node->isMapping()) {
+        reason = QStringLiteral("is not under components/securitySchemes");
+        return std::nullopt;
+    }
     SecuritySchemePlan plan;
     plan.name = name;
     const QString type = text(scheme, "type");
-    if (type == QLatin1String("apiKey")) {
-        plan.parameterName = text(scheme, "name");
-        const QString in = text(scheme, "in");
-        if (in == QLatin1String("header"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
-        else if (in == QLatin1String("query"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
-        else if (in == QLatin1String("cookie"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
-        else
-            return unsupported(QStringLiteral("sends its key in '%1'").arg(in));
-        if (plan.parameterName.isEmpty())
-            return unsupported(QStringLiteral("has no name for its key"));
-    } else if (type == QLatin1String("http")) {
-        const QString httpScheme = text(scheme, "scheme").toLower();
-        if (httpScheme == QLatin1String("basic"))
-            plan.kind = SecuritySchemePlan::Kind::Basic;
-        else if (httpScheme == QLatin1String("bearer"))
-            plan.kind = SecuritySchemePlan::Kind::Bearer;
-        else
-            return unsupported(QStringLiteral("uses the HTTP scheme '%1'").arg(httpScheme));
-    } else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect")) {
+    if (type == QLatin1String("apiKey"))
+        reason = planApiKeyScheme(scheme, plan);
+    else if (type == QLatin1String("http"))
+        reason = planHttpScheme(scheme, plan);
+    else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect"))
         plan.kind = SecuritySchemePlan::Kind::Bearer;
-    } else {
-        return unsupported(QStringLiteral("has the type '%1'").arg(type));
-    }
-    const int index = int(schemes.size());
-    schemes.push_back(plan);
-    schemeIndexes.insert(name, index);
-    return index;
+    else if (type == QLatin1String("mutualTLS"))
+        plan.kind = SecuritySchemePlan::Kind::MutualTls;
+    else
+        reason = QStringLiteral("has the type '%1'").arg(type);
+    if (!reason.isEmpty())
+        return std::nullopt;
+    return plan;
+}
+
+bool OperationPlanner::declaresSecurity() const
+{
+    const NodeRef schemes = documents.root()
+                                    .member(QStringLiteral("components"))
+                                    .member(QStringLiteral("securitySchemes"));
+    const bool hasSchemes
+            = !schemes.isNull() && schemes.node->isMapping() && !schemes.node->members.empty();
+    return hasSchemes || !documents.root().member(QStringLiteral("security")).isNull();
 }
 
 void OperationPlanner::planSecurity(const NodeRef &operation, OperationPlan &plan)
@@ -695,23 +908,70 @@ void OperationPlanner::planSecurity(const NodeRef &operation, OperationPlan &pla
     NodeRef requirements = operation.member(QStringLiteral("security"));
     if (requirements.isNull())
         requirements = documents.root().member(QStringLiteral("security"));
-    if (requirements.isNull() || !requirements.node->isSequence())
+    if (requirements.isNull()) {
+        plan.defaultSecurity = !declaresSecurity();
         return;
+    }
+    if (!requirements.node->isSequence())
+        return;
+    QSet<size_t> unusable;
+    bool anyAlternative = false;
     for (size_t i = 0; i < requirements.node->items.size(); ++i) {
         const NodeRef requirement = requirements.item(i);
         if (!requirement.node->isMapping())
             continue;
+        anyAlternative = true;
         QList<int> alternative;
         bool usable = true;
         for (const auto &member : requirement.node->members) {
             const int index = schemeIndex(member.first, requirement.member(member.first));
-            if (index < 0)
-                usable = false;
-            else
+            if (index >= 0) {
                 alternative.append(index);
+                continue;
+            }
+            usable = false;
+            unusable.insert(unusableIndexes.value(member.first));
         }
         if (usable)
             plan.security.push_back(alternative);
+    }
+    for (size_t index : std::as_const(unusable)) {
+        UnusableScheme &scheme = unusableSchemes[index];
+        scheme.operations.append(plan.key);
+        if (anyAlternative && plan.security.empty())
+            scheme.withoutCredentials.append(plan.key);
+    }
+}
+
+// One warning per scheme, once every operation is planned, naming the
+// operations that lose credentials by it.
+void OperationPlanner::reportUnusableSchemes()
+{
+    const auto names = [](const QStringList &operations) {
+        constexpr qsizetype shown = 8;
+        QString list = operations.mid(0, shown).join(QStringLiteral(", "));
+        if (operations.size() > shown)
+            list += QStringLiteral(" and %1 more").arg(operations.size() - shown);
+        return list;
+    };
+    for (const UnusableScheme &scheme : unusableSchemes) {
+        if (scheme.operations.isEmpty())
+            continue;
+        QString message
+                = scheme.reason
+                  + QStringLiteral("; the security requirements that name it are left "
+                                   "out of %1 %2: %3")
+                            .arg(scheme.operations.size())
+                            .arg(scheme.operations.size() == 1 ? QStringLiteral("operation")
+                                                               : QStringLiteral("operations"),
+                                 names(scheme.operations));
+        if (!scheme.withoutCredentials.isEmpty()) {
+            message += QStringLiteral("; %1 %2 no credentials at all")
+                               .arg(names(scheme.withoutCredentials),
+                                    scheme.withoutCredentials.size() == 1 ? QStringLiteral("sends")
+                                                                          : QStringLiteral("send"));
+        }
+        documents.warning(scheme.site, message);
     }
 }
 

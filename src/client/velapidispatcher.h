@@ -76,6 +76,24 @@ class VelHttpRequestInput;
     cancelled after more than nine tenths of the transfer timeout without
     any data is reported as timed out.
 
+    Redirects: a call whose request carries credentials (an Authorization
+    or Cookie header, or a credential of the API object in a header or the
+    query) follows a redirect within its origin with everything, and one to
+    another origin (scheme, host or port) in a new request without the
+    Authorization and Cookie headers and without the headers and query
+    parameters that hold a credential; the method and body stay for 307
+    and 308, otherwise a GET goes out, as Qt does it. The reply returned
+    stays the handle of the call: abort() on it or its deletion cancels the
+    call, and the progress of the new request arrives through it. A
+    redirect from https to http, and a 307 or 308 to another origin with a
+    multipart body (which cannot be read twice), are not followed: the call
+    fails with VelApiCall::Failure::NetworkError and
+    QNetworkReply::InsecureRedirectError or
+    QNetworkReply::ContentReSendError. VelBaseApi::setCrossOriginRedirectCredentialsEnabled()
+    lets every redirect keep the credentials; a redirect policy of the
+    caller's own on the access manager or the request factory decides
+    instead of this.
+
     Nothing is logged; credentials never reach the VelApiCall.
 
     \sa VelApiCall, VelBaseApi
@@ -89,6 +107,12 @@ public:
     enum Option {
         NoOption = 0x0, //!< The body stays in memory.
         ReceivesFiles = 0x1, //!< A successful body is streamed into the working directory.
+        /*!
+            A 304 (Not Modified), the answer to a conditional request that
+            the operation documents, is a success without content rather
+            than VelApiCall::Failure::HttpStatus.
+        */
+        NotModifiedIsSuccess = 0x2,
     };
     //! A combination of Option values.
     Q_DECLARE_FLAGS(Options, Option)
@@ -101,7 +125,8 @@ public:
         `const Result &`, or fewer leading arguments. \a convert turns the
         decoded response into the result: it is called as
         `bool convert(VelApiCall &call, Result &result)`, only when the call
-        has not failed so far (a 2xx status without network error). It
+        has not failed so far (a 2xx status without network error, or a 304
+        with NotModifiedIsSuccess). It
         returns false when the body does not make a result, after recording
         the failure with VelApiCall::setFailure() (when it records none, the
         failure is VelApiCall::Failure::UndecodableBody). On any failure the
@@ -110,7 +135,8 @@ public:
 
         With ReceivesFiles in \a options a successful response is streamed into
         a file in the working directory of \a api as it arrives (a
-        VelHttpFileDownload is attached once a 2xx status is known) and
+        VelHttpFileDownload is attached once a 2xx status other than 204 and
+        205, which carry no content, is known) and
         reaches the callback as VelApiCall::receivedFiles(); the body of an
         error status stays in memory. The file is there only when the call
         succeeded: a transfer that breaks off or a body that does not decode

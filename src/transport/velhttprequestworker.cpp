@@ -233,6 +233,8 @@ void buildMultiPart(VelHttpRequestInputPrivate &d)
     QFormDataBuilder builder;
     for (auto it = d.variables.cbegin(); it != d.variables.cend(); ++it)
         builder.part(it.key()).setBody(it.value().toUtf8(), {}, d.fieldHeaders.value(it.key()));
+    for (const VelHttpRequestInputPrivate::Part &part : std::as_const(d.parts))
+        builder.part(part.name).setBody(part.body, {}, part.mimeType);
 
     QList<QFile *> devices;
     for (const VelHttpFileElement &file : std::as_const(d.files)) {
@@ -289,6 +291,21 @@ bool containsItem(const QByteArray &current, const QByteArray &value, QByteArray
     return false;
 }
 
+// The cookies of value (one or several name=value pairs, separated by ";")
+// that current does not hold yet, joined with "; ": each pair is compared on
+// its own, so that an entry of several pairs adds only the new ones.
+QByteArray newCookies(const QByteArray &current, const QByteArray &value)
+{
+    QByteArray added;
+    for (const QByteArray &item : value.split(';')) {
+        const QByteArray cookie = item.trimmed();
+        if (cookie.isEmpty() || containsItem(current, cookie, ";"))
+            continue;
+        added += added.isEmpty() ? cookie : "; " + cookie;
+    }
+    return added;
+}
+
 QByteArray joinCookieValues(const QList<QByteArray> &values)
 {
     QByteArray joined;
@@ -303,7 +320,8 @@ QByteArray joinCookieValues(const QList<QByteArray> &values)
 
 // Adds the input's headers to those the factory put on the request. A name
 // the request already carries gets the input's value appended, unless the
-// value is empty or already one of its items; cookies are joined with "; ".
+// value is empty or already one of its items; cookies are joined with "; ",
+// and of an entry that holds several cookies only those not sent yet.
 void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d, bool multipart)
 {
     const QHttpHeaders &headers = d.headers;
@@ -316,9 +334,13 @@ void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d,
         if (request.hasRawHeader(name)) {
             const QByteArray value = headers.valueAt(i).toByteArray().trimmed();
             const QByteArray current = request.rawHeader(name);
-            const QByteArray separator = isCookie ? "; "_ba : ", "_ba;
-            if (!value.isEmpty() && !containsItem(current, value, separator))
-                request.setRawHeader(rawName, current + separator + value);
+            if (isCookie) {
+                const QByteArray added = newCookies(current, value);
+                if (!added.isEmpty())
+                    request.setRawHeader(rawName, current + "; " + added);
+            } else if (!value.isEmpty() && !containsItem(current, value, ", ")) {
+                request.setRawHeader(rawName, current + ", " + value);
+            }
         } else if (!isCookie) {
             request.setRawHeader(rawName, headers.combinedValue(name));
         } else {

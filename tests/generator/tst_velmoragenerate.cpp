@@ -302,6 +302,62 @@ void tst_VelmoraGenerate::badDocuments_data()
                             u"warn.yaml:9:36: warning: pattern is not a valid regular "
                             "expression; it is not checked (at "
                             "#/components/schemas/A/properties/y/pattern)"_s };
+    QTest::newRow("security that cannot be applied names the operations it leaves out")
+            << u"sec.yaml"_s
+            << QByteArray("openapi: 3.1.0\ninfo: {title: x, version: \"1\"}\npaths:\n"
+                          "  /a:\n    get:\n      operationId: getA\n"
+                          "      security: [{sso: [], key: []}, {key: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "  /b:\n    get:\n      operationId: getB\n"
+                          "      security: [{sso: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "  /c:\n    get:\n      operationId: getC\n"
+                          "      security: [{spaced: []}, {badKey: []}, {ghost: []}, "
+                          "{signed: [], tls: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "components:\n  securitySchemes:\n"
+                          "    sso: {type: saml}\n"
+                          "    spaced: {type: http, scheme: \"my scheme\"}\n"
+                          "    badKey: {type: apiKey, in: header, name: \"X Key\"}\n"
+                          "    key: {type: apiKey, in: header, name: X-Key}\n"
+                          "    signed: {type: http, scheme: OAuth}\n"
+                          "    tls: {type: mutualTLS}\n")
+            << 0
+            << QStringList{
+                   u"sec.yaml:21:10: warning: security scheme 'sso' has the type 'saml'; the "
+                   "security requirements that name it are left out of 2 operations: getA, getB; "
+                   "getB sends no credentials at all (at #/components/securitySchemes/sso)"_s,
+                   u"sec.yaml:22:13: warning: security scheme 'spaced' uses the HTTP scheme 'my "
+                   "scheme', which is not a valid authentication scheme name; the security "
+                   "requirements that name it are left out of 1 operation: getC (at "
+                   "#/components/securitySchemes/spaced)"_s,
+                   u"sec.yaml:23:13: warning: security scheme 'badKey' names the header 'X Key', "
+                   "which is not a valid HTTP header name; the security requirements that name "
+                   "it are left out of 1 operation: getC (at "
+                   "#/components/securitySchemes/badKey)"_s,
+                   u"sec.yaml:17:54: warning: security scheme 'ghost' is not under "
+                   "components/securitySchemes; the security requirements that name it are left "
+                   "out of 1 operation: getC (at #/paths/~1c/get/security/2/ghost)"_s,
+               };
+    QTest::newRow("what an operation cannot send or receive")
+            << u"ops.yaml"_s
+            << QByteArray("openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths:\n  /a:\n"
+                          "    post:\n      requestBody:\n        content:\n"
+                          "          application/x-www-form-urlencoded:\n            schema:\n"
+                          "              oneOf: [{type: object, properties: {a: {type: string}}}, "
+                          "{type: string}]\n"
+                          "      responses:\n        \"204\":\n          description: done\n"
+                          "          content:\n"
+                          "            application/json: {schema: {type: object}}\n")
+            << 0
+            << QStringList{ u"ops.yaml:10:72: warning: alternative 2 of the "
+                            "application/x-www-form-urlencoded body is not an object; a value of "
+                            "it is sent without any field (at "
+                            "#/paths/~1a/post/requestBody/content/"
+                            "application~1x-www-form-urlencoded/schema/oneOf/1)"_s,
+                            u"ops.yaml:15:13: warning: a 204 response has no content (RFC 9110); "
+                            "the content described for it is ignored (at "
+                            "#/paths/~1a/post/responses/204/content)"_s };
     QTest::newRow("title naming a folder of Qt's headers")
             << u"qt.yaml"_s
             << QByteArray("openapi: 3.0.4\ninfo: {title: Qt Network, version: \"1\"}\n"

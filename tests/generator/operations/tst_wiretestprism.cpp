@@ -197,7 +197,63 @@ void tst_WireTestPrism::operations_data()
                    // as text, not as the object it holds (the wire test
                    // checks the part).
                    body.setFile(VelHttpFileElement(m_uploadPath));
+                   // No tags: Prism 5.14.2 reads the parts of one name as
+                   // a single value, not as the array that one part per
+                   // item stands for (RFC 7578, section 4.3), and refuses
+                   // it (the wire test checks the parts).
                    clients.make<BodiesApi>().uploadFiles(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitChoice, a oneOf body as form fields")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ByCode byCode;
+                   byCode.setCode(42);
+                   byCode.setNote(u"by code"_s);
+                   SubmitChoiceRequest body;
+                   body.setByCode(byCode);
+                   clients.make<BodiesApi>().submitChoice(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitNestedChoice, unions within unions as form fields")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ByName byName;
+                   byName.setName(u"Rex"_s);
+                   NameOrNested nameOrNested;
+                   nameOrNested.setByName(byName);
+                   NestedChoice body;
+                   body.setNameOrNested(nameOrNested);
+                   clients.make<BodiesApi>().submitNestedChoice(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitChoiceAsMultipart, an anyOf body as parts") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                ByName byName;
+                byName.setName(u"Rex"_s);
+                SubmitChoiceRequestAsMultipart body;
+                body.setByName(byName);
+                clients.make<BodiesApi>().submitChoiceAsMultipart(body, nullptr, capture(outcome));
+            });
+    QTest::newRow("clashingNames, parameter names that meet")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ParamsApi::ClashingNamesParameters parameters;
+                   parameters.queryId = u"q"_s;
+                   parameters.queryBody = u"b"_s;
+                   parameters.order = OrderParameter(OrderParameter::Value::Asc);
+                   NoteRequest note;
+                   note.setText(u"t"_s);
+                   clients.make<ParamsApi>().clashingNames(7, u"cb"_s, u"h"_s, note, parameters,
+                                                           nullptr, capture(outcome));
+               });
+    QTest::newRow("sendCookies, exploded form cookies")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ParamsApi::SendCookiesParameters parameters;
+                   parameters.primitive = u"blue"_s;
+                   parameters.array = QStringList{ u"blue"_s, u"black"_s };
+                   SendCookiesObject object;
+                   object.setName(u"Rex"_s);
+                   parameters.object = object;
+                   clients.make<ParamsApi>().sendCookies(parameters, nullptr, capture(outcome));
+               });
+    QTest::newRow("checkItem, statuses without content")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<ResponsesApi>().checkItem(3, nullptr, capture(outcome));
                });
     QTest::newRow("putBlob, octet-stream") << Invocation([](Clients &clients, Outcome &outcome) {
         clients.make<BodiesApi>().putBlob(QByteArray("\x01\x02\x03", 3), nullptr, capture(outcome));
