@@ -179,18 +179,18 @@ void tst_VelContentDecoder::limits_data()
             << "identity"_ba << data << qint64(1000) << Status::TooLarge
             << u"The decoded body exceeds the limit of 1000 bytes"_s << qint64(1000);
     QTest::newRow("stacked codings of a bomb")
-            << "gzip, gzip"_ba << zerosCoded(64 << 20, 2) << qint64(-1) << Status::TooExpanded
+            << "gzip, gzip"_ba << zerosCoded(16 << 20, 2) << qint64(-1) << Status::TooExpanded
             << u"The stacked codings gzip, gzip expand the body more than 1032 times: * bytes "
                "decoded from *"_s
             << floor + step;
     QTest::newRow("three stacked codings")
-            << "gzip, gzip, deflate"_ba << zlibReference(zerosCoded(64 << 20, 2)) << qint64(-1)
+            << "gzip, gzip, deflate"_ba << zlibReference(zerosCoded(16 << 20, 2)) << qint64(-1)
             << Status::TooExpanded
             << u"The stacked codings gzip, gzip, deflate expand the body more than 1032 times: "
                "* bytes decoded from *"_s
             << floor + step;
     QTest::newRow("one coding at its largest expansion")
-            << "gzip"_ba << zerosCoded(64 << 20, 1) << qint64(-1) << Status::Complete << QString()
+            << "gzip"_ba << zerosCoded(16 << 20, 1) << qint64(-1) << Status::Complete << QString()
             << qint64(0);
     QTest::newRow("stacked codings of real content")
             << "gzip, deflate"_ba << zlibReference(gz) << qint64(-1) << Status::Complete

@@ -490,8 +490,8 @@ void tst_VelResponseOutcome::fileSizeLimit_data()
         });
     };
 
-    // 64 MiB of zeros, gzip-coded twice: a few hundred bytes on the wire.
-    QByteArray bomb(64 * 1024 * 1024, '\0');
+    // 16 MiB of zeros, gzip-coded twice: a few hundred bytes on the wire.
+    QByteArray bomb(16 * 1024 * 1024, '\0');
     bomb = VelmoraTest::zlibDeflate(VelmoraTest::zlibDeflate(bomb, 9, VelmoraTest::GzipWindowBits),
                                     9, VelmoraTest::GzipWindowBits);
     // Fed in pieces, the body stops before its last piece has arrived.
