@@ -5,6 +5,7 @@
 #include "../reading/diagnostics.h"
 #include "../resolving/documentset.h"
 #include "../resolving/openapiversion.h"
+#include "../resolving/swagger2converter.h"
 #include "../writing/apiwriter.h"
 #include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
@@ -98,9 +99,13 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
                            : documents.loadRoot(options.document);
     if (!read)
         return std::nullopt;
-    const std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
+    std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
     if (!version)
         return std::nullopt;
+    if (version->isSwagger2()) {
+        convertSwagger2(documents);
+        version = OpenApiVersion{ 3, 0 };
+    }
 
     QSet<const SourceNode *> visited;
     resolveAllReferences(documents, documents.root(), visited);

@@ -42,7 +42,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Writes a Qt client for the Velmora runtime, its API and model classes, from an "
-            "OpenAPI 3.0, 3.1 or 3.2 description (YAML or JSON).\n\nExit status: 0 on success, "
+            "OpenAPI 3.0, 3.1 or 3.2 or a Swagger 2.0 description (YAML or JSON).\n\nExit "
+            "status: 0 on success, "
             "1 when the document has errors or the output cannot be written, 2 for usage "
             "errors."));
     const QCommandLineOption help(QStringList{ QStringLiteral("h"), QStringLiteral("help") },

@@ -4,6 +4,7 @@
 #include "sourcenode.h"
 
 #include <QtCore/qbytearray.h>
+#include <QtCore/qhash.h>
 #include <QtCore/qstring.h>
 
 #include <deque>
@@ -16,6 +17,12 @@ class Diagnostics;
 // A YAML (1.2) or JSON file read into a tree of SourceNodes with the
 // position of every node. JSON is read as the YAML 1.2 subset it is, so both
 // give the same tree and the same positions.
+//
+// A document written in another shape than the one the later stages read
+// (Swagger 2.0, read as OpenAPI 3.0) also holds the converted tree: nodes of
+// its own, made beside the written ones, that keep the positions of the
+// nodes they come from. References still name places in the tree as
+// written; the node found there stands for its converted counterpart.
 class SourceDocument
 {
 public:
@@ -26,14 +33,43 @@ public:
                                                     Diagnostics &diagnostics);
 
     const QString &path() const { return filePath; }
-    const SourceNode *root() const { return rootNode; }
+    // The tree the later stages read: the converted one where there is one.
+    const SourceNode *root() const { return convertedRootNode ? convertedRootNode : rootNode; }
+    // The tree as written, which references are resolved in.
+    const SourceNode *writtenRoot() const { return rootNode; }
 
     SourceNode *newNode();
+
+    void setConvertedRoot(const SourceNode *root) { convertedRootNode = root; }
+    // The node that stands for a written node in the converted tree, or the
+    // written node itself when it has none.
+    const SourceNode *counterpart(const SourceNode *written) const
+    {
+        return counterparts.isEmpty() ? written : counterparts.value(written, written);
+    }
+    bool hasCounterpart(const SourceNode *written) const { return counterparts.contains(written); }
+    void setCounterpart(const SourceNode *written, const SourceNode *converted)
+    {
+        counterparts.insert(written, converted);
+    }
+    // The JSON pointer of the place a converted node was written at, when
+    // that is not the place it has in the converted tree; else empty.
+    QString writtenPointer(const SourceNode *node) const
+    {
+        return writtenPointers.isEmpty() ? QString() : writtenPointers.value(node);
+    }
+    void setWrittenPointer(const SourceNode *node, const QString &pointer)
+    {
+        writtenPointers.insert(node, pointer);
+    }
 
 private:
     QString filePath;
     const SourceNode *rootNode = nullptr;
+    const SourceNode *convertedRootNode = nullptr;
     std::deque<SourceNode> nodes;
+    QHash<const SourceNode *, const SourceNode *> counterparts;
+    QHash<const SourceNode *, QString> writtenPointers;
 };
 
 } // namespace Velmora::Generator

@@ -36,6 +36,10 @@ bool isArrayIndex(const QString &token)
 NodeRef NodeRef::member(const QString &key) const
 {
     const SourceNode *child = node && node->isMapping() ? node->member(key) : nullptr;
+    // A converted node is known by the place it was written at.
+    if (const QString written = document ? document->writtenPointer(child) : QString();
+        !written.isEmpty())
+        return { document, child, written };
     return { document, child, pointer + u'/' + escapePointerToken(key) };
 }
 
@@ -44,6 +48,9 @@ NodeRef NodeRef::item(size_t index) const
     const SourceNode *child = node && node->isSequence() && index < node->items.size()
                                       ? node->items[index]
                                       : nullptr;
+    if (const QString written = document ? document->writtenPointer(child) : QString();
+        !written.isEmpty())
+        return { document, child, written };
     return { document, child, pointer + u'/' + QString::number(index) };
 }
 
@@ -95,6 +102,15 @@ bool DocumentSet::loadRootText(const QByteArray &text, const QString &path)
     documents.insert(fileKey(path), document);
     rootDocument = document.get();
     return document != nullptr;
+}
+
+SourceDocument *DocumentSet::editableDocument(const SourceDocument *document)
+{
+    for (const auto &owned : std::as_const(documents)) {
+        if (owned.get() == document)
+            return owned.get();
+    }
+    return nullptr;
 }
 
 NodeRef DocumentSet::root() const
@@ -166,9 +182,11 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
               QStringLiteral("$ref '%1' has a fragment that is not a JSON pointer").arg(reference));
         return {};
     }
-    NodeRef target{ document, document->root() };
+    // Pointers name places in the tree as written; a converted document
+    // answers with the counterpart of the node found there.
+    NodeRef target{ document, document->writtenRoot() };
     if (pointer.isEmpty())
-        return target;
+        return { document, document->counterpart(target.node), target.pointer };
     const QStringList tokens = pointer.mid(1).split(u'/');
     for (const QString &escaped : tokens) {
         const QString token = unescapePointerToken(escaped);
@@ -181,7 +199,7 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
             return {};
         }
     }
-    return target;
+    return { document, document->counterpart(target.node), target.pointer };
 }
 
 NodeRef DocumentSet::resolve(const NodeRef &at, bool keepSiblings)

@@ -44,6 +44,9 @@ public:
     // With false, a reference to another file is reported instead of read
     // (for fuzzing, where the input must not reach the file system).
     void setFollowFiles(bool follow) { followFiles = follow; }
+    // A document of the set, for adding the converted tree of a Swagger 2.0
+    // description to it; null for a document the set does not hold.
+    SourceDocument *editableDocument(const SourceDocument *document);
     // The paths of every file read so far, for the inputs of a build.
     QStringList readFiles() const
     {

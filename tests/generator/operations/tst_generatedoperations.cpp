@@ -2,6 +2,7 @@
 // server: what reaches the server, and what the callback gets back.
 #include <WireTest/wiretest.h>
 
+#include "calloutcome.h"
 #include "filecontent.h"
 #include "multipartbody.h"
 #include "testhttpserver.h"
@@ -23,39 +24,9 @@ using Velmora::VelApiCall;
 
 namespace {
 
-// What the callbacks of one call saw.
 template<typename Result>
-struct Outcome
-{
-    int calls = 0;
-    VelApiCall call;
-    Result result{};
-
-    // A callback that records each call into this outcome, which must outlive
-    // the call.
-    auto record()
-    {
-        return [this](const VelApiCall &seen, const Result &received) {
-            ++calls;
-            call = seen;
-            result = received;
-        };
-    }
-};
-
-struct NoResultOutcome
-{
-    int calls = 0;
-    VelApiCall call;
-
-    auto record()
-    {
-        return [this](const VelApiCall &seen) {
-            ++calls;
-            call = seen;
-        };
-    }
-};
+using Outcome = CallOutcome<Result>;
+using NoResultOutcome = CallOutcome<>;
 
 HttpResponse json(const QByteArray &body, int status = 200,
                   const QByteArray &contentType = "application/json")
