@@ -62,6 +62,7 @@ private:
             NodeRef site;
         };
         std::vector<Member> properties;
+        QSet<QString> propertyNames;
         QStringList required;
         bool closed = false;
         // oneOf/anyOf met beside properties or inside the allOf: the schema
@@ -72,6 +73,31 @@ private:
         bool onlyObjects = true;
         QSet<const SourceNode *> visited;
     };
+
+    // How deep schemas may nest while they are planned, counted through
+    // references: as deep as mappings may nest within a file.
+    static constexpr int maxNesting = SourceDocument::maxNesting;
+    // A class with a name of its own met deeper than this is planned on its
+    // own afterwards, from the top: references between named schemas form
+    // a graph as large as the description, not nesting.
+    static constexpr int planOnItsOwnBeyond = 32;
+
+    // One more level of schemas inside one another while it lives.
+    class NestingLevel
+    {
+    public:
+        explicit NestingLevel(int &depth) : depth(depth) { ++depth; }
+        ~NestingLevel() { --depth; }
+        NestingLevel(const NestingLevel &) = delete;
+        NestingLevel &operator=(const NestingLevel &) = delete;
+
+    private:
+        int &depth;
+    };
+    // True past the limit, reported once at the first schema beyond it;
+    // planning then stops descending anywhere, since the run has failed.
+    bool isTooDeep(const NodeRef &at);
+    QJsonValue jsonValueOf(const NodeRef &value);
 
     Shape shapeOf(const NodeRef &schema);
     // The single value a schema composes, or null; found once per schema.
@@ -94,6 +120,9 @@ private:
     int classFor(const NodeRef &schema, const QString &name, Shape shape);
     int titledClass(const NodeRef &schema, const QString &name, Shape shape);
     void collectMembers(const NodeRef &at, const NodeRef &owner, MemberCollection &into);
+    int registerClass(const NodeRef &schema, const QString &name, Shape shape);
+    void planClass(int index, const NodeRef &schema);
+    void planDeferredClasses();
     void planObject(const NodeRef &schema, ClassPlan &plan);
     void planUnionPart(const NodeRef &site, const QString &keyword, const NodeRef &owner,
                        ClassPlan &plan, const MemberCollection &members,
@@ -131,6 +160,11 @@ private:
     QHash<QString, int> titledClasses;
     QHash<const SourceNode *, QList<const SourceNode *>> basesOf;
     QHash<const SourceNode *, NodeRef> schemaOfClass;
+    int nesting = 0;
+    bool tooDeep = false;
+    // Classes registered but planned only once the planning that met them
+    // is done.
+    std::vector<std::pair<int, NodeRef>> deferredClasses;
 };
 
 // The base name of the umbrella header of a namespace, which lives in the
@@ -141,8 +175,10 @@ QString umbrellaBaseName(const QString &cppNamespace);
 // each once.
 void collectModels(const TypeRef &type, QList<int> &into);
 
-// A scalar, sequence or mapping of a document as a JSON value.
-QJsonValue toJsonValue(const SourceNode *node);
+// A scalar, sequence or mapping of a document as a JSON value. YAML aliases
+// can make a small file stand for an enormous value: past 100,000 nodes the
+// rest becomes null and complete, when given, is set to false.
+QJsonValue toJsonValue(const SourceNode *node, bool *complete = nullptr);
 
 } // namespace Velmora::Generator
 

@@ -8,6 +8,7 @@
 #include <JsonModels/jsonmodels.h>
 #include <NamesOddThings/namesoddthings.h>
 #include <ObjectModels/objectmodels.h>
+#include <OutsideModels/outsidemodels.h>
 #include <RecursiveModels/recursivemodels.h>
 #include <ReferenceModels/referencemodels.h>
 #include <ModelShapes/modelshapes.h>
@@ -64,6 +65,7 @@ const QHash<QString, std::function<Outcome(const QJsonValue &)>> &models()
         { u"Class"_s, throughLibrary<NamesOddThings::Class> },
         { u"ABC"_s, throughLibrary<NamesOddThings::ABC> },
         { u"Local"_s, throughLibrary<ReferenceModels::Local> },
+        { u"Outer"_s, throughLibrary<OutsideModels::Outer> },
         { u"Item"_s, throughLibrary<JsonModels::Item> },
         { u"GraphNode"_s, throughLibrary<RecursiveModels::GraphNode> },
         { u"TextOrNamed"_s, throughLibrary<CompositionModels::TextOrNamed> },
@@ -244,6 +246,9 @@ void tst_GeneratedModels::roundTripAndValidity_data()
             "encoded":{"b":"2"},"chained":{"c":3},"pointer":{"d":true}})",
         true);
     row("wrong type through a chain", u"Local"_s, R"({"chained":{"c":"three"}})", false);
+    row("reference to a folder allowed from outside", u"Outer"_s,
+        R"({"remote":{"e":"x","sibling":{"f":"y"}}})", true);
+    row("wrong type in a folder allowed from outside", u"Outer"_s, R"({"remote":{"e":1}})", false);
     row("JSON document", u"Item"_s, R"({"id":1,"label":null})", true);
     row("JSON document, required absent", u"Item"_s, R"({"label":"x"})", false);
     // An allOf, oneOf or anyOf that annotates or constrains one value is

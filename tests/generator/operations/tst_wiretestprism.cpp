@@ -5,18 +5,16 @@
 #include <WireTest/wiretest.h>
 
 #include <filecontent.h>
+#include <prismclients.h>
 #include <prismmock.h>
 
 #include <Velmora/velapicall.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtTest/qtest.h>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace WireTest;
@@ -26,63 +24,18 @@ using Velmora::VelHttpFileElement;
 
 namespace {
 
-struct Outcome
-{
-    bool done = false;
-    VelApiCall call;
-};
+using Outcome = PrismOutcome;
+using Clients = PrismClients;
+using Invocation = PrismInvocation;
 
-auto capture(Outcome &outcome)
+// The credentials of the document's schemes.
+void setCredentials(Velmora::VelBaseApi &api)
 {
-    return [&outcome](const VelApiCall &call) {
-        outcome.call = call;
-        outcome.done = true;
-    };
+    api.setApiKey(u"headerKey"_s, u"k-1"_s);
+    api.setBearerToken(u"tok-2"_s);
 }
 
-// The API objects of one call, configured for Prism.
-class Clients
-{
-public:
-    Clients(quint16 port, const QString &workingDirectory, bool credentials)
-        : port(port), workingDirectory(workingDirectory), credentials(credentials)
-    {
-    }
-
-    template<typename Api>
-    Api &make()
-    {
-        auto api = std::make_unique<Api>();
-        // Prism serves the document's paths from its root, whatever the
-        // servers say.
-        const Velmora::VelServerConfiguration prism(u"http://127.0.0.1:%1"_s.arg(port), u"Prism"_s,
-                                                    {});
-        for (const QString &operation : api->operations())
-            api->setServersForOperation(operation, { prism });
-        if (credentials) {
-            api->setApiKey(u"headerKey"_s, u"k-1"_s);
-            api->setBearerToken(u"tok-2"_s);
-        }
-        api->setWorkingDirectory(workingDirectory);
-        Api &reference = *api;
-        owned.push_back(std::move(api));
-        return reference;
-    }
-
-private:
-    quint16 port;
-    QString workingDirectory;
-    bool credentials;
-    std::vector<std::unique_ptr<QObject>> owned;
-};
-
-using Invocation = std::function<void(Clients &, Outcome &)>;
-
-constexpr int ReplyTimeoutMs = 30000;
-
 } // namespace
-
-Q_DECLARE_METATYPE(Invocation)
 
 class tst_WireTestPrism : public QObject
 {
@@ -121,13 +74,8 @@ void tst_WireTestPrism::init()
 
 Outcome tst_WireTestPrism::run(const Invocation &invocation, bool credentials)
 {
-    Clients clients(m_prism.port(), m_dir.path(), credentials);
-    Outcome outcome;
-    invocation(clients, outcome);
-    if (!QTest::qWaitFor([&outcome] { return outcome.done; }, ReplyTimeoutMs))
-        qWarning("no answer from Prism within %d ms; its log: %s", ReplyTimeoutMs,
-                 qPrintable(m_prism.logPath()));
-    return outcome;
+    return callPrism(m_prism, m_dir.path(), invocation,
+                     credentials ? setCredentials : PrismClients::Credentials());
 }
 
 void tst_WireTestPrism::operations_data()
