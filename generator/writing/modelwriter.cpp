@@ -207,7 +207,10 @@ QMap<QString, QByteArray> ModelWriter::files() const
     for (size_t g = 0; g < groups.size(); ++g) {
         QString includes = sourceIncludes;
         if (metaObject)
-            includes.replace(QLatin1String("#include <QtCore/qregularexpression.h>"),
+            includes.replace(QLatin1String("#include <QtCore/qjsonarray.h>"),
+                             QLatin1String("#include <QtCore/qdebug.h>\n"
+                                           "#include <QtCore/qjsonarray.h>"))
+                    .replace(QLatin1String("#include <QtCore/qregularexpression.h>"),
                              QLatin1String("#include <QtCore/qmetatype.h>\n"
                                            "#include <QtCore/qregularexpression.h>"));
         QString source
@@ -221,7 +224,7 @@ QMap<QString, QByteArray> ModelWriter::files() const
                                                            : unionSource(i));
         }
         if (metaObject)
-            source += nl + registrationSource(groups[g], int(g) + 1);
+            source += nl + debugSource(groups[g]) + nl + registrationSource(groups[g], int(g) + 1);
         files.insert(generatedPath(plan.cppNamespace, QStringLiteral("models_%1.cpp").arg(g + 1)),
                      source.toUtf8());
     }
@@ -303,6 +306,22 @@ QString ModelWriter::gadgetLines(const QStringList &properties) const
     return out + nl;
 }
 
+// qDebug() << model writes the class and its JSON text: Petstore::Pet({"id":1}).
+QString ModelWriter::debugSource(const std::vector<int> &group) const
+{
+    QString out = QStringLiteral("namespace %1 {\n\n").arg(plan.cppNamespace);
+    for (int index : group) {
+        const QString name = plan.classes[size_t(index)].name;
+        out += QStringLiteral("QDebug operator<<(QDebug debug, const %1 &model)\n{\n"
+                              "    const QDebugStateSaver saver(debug);\n"
+                              "    debug.nospace().noquote() << \"%2::%1(\" << model.asJson() "
+                              "<< ')';\n"
+                              "    return debug;\n}\n\n")
+                       .arg(name, plan.cppNamespace);
+    }
+    return out + QStringLiteral("} // namespace %1\n").arg(plan.cppNamespace);
+}
+
 // The classes of a source and the lists and maps their properties hold go
 // to Qt's meta-type registry when the client is loaded: QMetaType::fromName()
 // then finds them, a QVariant of such a list converts to a QVariantList
@@ -335,7 +354,8 @@ QString ModelWriter::registrationSource(const std::vector<int> &group, int sourc
                std::tuple(QStringLiteral("QString"), name, QStringLiteral("fromString")) })
             converters.append(
                     QStringLiteral("    if (!QMetaType::hasRegisteredConverterFunction<%1, %2>())\n"
-                                   "        QMetaType::registerConverter<%1, %2>(&%3::%4);\n")
+                                   "        QMetaType::registerConverter<%1, %2>(\n"
+                                   "                &%3::%4);\n")
                             .arg(from, to, name, function));
     }
     types.removeDuplicates();
@@ -660,18 +680,28 @@ QString ModelWriter::checks(const QString &value, const TypeRef &type, const Con
 QString ModelWriter::headerStart(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    return banner(c)
-           + QStringLiteral("#ifndef %1\n#define %1\n\n")
-                     .arg(includeGuard(plan.cppNamespace, headerFile(index).section(u'/', -1)))
-           + fileComment(c) + includesFor(index)
-           + QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
+    QString out
+            = banner(c)
+              + QStringLiteral("#ifndef %1\n#define %1\n\n")
+                        .arg(includeGuard(plan.cppNamespace, headerFile(index).section(u'/', -1)))
+              + fileComment(c) + includesFor(index);
+    if (metaObject && c.kind != ClassPlan::Kind::Alias)
+        out += QStringLiteral("\nQT_BEGIN_NAMESPACE\nclass QDebug;\nQT_END_NAMESPACE\n");
+    return out + QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
 }
 
 QString ModelWriter::headerEnd(int index) const
 {
-    return QStringLiteral("} // namespace %1\n\n#endif // %2\n")
-            .arg(plan.cppNamespace,
-                 includeGuard(plan.cppNamespace, headerFile(index).section(u'/', -1)));
+    const ClassPlan &c = plan.classes[size_t(index)];
+    QString out;
+    if (metaObject && c.kind != ClassPlan::Kind::Alias)
+        out += QStringLiteral("/*! Writes the class name and the JSON text of model to debug. */\n"
+                              "QDebug operator<<(QDebug debug, const %1 &model);\n\n")
+                       .arg(c.name);
+    return out
+           + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
+                     .arg(plan.cppNamespace,
+                          includeGuard(plan.cppNamespace, headerFile(index).section(u'/', -1)));
 }
 
 QString ModelWriter::objectHeader(int index) const
@@ -1062,7 +1092,7 @@ QString ModelWriter::enumHeader(int index) const
             "public:\n"
             "    /*!\n"
             "        The values the schema lists, and Unknown_, which stands for none of\n"
-            "        them. The names of listed values never end with an underscore.\n"
+            "        them: no listed value is named so, and its number, -1, is none of theirs.\n"
             "    */\n"
             "    enum class Value {\n"
             "        /*!\n"

@@ -94,6 +94,8 @@ private:
     // The lines that open a class with a meta-object: Q_GADGET and the
     // properties, each "name type READ ... " as Q_PROPERTY takes it.
     QString gadgetLines(const QStringList &properties) const;
+    // The QDebug operators of the classes of one source.
+    QString debugSource(const std::vector<int> &group) const;
     // The registration of the classes of one source, run when the client
     // is loaded.
     QString registrationSource(const std::vector<int> &group, int sourceNumber) const;
