@@ -2,6 +2,7 @@
 #define VELAPIDISPATCHER_H
 
 #include <Velmora/velapicall.h>
+#include <Velmora/velcalloptions.h>
 #include <Velmora/velmora_global.h>
 
 #include <QtCore/qflags.h>
@@ -145,13 +146,20 @@ public:
         bounded by VelBaseApi::maxDecodedSize(); past it the call fails with
         VelApiCall::Failure::BodyTooLarge.
 
+        \a callOptions add headers, a transfer timeout or an abort controller
+        to this call alone (see VelCallOptions): a header that is not valid
+        in HTTP fails the call unsent with VelApiCall::Failure::InvalidRequest,
+        and a controller that has aborted already with
+        VelApiCall::Failure::Cancelled, both queued as for rejectWithHandler().
+
         \a api must not be null. \a input is consumed: a multipart body passes
         to the reply.
     */
     template<typename Result, typename Functor, typename Convert>
     static QNetworkReply *send(VelBaseApi *api, const QString &operation,
                                VelHttpRequestInput &input, const QObject *context,
-                               Functor &&callback, Convert &&convert, Options options = NoOption)
+                               Functor &&callback, Convert &&convert, Options options = NoOption,
+                               const VelCallOptions &callOptions = VelCallOptions())
     {
         static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
                       "The callback must be a function or a lambda");
@@ -159,7 +167,7 @@ public:
         return sendWithCallbackObject<Result>(
                 api, operation, input, context,
                 QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)),
-                std::forward<Convert>(convert), options);
+                std::forward<Convert>(convert), options, callOptions);
     }
 
     /*!
@@ -174,11 +182,13 @@ public:
     static QNetworkReply *sendWithCallbackObject(VelBaseApi *api, const QString &operation,
                                                  VelHttpRequestInput &input, const QObject *context,
                                                  QtPrivate::QSlotObjectBase *callback,
-                                                 Convert &&convert, Options options = NoOption)
+                                                 Convert &&convert, Options options = NoOption,
+                                                 const VelCallOptions &callOptions
+                                                 = VelCallOptions())
     {
         return sendWithHandler(api, operation, input, context,
                                resultHandler<Result>(callback, std::forward<Convert>(convert)),
-                               options);
+                               options, callOptions);
     }
 
     /*!
@@ -189,14 +199,16 @@ public:
     template<typename Functor>
     static QNetworkReply *sendWithoutResult(VelBaseApi *api, const QString &operation,
                                             VelHttpRequestInput &input, const QObject *context,
-                                            Functor &&callback, Options options = NoOption)
+                                            Functor &&callback, Options options = NoOption,
+                                            const VelCallOptions &callOptions = VelCallOptions())
     {
         static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
                       "The callback must be a function or a lambda");
         using Prototype = void (*)(const VelApiCall &);
         return sendWithHandler(
                 api, operation, input, context,
-                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)), options);
+                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)), options,
+                callOptions);
     }
 
     /*!
@@ -207,7 +219,8 @@ public:
     */
     static QNetworkReply *sendWithHandler(VelBaseApi *api, const QString &operation,
                                           VelHttpRequestInput &input, const QObject *context,
-                                          QtPrivate::QSlotObjectBase *handler, Options options);
+                                          QtPrivate::QSlotObjectBase *handler, Options options,
+                                          const VelCallOptions &callOptions = VelCallOptions());
 
     /*!
         Returns the slot object of \a callback for an operation with a result
