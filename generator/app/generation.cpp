@@ -6,6 +6,7 @@
 #include "../resolving/documentset.h"
 #include "../resolving/openapiversion.h"
 #include "../writing/apiwriter.h"
+#include "../writing/clientwriter.h"
 #include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
 
@@ -130,6 +131,7 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     const QString sourceName = QFileInfo(options.document).fileName();
     QMap<QString, QByteArray> files = ModelWriter(plan, sourceName).files();
     addApiFiles(files, plan, apis, sourceName);
+    addClientFiles(files, plan, apis, sourceName);
     return files;
 }
 
