@@ -104,6 +104,60 @@ ensure_prism() {
     return 0
 }
 
+# QCoro's headers, for the test that awaits a generated operation's future
+# with co_await: Debian's qcoro-qt6-dev at the version of the machine's
+# archive (0.8.0 on Debian 12). Only its headers are used, and its QFuture
+# awaiter is header-only: nothing of its libraries, nor the Debian Qt they
+# were built against, is installed or linked. The package is fetched with
+# apt-get download and unpacked into ${VELMORA_CACHE:-~/.cache/velmora}/qcoro,
+# once. Sets velmora_qcoro_include to the folder that holds qcoro/, or
+# leaves it empty and sets velmora_qcoro_unavailable to the reason. Never
+# fails: without QCoro the coroutine test skips with that reason.
+ensure_qcoro_headers() {
+    velmora_qcoro_include=
+    velmora_qcoro_unavailable=
+    local cache="${VELMORA_CACHE:-$HOME/.cache/velmora}"
+    local dir="$cache/qcoro"
+    local include="$dir/usr/include/qcoro6"
+    if [ -f "$dir/.velmora-complete" ] && [ -f "$include/qcoro/qcorofuture.h" ]; then
+        velmora_qcoro_include="$include"
+        return 0
+    fi
+    if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-deb >/dev/null 2>&1; then
+        velmora_qcoro_unavailable="apt-get and dpkg-deb are needed to fetch the headers of qcoro-qt6-dev"
+        say "$velmora_qcoro_unavailable; the coroutine test will be skipped"
+        return 0
+    fi
+    mkdir -p "$cache" || {
+        velmora_qcoro_unavailable="cannot create $cache"
+        say "$velmora_qcoro_unavailable; the coroutine test will be skipped"
+        return 0
+    }
+    local partial log
+    partial=$(mktemp -d "$dir.partial.XXXXXX")
+    log="$partial.log"
+    if (cd "$partial" && apt-get download qcoro-qt6-dev) >"$log" 2>&1 \
+        && dpkg-deb -x "$partial"/qcoro-qt6-dev_*.deb "$partial" >>"$log" 2>&1 \
+        && [ -f "$partial/usr/include/qcoro6/qcoro/qcorofuture.h" ]; then
+        rm -f "$partial"/*.deb
+        touch "$partial/.velmora-complete"
+        if [ -f "$dir/.velmora-complete" ]; then
+            rm -rf "$partial"
+        else
+            rm -rf "$dir"
+            mv "$partial" "$dir" || rm -rf "$partial"
+        fi
+        rm -f "$log"
+        say "unpacked the headers of qcoro-qt6-dev into $dir"
+        velmora_qcoro_include="$include"
+        return 0
+    fi
+    velmora_qcoro_unavailable="apt-get download qcoro-qt6-dev failed ($(tail -n 1 "$log"))"
+    say "$velmora_qcoro_unavailable; the coroutine test will be skipped"
+    rm -rf "$partial" "$log"
+    return 0
+}
+
 # Configures and builds the tree in $1 against the Qt prefix $2; further
 # arguments go to CMake. A build tree configured against another Qt is
 # configured afresh: CMake would otherwise keep the Qt it found first.

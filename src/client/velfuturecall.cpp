@@ -22,6 +22,9 @@ class VelFutureWatch : public QFutureWatcher<void>
 public:
     bool event(QEvent *event) override
     {
+        // The event that deletes it: nothing of it is left to touch after.
+        if (event->type() == QEvent::DeferredDelete)
+            return QFutureWatcher<void>::event(event);
         ++handling;
         const bool handled = QFutureWatcher<void>::event(event);
         if (--handling == 0 && released)

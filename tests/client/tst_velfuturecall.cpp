@@ -317,6 +317,10 @@ void tst_VelFutureCall::apiObjectDestroyed()
         QVERIFY(future.isFinished());
         QVERIFY(!future.isCanceled());
     }
+    // What watched the futures goes from the event loop, and nothing of it
+    // is touched after.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(20);
 }
 
 // A continuation with a context runs in the context's thread; one without
