@@ -68,6 +68,16 @@ class VelHttpRequestInput;
         arguments do not make a valid request, goes through
         rejectWithHandler(): nothing is sent, null is returned and the
         callback runs queued with VelApiCall::Failure::InvalidRequest.
+    - The options of one call (VelCallOptions) go into a copy of the
+        request factory for that call alone. A header of theirs that is not
+        valid in HTTP fails the call unsent with
+        VelApiCall::Failure::InvalidRequest, and an abort controller that
+        has aborted already with VelApiCall::Failure::Cancelled, both queued
+        as for rejectWithHandler(). VelAbortController::abort() aborts the
+        reply of every pending call started with it, in the reply's thread.
+    - Each API object keeps its own pending calls, also when it shares its
+        settings with others (a generated client object and the API objects
+        of its tags).
 
     The returned reply is for progress signals and abort(); it is deleted
     after the call has finished, so keep it in a QPointer if it is used
