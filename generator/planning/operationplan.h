@@ -47,6 +47,9 @@ struct ParameterPlan
     // Set for a parameter described by `content`: the value is sent as the
     // text of this media type (JSON) instead of in a style.
     QString contentMediaType;
+    // Set for a Swagger 2.0 collectionFormat that no style says (tsv, say):
+    // the items go as one value, joined with this text.
+    QString delimiter;
     ValueFacts facts;
     QString description;
     bool deprecated = false;
@@ -77,6 +80,8 @@ struct EncodingPlan
     QString style = QStringLiteral("form");
     bool explode = true;
     bool allowReserved = false;
+    // As ParameterPlan::delimiter.
+    QString delimiter;
 };
 
 // The request body of an operation (OpenAPI Specification, "Request Body

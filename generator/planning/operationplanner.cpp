@@ -218,6 +218,22 @@ QString pathWords(const QString &path)
     return name.isEmpty() ? QStringLiteral("Root") : name;
 }
 
+// The delimiter of a Swagger 2.0 collectionFormat that stands on a
+// parameter or encoding without a style: the form the conversion of a 2.0
+// description gives the formats no OpenAPI 3 style says.
+QString collectionDelimiter(const NodeRef &at)
+{
+    if (!text(at, "style").isEmpty())
+        return QString();
+    static const QHash<QString, QString> delimiters = {
+        { QStringLiteral("csv"), QStringLiteral(",") },
+        { QStringLiteral("ssv"), QStringLiteral(" ") },
+        { QStringLiteral("tsv"), QStringLiteral("\t") },
+        { QStringLiteral("pipes"), QStringLiteral("|") },
+    };
+    return delimiters.value(text(at, "collectionFormat"));
+}
+
 // The name that a shared component (OpenAPI Specification, "Components
 // Object") gives the inline schemas under it, whichever operation uses it
 // first: its own name followed by the word of its kind (components/
@@ -225,8 +241,17 @@ QString pathWords(const QString &path)
 // that word already. Empty for a target that is no such component.
 QString componentHint(const NodeRef &target, const QString &section, const QStringList &words)
 {
-    const QString prefix = QStringLiteral("#/components/%1/").arg(section);
+    // A Swagger 2.0 description keeps its shared parameters (body
+    // parameters, its request bodies, among them) and responses at its root.
+    static const QHash<QString, QString> swagger2Sections = {
+        { QStringLiteral("parameters"), QStringLiteral("#/parameters/") },
+        { QStringLiteral("requestBodies"), QStringLiteral("#/parameters/") },
+        { QStringLiteral("responses"), QStringLiteral("#/responses/") },
+    };
+    QString prefix = QStringLiteral("#/components/%1/").arg(section);
     if (!target.pointer.startsWith(prefix))
+        prefix = swagger2Sections.value(section);
+    if (prefix.isEmpty() || !target.pointer.startsWith(prefix))
         return QString();
     const QString token = target.pointer.mid(prefix.size());
     if (token.isEmpty() || token.contains(u'/'))
@@ -545,6 +570,9 @@ std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site
         plan.style = formStyled ? QStringLiteral("form") : QStringLiteral("simple");
     plan.explode = flag(parameter, "explode", plan.style == QLatin1String("form"));
     plan.allowReserved = flag(parameter, "allowReserved", false);
+    // A path segment is written by its style alone.
+    if (plan.location != ParameterPlan::Location::Path)
+        plan.delimiter = collectionDelimiter(parameter);
     plan.description = text(parameter, "description");
     plan.deprecated = parameter.node->isTrue(QStringLiteral("deprecated"));
 
@@ -648,6 +676,7 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
                     e.style = QStringLiteral("form");
                 e.explode = flag(entry, "explode", e.style == QLatin1String("form"));
                 e.allowReserved = flag(entry, "allowReserved", false);
+                e.delimiter = collectionDelimiter(entry);
                 plan_.encodings.insert(member.first, e);
             }
         }

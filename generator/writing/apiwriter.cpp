@@ -17,6 +17,17 @@ namespace Velmora::Generator {
 
 namespace {
 
+// The statement that joins the items of json with delimiter (a Swagger 2.0
+// collectionFormat that no style says) into the value `joined`.
+QString joinedItemsStatement(const QString &indent, const QString &json, const QString &delimiter)
+{
+    return wrappedCall(indent,
+                       QStringLiteral("const QJsonValue joined = "
+                                      "Velmora::VelParameterWriter::joinedItems"),
+                       { json, stringLiteral(delimiter) }, QStringLiteral(";"))
+           + QStringLiteral("\n");
+}
+
 const QString nl = QStringLiteral("\n");
 
 bool hasHeaderParameter(const OperationPlan &operation)
@@ -1073,7 +1084,10 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             continue;
         const QString value
                 = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
-        QString json = QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
+        // Items joined into one value first, in a block of their own.
+        const bool joined = !p.delimiter.isEmpty();
+        QString json = joined ? QStringLiteral("joined")
+                              : QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
         if (!p.contentMediaType.isEmpty())
             json = QStringLiteral("QJsonValue(QString::fromUtf8(Velmora::ModelJson::jsonText(%1)))")
                            .arg(json);
@@ -1101,10 +1115,20 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         case ParameterPlan::Location::Path:
             break;
         }
-        const QString indent = p.required ? QStringLiteral("    ") : QStringLiteral("        ");
+        const QString indent
+                = p.required && !joined ? QStringLiteral("    ") : QStringLiteral("        ");
         if (!p.required)
-            out += QStringLiteral("    if (parameters.%1)\n").arg(p.identifier);
+            out += QStringLiteral("    if (parameters.%1)%2\n")
+                           .arg(p.identifier, joined ? QStringLiteral(" {") : QString());
+        else if (joined)
+            out += QStringLiteral("    {\n");
+        if (joined)
+            out += joinedItemsStatement(indent,
+                                        QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value),
+                                        p.delimiter);
         out += wrappedCall(indent, function, arguments, QStringLiteral(";")) + nl;
+        if (joined)
+            out += QStringLiteral("    }\n");
     }
     // The media type of a body other than form data, which the library
     // labels itself.
@@ -1224,6 +1248,14 @@ QString ApiWriter::propertyFieldCode(const BodyPlan &body, const ClassPlan &mode
         const EncodingPlan encoding = body.encodings.value(property.jsonName);
         const QString getter = QStringLiteral("%1.%2()").arg(value, property.identifier);
         const TypeRef &type = property.facts.type;
+        const QString encoded = QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter);
+        const bool files = multipart
+                           && (type.kind == TypeRef::Kind::Binary
+                               || (type.kind == TypeRef::Kind::Array
+                                   && type.element->kind == TypeRef::Kind::Binary));
+        // Items joined into one value first, in the block of the field.
+        const bool joined = !encoding.delimiter.isEmpty() && !files;
+        const QString json = joined ? QStringLiteral("joined") : encoded;
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
             statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
@@ -1242,19 +1274,16 @@ QString ApiWriter::propertyFieldCode(const BodyPlan &body, const ClassPlan &mode
                                       QStringLiteral("file"), stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart) {
-            statement = wrappedCall(
-                    inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
-                    { QStringLiteral("input"), stringLiteral(property.jsonName),
-                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
-                      stringLiteral(encoding.contentType) },
-                    QStringLiteral(";"));
+            statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      json, stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else {
             statement = wrappedCall(
                     inner, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
-                    { QStringLiteral("form"),
-                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
-                      byteStyle(encoding.style), stringLiteral(property.jsonName),
-                      boolText(encoding.explode), boolText(encoding.allowReserved) },
+                    { QStringLiteral("form"), json, byteStyle(encoding.style),
+                      stringLiteral(property.jsonName), boolText(encoding.explode),
+                      boolText(encoding.allowReserved) },
                     QStringLiteral(";"));
         }
         QString condition
@@ -1262,8 +1291,13 @@ QString ApiWriter::propertyFieldCode(const BodyPlan &body, const ClassPlan &mode
         if (guards.contains(property.jsonName))
             condition += QStringLiteral(" && ") + guards.value(property.jsonName);
         out += wrappedList(indent, QStringLiteral("if "), QStringLiteral("("), QStringLiteral(")"),
-                           { condition }, QString())
-               + nl + statement + nl;
+                           { condition }, joined ? QStringLiteral(" {") : QString())
+               + nl;
+        if (joined)
+            out += joinedItemsStatement(inner, encoded, encoding.delimiter) + statement + nl
+                   + indent + QStringLiteral("}\n");
+        else
+            out += statement + nl;
     }
     return out;
 }

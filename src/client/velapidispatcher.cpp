@@ -152,7 +152,7 @@ void readResponse(VelBaseApi &api, QNetworkReply *reply, VelApiCall &call,
     VelHttpRequestWorker::ResponseOutcome outcome;
     call.setResponseBody(VelHttpRequestWorker::parseResponse(
             QRestReply(reply), api.workingDirectory(), intoFiles ? &files : nullptr, outcome,
-            api.maxDecodedSize()));
+            api.maxDecodedSize(), api.maxReceivedFileSize()));
     recordParseOutcome(call, outcome);
     if (call.isSuccess() && !files.isEmpty())
         call.setReceivedFiles(files);
@@ -165,7 +165,8 @@ void streamSuccessfulBody(VelBaseApi *api, QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 200 && status <= 299 && !isBodilessStatus(status)
         && !VelHttpFileDownload::attachedTo(reply))
-        VelHttpFileDownload::attach(reply, api->workingDirectory());
+        VelHttpFileDownload::attach(reply, api->workingDirectory(), nullptr,
+                                    api->maxReceivedFileSize());
 }
 
 // Nothing touches the API object after the callback: the callback may

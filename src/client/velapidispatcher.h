@@ -153,7 +153,10 @@ public:
         succeeded: a transfer that breaks off or a body that does not decode
         leaves none, and a file that cannot be written is
         VelApiCall::Failure::FileNotWritten. A body decoded in memory is
-        bounded by VelBaseApi::maxDecodedSize(); past it the call fails with
+        bounded by VelBaseApi::maxDecodedSize(), a received file by
+        VelBaseApi::maxReceivedFileSize() (both as they are when the
+        response arrives); past either, or when a stack of codings expands
+        the body further than one coding can, the call fails with
         VelApiCall::Failure::BodyTooLarge.
 
         \a callOptions add headers, a transfer timeout or an abort controller

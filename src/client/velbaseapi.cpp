@@ -199,6 +199,16 @@ void VelBaseApi::setMaxDecodedSize(qint64 bytes)
     d->settings->maxDecodedSize = bytes;
 }
 
+qint64 VelBaseApi::maxReceivedFileSize() const
+{
+    return d->settings->maxReceivedFileSize;
+}
+
+void VelBaseApi::setMaxReceivedFileSize(qint64 bytes)
+{
+    d->settings->maxReceivedFileSize = bytes;
+}
+
 void VelBaseApi::setHttpCredential(const QString &schemeName, const QString &credential)
 {
     d->settings->httpCredentials.insert(schemeName, credential);

@@ -2,6 +2,7 @@
 // server: what reaches the server, and what the callback gets back.
 #include <WireTest/wiretest.h>
 
+#include "calloutcome.h"
 #include "filecontent.h"
 #include "multipartbody.h"
 #include "testhttpserver.h"
@@ -23,39 +24,9 @@ using Velmora::VelApiCall;
 
 namespace {
 
-// What the callbacks of one call saw.
 template<typename Result>
-struct Outcome
-{
-    int calls = 0;
-    VelApiCall call;
-    Result result{};
-
-    // A callback that records each call into this outcome, which must outlive
-    // the call.
-    auto record()
-    {
-        return [this](const VelApiCall &seen, const Result &received) {
-            ++calls;
-            call = seen;
-            result = received;
-        };
-    }
-};
-
-struct NoResultOutcome
-{
-    int calls = 0;
-    VelApiCall call;
-
-    auto record()
-    {
-        return [this](const VelApiCall &seen) {
-            ++calls;
-            call = seen;
-        };
-    }
-};
+using Outcome = CallOutcome<Result>;
+using NoResultOutcome = CallOutcome<>;
 
 HttpResponse json(const QByteArray &body, int status = 200,
                   const QByteArray &contentType = "application/json")
@@ -142,6 +113,7 @@ private Q_SLOTS:
     void operationWithoutSecurity();
     void servers();
     void responses();
+    void receivedFile_data();
     void receivedFile();
     void typedErrorBody();
     void errorBodyOnlyWhenDocumented_data();
@@ -1018,8 +990,21 @@ void tst_GeneratedOperations::responses()
     QCOMPARE(outcome.call.responseHeaders().value("X-Rate"), "42"_ba);
 }
 
+void tst_GeneratedOperations::receivedFile_data()
+{
+    QTest::addColumn<qint64>("fileLimit"); // 0: the default
+    QTest::addColumn<bool>("received");
+
+    QTest::newRow("within the default limit") << qint64(0) << true;
+    QTest::newRow("past the limit set on the API object") << qint64(8) << false;
+}
+
+// The limit of received files set on the API object reaches the call.
 void tst_GeneratedOperations::receivedFile()
 {
+    QFETCH(qint64, fileLimit);
+    QFETCH(bool, received);
+
     QTemporaryDir directory;
     const QByteArray png("\x89PNG fake image", 15);
     HttpResponse response = json(png, 200, "image/png");
@@ -1029,9 +1014,20 @@ void tst_GeneratedOperations::receivedFile()
     WireTest::ResponsesApi api;
     prepare(api);
     api.setWorkingDirectory(directory.path());
+    if (fileLimit > 0) {
+        api.setMaxReceivedFileSize(fileLimit);
+        QTest::ignoreMessage(QtWarningMsg, "Decoded response body exceeds the limit of 8 bytes");
+    }
     Outcome<Velmora::VelHttpFileElement> outcome;
     api.getBlob(this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
+    if (!received) {
+        QCOMPARE(outcome.call.failure(), VelApiCall::Failure::BodyTooLarge);
+        QVERIFY(outcome.result.filename().isEmpty());
+        QVERIFY(QDir(directory.path())
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        return;
+    }
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(outcome.result.filename(), QDir(directory.path()).filePath(u"pic.png"_s));
     QCOMPARE(outcome.result.loadFromLocalFile(), png);

@@ -5,18 +5,16 @@
 #include <WireTest/wiretest.h>
 
 #include <filecontent.h>
+#include <prismclients.h>
 #include <prismmock.h>
 
 #include <Velmora/velapicall.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtTest/qtest.h>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace WireTest;
@@ -26,47 +24,18 @@ using Velmora::VelHttpFileElement;
 
 namespace {
 
-struct Outcome
-{
-    bool done = false;
-    VelApiCall call;
-};
+using Outcome = PrismOutcome;
+using Clients = PrismClients;
+using Invocation = PrismInvocation;
 
-auto capture(Outcome &outcome)
+// The credentials of the document's schemes.
+void setCredentials(Velmora::VelBaseApi &api)
 {
-    return [&outcome](const VelApiCall &call) {
-        outcome.call = call;
-        outcome.done = true;
-    };
+    api.setApiKey(u"headerKey"_s, u"k-1"_s);
+    api.setBearerToken(u"tok-2"_s);
 }
 
-// The client object of one call, configured for Prism, which serves the
-// document's paths from its root whatever the servers say: every tag's
-// operations go there through the one base URL.
-class Clients
-{
-public:
-    Clients(quint16 port, const QString &workingDirectory, bool credentials)
-    {
-        client.setBaseUrl(QUrl(u"http://127.0.0.1:%1"_s.arg(port)),
-                          Velmora::VelBaseApi::DocumentedPath::Drop);
-        if (credentials) {
-            client.setApiKey(u"headerKey"_s, u"k-1"_s);
-            client.setBearerToken(u"tok-2"_s);
-        }
-        client.setWorkingDirectory(workingDirectory);
-    }
-
-    WireTest::Client client;
-};
-
-using Invocation = std::function<void(Clients &, Outcome &)>;
-
-constexpr int ReplyTimeoutMs = 30000;
-
 } // namespace
-
-Q_DECLARE_METATYPE(Invocation)
 
 class tst_WireTestPrism : public QObject
 {
@@ -105,13 +74,8 @@ void tst_WireTestPrism::init()
 
 Outcome tst_WireTestPrism::run(const Invocation &invocation, bool credentials)
 {
-    Clients clients(m_prism.port(), m_dir.path(), credentials);
-    Outcome outcome;
-    invocation(clients, outcome);
-    if (!QTest::qWaitFor([&outcome] { return outcome.done; }, ReplyTimeoutMs))
-        qWarning("no answer from Prism within %d ms; its log: %s", ReplyTimeoutMs,
-                 qPrintable(m_prism.logPath()));
-    return outcome;
+    return callPrism(m_prism, m_dir.path(), invocation,
+                     credentials ? setCredentials : PrismClients::Credentials());
 }
 
 void tst_WireTestPrism::operations_data()
@@ -131,7 +95,8 @@ void tst_WireTestPrism::operations_data()
                    parameters.raw = u"a/b:c"_s;
                    parameters.xColors = QStringList{ u"red"_s, u"blue"_s };
                    parameters.session = u"s1"_s;
-                   clients.client.params().getItem(7, parameters, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().params().getItem(7, parameters, nullptr,
+                                                                       capture(outcome));
                });
     QTest::newRow("pathStyles, label and matrix path parameters")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -139,16 +104,16 @@ void tst_WireTestPrism::operations_data()
                    // in its label and matrix deserializers when a path value
                    // holds a comma (/styles/.a,b/...). The wire test checks
                    // the multi-item forms.
-                   clients.client.params().pathStyles({ u"a"_s }, { u"c"_s },
-                                                      { { u"x"_s, 1 }, { u"y"_s, 2 } }, nullptr,
-                                                      capture(outcome));
+                   clients.client<WireTest::Client>().params().pathStyles(
+                           { u"a"_s }, { u"c"_s }, { { u"x"_s, 1 }, { u"y"_s, 2 } }, nullptr,
+                           capture(outcome));
                });
     QTest::newRow("createItem, JSON body") << Invocation([](Clients &clients, Outcome &outcome) {
         Item item;
         item.setId(1);
         item.setName(u"one"_s);
         item.setKind_(Kind2(Kind2::Value::Fancy));
-        clients.client.bodies().createItem(item, nullptr, capture(outcome));
+        clients.client<WireTest::Client>().bodies().createItem(item, nullptr, capture(outcome));
     });
     QTest::newRow("replaceItems, optional JSON array")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -159,43 +124,44 @@ void tst_WireTestPrism::operations_data()
                    // Deprecated: called on purpose.
                    QT_WARNING_PUSH
                    QT_WARNING_DISABLE_DEPRECATED
-                   clients.client.bodies().replaceItems(parameters, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().replaceItems(parameters, nullptr,
+                                                                            capture(outcome));
                    QT_WARNING_POP
                });
-    QTest::newRow("submitForm, form-urlencoded with encoding")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   SubmitFormRequest form;
-                   form.setName(u"Rex & Co"_s);
-                   form.setCount(3);
-                   // One color: Prism 5.14.2 takes the comma between the
-                   // items of a non-exploded form array for a reserved
-                   // character in a value (the wire test checks red,green).
-                   form.setColors({ u"red"_s });
-                   clients.client.bodies().submitForm(form, nullptr, capture(outcome));
-               });
-    QTest::newRow("uploadFiles, multipart")
-            << Invocation([this](Clients &clients, Outcome &outcome) {
-                   UploadFilesRequest body;
-                   body.setNote(u"summer"_s);
-                   // No meta: Prism 5.14.2 reads an application/json part
-                   // as text, not as the object it holds (the wire test
-                   // checks the part).
-                   body.setFile(VelHttpFileElement(m_uploadPath));
-                   // No tags: Prism 5.14.2 reads the parts of one name as
-                   // a single value, not as the array that one part per
-                   // item stands for (RFC 7578, section 4.3), and refuses
-                   // it (the wire test checks the parts).
-                   clients.client.bodies().uploadFiles(body, nullptr, capture(outcome));
-               });
-    QTest::newRow("submitChoice, a oneOf body as form fields")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   ByCode byCode;
-                   byCode.setCode(42);
-                   byCode.setNote(u"by code"_s);
-                   SubmitChoiceRequest body;
-                   body.setByCode(byCode);
-                   clients.client.bodies().submitChoice(body, nullptr, capture(outcome));
-               });
+    QTest::newRow("submitForm, form-urlencoded with encoding") << Invocation([](Clients &clients,
+                                                                                Outcome &outcome) {
+        SubmitFormRequest form;
+        form.setName(u"Rex & Co"_s);
+        form.setCount(3);
+        // One color: Prism 5.14.2 takes the comma between the
+        // items of a non-exploded form array for a reserved
+        // character in a value (the wire test checks red,green).
+        form.setColors({ u"red"_s });
+        clients.client<WireTest::Client>().bodies().submitForm(form, nullptr, capture(outcome));
+    });
+    QTest::newRow("uploadFiles, multipart") << Invocation([this](Clients &clients,
+                                                                 Outcome &outcome) {
+        UploadFilesRequest body;
+        body.setNote(u"summer"_s);
+        // No meta: Prism 5.14.2 reads an application/json part
+        // as text, not as the object it holds (the wire test
+        // checks the part).
+        body.setFile(VelHttpFileElement(m_uploadPath));
+        // No tags: Prism 5.14.2 reads the parts of one name as
+        // a single value, not as the array that one part per
+        // item stands for (RFC 7578, section 4.3), and refuses
+        // it (the wire test checks the parts).
+        clients.client<WireTest::Client>().bodies().uploadFiles(body, nullptr, capture(outcome));
+    });
+    QTest::newRow("submitChoice, a oneOf body as form fields") << Invocation([](Clients &clients,
+                                                                                Outcome &outcome) {
+        ByCode byCode;
+        byCode.setCode(42);
+        byCode.setNote(u"by code"_s);
+        SubmitChoiceRequest body;
+        body.setByCode(byCode);
+        clients.client<WireTest::Client>().bodies().submitChoice(body, nullptr, capture(outcome));
+    });
     QTest::newRow("submitNestedChoice, unions within unions as form fields")
             << Invocation([](Clients &clients, Outcome &outcome) {
                    ByName byName;
@@ -204,7 +170,8 @@ void tst_WireTestPrism::operations_data()
                    nameOrNested.setByName(byName);
                    NestedChoice body;
                    body.setNameOrNested(nameOrNested);
-                   clients.client.bodies().submitNestedChoice(body, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().submitNestedChoice(body, nullptr,
+                                                                                  capture(outcome));
                });
     QTest::newRow("submitChoiceAsMultipart, an anyOf body as parts")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -212,7 +179,8 @@ void tst_WireTestPrism::operations_data()
                    byName.setName(u"Rex"_s);
                    SubmitChoiceRequestAsMultipart body;
                    body.setByName(byName);
-                   clients.client.bodies().submitChoiceAsMultipart(body, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().submitChoiceAsMultipart(
+                           body, nullptr, capture(outcome));
                });
     QTest::newRow("clashingNames, parameter names that meet")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -222,8 +190,8 @@ void tst_WireTestPrism::operations_data()
                    parameters.order = OrderParameter(OrderParameter::Value::Asc);
                    NoteRequest note;
                    note.setText(u"t"_s);
-                   clients.client.params().clashingNames(7, u"cb"_s, u"h"_s, note, parameters,
-                                                         nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().params().clashingNames(
+                           7, u"cb"_s, u"h"_s, note, parameters, nullptr, capture(outcome));
                });
     QTest::newRow("sendCookies, exploded form cookies")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -233,61 +201,67 @@ void tst_WireTestPrism::operations_data()
                    SendCookiesObject object;
                    object.setName(u"Rex"_s);
                    parameters.object = object;
-                   clients.client.params().sendCookies(parameters, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().params().sendCookies(parameters, nullptr,
+                                                                           capture(outcome));
                });
-    QTest::newRow("checkItem, statuses without content")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.responses().checkItem(3, nullptr, capture(outcome));
-               });
+    QTest::newRow("checkItem, statuses without content") << Invocation([](Clients &clients,
+                                                                          Outcome &outcome) {
+        clients.client<WireTest::Client>().responses().checkItem(3, nullptr, capture(outcome));
+    });
     QTest::newRow("putBlob, octet-stream") << Invocation([](Clients &clients, Outcome &outcome) {
-        clients.client.bodies().putBlob(QByteArray("\x01\x02\x03", 3), nullptr, capture(outcome));
+        clients.client<WireTest::Client>().bodies().putBlob(QByteArray("\x01\x02\x03", 3), nullptr,
+                                                            capture(outcome));
     });
     QTest::newRow("postNote, text/plain both ways")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.bodies().postNote(u"a note"_s, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postNote(u"a note"_s, nullptr,
+                                                                        capture(outcome));
                });
-    QTest::newRow("postRecord, JSON by default")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   Item item;
-                   item.setId(5);
-                   clients.client.bodies().postRecord(item, nullptr, capture(outcome));
-               });
+    QTest::newRow("postRecord, JSON by default") << Invocation([](Clients &clients,
+                                                                  Outcome &outcome) {
+        Item item;
+        item.setId(5);
+        clients.client<WireTest::Client>().bodies().postRecord(item, nullptr, capture(outcome));
+    });
     QTest::newRow("postRecordAsForm, the same body as a form")
             << Invocation([](Clients &clients, Outcome &outcome) {
                    Item item;
                    item.setId(5);
                    item.setName(u"five"_s);
-                   clients.client.bodies().postRecordAsForm(item, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postRecordAsForm(item, nullptr,
+                                                                                capture(outcome));
                });
     QTest::newRow("postRecordAsText, text/plain")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.bodies().postRecordAsText(u"five"_s, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postRecordAsText(u"five"_s, nullptr,
+                                                                                capture(outcome));
                });
     QTest::newRow("postRecordAsBinary, octet-stream")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.bodies().postRecordAsBinary(QByteArray("\x05", 1), nullptr,
-                                                              capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postRecordAsBinary(
+                           QByteArray("\x05", 1), nullptr, capture(outcome));
                });
-    QTest::newRow("getBlob, a binary response")
+    QTest::newRow("getBlob, a binary response") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().responses().getBlob(nullptr, capture(outcome));
+            });
+    QTest::newRow("getQuota, documented response headers") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().responses().getQuota(nullptr, capture(outcome));
+            });
+    QTest::newRow("secureCall, alternatives of requirements")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.responses().getBlob(nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().auth().secureCall(Kind2(Kind2::Value::Plain),
+                                                                        nullptr, capture(outcome));
                });
-    QTest::newRow("getQuota, documented response headers")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.responses().getQuota(nullptr, capture(outcome));
-               });
-    QTest::newRow("secureCall, alternatives of requirements") << Invocation([](Clients &clients,
-                                                                               Outcome &outcome) {
-        clients.client.auth().secureCall(Kind2(Kind2::Value::Plain), nullptr, capture(outcome));
-    });
-    QTest::newRow("getPing, the global requirement")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.defaultApi().getPing(nullptr, capture(outcome));
-               });
-    QTest::newRow("regional, an operation's own server")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.client.defaultApi().regional(nullptr, capture(outcome));
-               });
+    QTest::newRow("getPing, the global requirement") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().defaultApi().getPing(nullptr, capture(outcome));
+            });
+    QTest::newRow("regional, an operation's own server") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().defaultApi().regional(nullptr, capture(outcome));
+            });
 }
 
 void tst_WireTestPrism::operations()
@@ -325,7 +299,7 @@ void tst_WireTestPrism::missingCredentials()
 {
     const Outcome outcome = run(
             [](Clients &clients, Outcome &result) {
-                clients.client.defaultApi().getPing(nullptr, capture(result));
+                clients.client<WireTest::Client>().defaultApi().getPing(nullptr, capture(result));
             },
             false);
     QVERIFY(outcome.done);
