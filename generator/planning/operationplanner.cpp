@@ -302,6 +302,8 @@ bool isApiMemberName(const QString &identifier)
         QStringLiteral("crossOriginRedirectCredentialsEnabled"),
         QStringLiteral("setMaxDecodedSize"),
         QStringLiteral("maxDecodedSize"),
+        QStringLiteral("setMaxReceivedFileSize"),
+        QStringLiteral("maxReceivedFileSize"),
         QStringLiteral("setTimeOut"),
         QStringLiteral("setSslConfiguration"),
         QStringLiteral("sslConfiguration"),

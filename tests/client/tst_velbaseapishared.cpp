@@ -290,11 +290,13 @@ void tst_VelBaseApiShared::settingsSeenByEverySharer_data()
                    return api.responseCompressionEnabled()
                           && request.header("Accept-Encoding") == "gzip, deflate";
                });
-    QTest::newRow("working directory and size limit") << Setting([](VelBaseApi &api) {
+    QTest::newRow("working directory and size limits") << Setting([](VelBaseApi &api) {
         api.setWorkingDirectory(u"/tmp/shared"_s);
         api.setMaxDecodedSize(1234);
+        api.setMaxReceivedFileSize(5678);
     }) << Check([](VelBaseApi &api, const auto &) {
-        return api.workingDirectory() == u"/tmp/shared"_s && api.maxDecodedSize() == 1234;
+        return api.workingDirectory() == u"/tmp/shared"_s && api.maxDecodedSize() == 1234
+               && api.maxReceivedFileSize() == 5678;
     });
     QTest::newRow("timeout") << Setting([](VelBaseApi &api) { api.setTimeOut(4321ms); })
                              << Check([](VelBaseApi &api, const auto &) {
