@@ -40,6 +40,21 @@ velmora_build_packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev c
 # which checks that the generated comments read cleanly.
 velmora_optional_packages=(libbenchmark-dev python3-httpbin python3-werkzeug doxygen)
 
+# Moves the cache folder $1, filled beside its final place $2, into that
+# place and marks it complete: an interrupted or concurrent fill never
+# leaves a half folder that looks complete. When a concurrent run finished
+# first, its folder stays and $1 goes.
+commit_cache_folder() {
+    local partial="$1" dir="$2"
+    touch "$partial/.velmora-complete"
+    if [ -f "$dir/.velmora-complete" ]; then
+        rm -rf "$partial"
+    else
+        rm -rf "$dir"
+        mv "$partial" "$dir" || rm -rf "$partial"
+    fi
+}
+
 # Stoplight Prism, the mock server the Prism tests validate requests with:
 # the npm package @stoplight/prism-cli at this exact version (the newest 5.x
 # whose engines accept Node.js 18.20 and 20; later ones want Node.js 24).
@@ -82,13 +97,7 @@ ensure_prism() {
         --engine-strict --ignore-scripts --fetch-retries=1 --loglevel=error \
         "@stoplight/prism-cli@$velmora_prism_version" >"$log" 2>&1 \
         && [ "$("$partial/node_modules/.bin/prism" --version 2>/dev/null)" = "$velmora_prism_version" ]; then
-        touch "$partial/.velmora-complete"
-        if [ -f "$dir/.velmora-complete" ]; then
-            rm -rf "$partial" # a concurrent run finished first
-        else
-            rm -rf "$dir"
-            mv "$partial" "$dir" || rm -rf "$partial"
-        fi
+        commit_cache_folder "$partial" "$dir"
         rm -f "$log"
         say "installed Prism $velmora_prism_version in $((SECONDS - start)) s"
         velmora_prism_executable="$prism"
@@ -140,13 +149,7 @@ ensure_qcoro_headers() {
         && dpkg-deb -x "$partial"/qcoro-qt6-dev_*.deb "$partial" >>"$log" 2>&1 \
         && [ -f "$partial/usr/include/qcoro6/qcoro/qcorofuture.h" ]; then
         rm -f "$partial"/*.deb
-        touch "$partial/.velmora-complete"
-        if [ -f "$dir/.velmora-complete" ]; then
-            rm -rf "$partial"
-        else
-            rm -rf "$dir"
-            mv "$partial" "$dir" || rm -rf "$partial"
-        fi
+        commit_cache_folder "$partial" "$dir"
         rm -f "$log"
         say "unpacked the headers of qcoro-qt6-dev into $dir"
         velmora_qcoro_include="$include"

@@ -932,14 +932,7 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
                           "    explicit %1(QObject *parent = nullptr);\n\n")
                    .arg(api.name);
-    out += QStringLiteral(
-            "    /*!\n        Sets the server variable \\a variable to \\a value in the selected "
-            "server of every\n        operation that has it. Returns NoError when at least one "
-            "server took it,\n        EnumValueNotFound when one refused the value, and "
-            "ServerVariableNotFound\n        when no selected server has the variable.\n    */\n"
-            "    ServerError setServerVariableForAll(const QString &variable, const QString "
-            "&value)\n    {\n        return Velmora::setServerVariableForAll(*this, variable, "
-            "value);\n    }\n\n");
+    out += setServerVariableForAllMember();
     for (const OperationPlan &operation : api.operations) {
         out += operationDeclaration(operation);
         out += errorAccessors(api, operation, true);

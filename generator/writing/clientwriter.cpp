@@ -27,6 +27,18 @@ QString hiddenBaseMembers()
     return out + u'\n';
 }
 
+QString setServerVariableForAllMember()
+{
+    return QStringLiteral(
+            "    /*!\n        Sets the server variable \\a variable to \\a value in the selected "
+            "server of every\n        operation that has it. Returns NoError when at least one "
+            "server took it,\n        EnumValueNotFound when one refused the value, and "
+            "ServerVariableNotFound\n        when no selected server has the variable.\n    */\n"
+            "    ServerError setServerVariableForAll(const QString &variable, const QString "
+            "&value)\n    {\n        return Velmora::setServerVariableForAll(*this, variable, "
+            "value);\n    }\n\n");
+}
+
 ClientWriter::ClientWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName)
     : models(models), plan(plan), sourceName(sourceName)
 {
@@ -103,14 +115,7 @@ QByteArray ClientWriter::header() const
                        .arg(members.at(i),
                             i + 1 < members.size() ? QStringLiteral(",") : QString());
     out += QStringLiteral("    {\n    }\n\n");
-    out += QStringLiteral(
-            "    /*!\n        Sets the server variable \\a variable to \\a value in the selected "
-            "server of every\n        operation that has it. Returns NoError when at least one "
-            "server took it,\n        EnumValueNotFound when one refused the value, and "
-            "ServerVariableNotFound\n        when no selected server has the variable.\n    */\n"
-            "    ServerError setServerVariableForAll(const QString &variable, const QString "
-            "&value)\n    {\n        return Velmora::setServerVariableForAll(*this, variable, "
-            "value);\n    }\n\n");
+    out += setServerVariableForAllMember();
     for (const ApiClassPlan &api : plan.classes) {
         const QString what = api.tag.isEmpty() ? QStringLiteral("The operations without a tag")
                                                : QStringLiteral("The operations of tag %1")

@@ -34,6 +34,10 @@ private:
 // of a generated class.
 QString hiddenBaseMembers();
 
+// The member setServerVariableForAll() of a generated class, over the
+// library's function of that name.
+QString setServerVariableForAllMember();
+
 // Adds the client object's header to the files, and to the umbrella header.
 void addClientFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,
                     const QString &sourceName);
