@@ -7,6 +7,7 @@
 #include "../resolving/openapiversion.h"
 #include "../resolving/swagger2converter.h"
 #include "../writing/apiwriter.h"
+#include "../writing/clientwriter.h"
 #include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
 
@@ -149,6 +150,7 @@ std::optional<QMap<QString, QByteArray>> runStages(const GenerationOptions &opti
     if (options.metaObjectSources)
         *options.metaObjectSources = models.metaObjectSources();
     addApiFiles(files, plan, apis, sourceName);
+    addClientFiles(files, plan, apis, sourceName);
     return files;
 }
 
