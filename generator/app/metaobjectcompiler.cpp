@@ -93,10 +93,13 @@ bool MetaObjectCompiler::run(const std::vector<ModelWriter::MetaObjectSource> &s
             const bool finished = started && process.waitForFinished(-1);
             if (!finished || process.exitStatus() != QProcess::NormalExit
                 || process.exitCode() != 0) {
-                const QString why = !started
-                                            ? process.errorString()
-                                            : QString::fromLocal8Bit(process.readAllStandardError())
-                                                      .trimmed();
+                QString why = !started ? process.errorString()
+                                       : QString::fromLocal8Bit(process.readAllStandardError())
+                                                 .trimmed();
+                if (why.isEmpty())
+                    why = process.exitStatus() != QProcess::NormalExit
+                                  ? QStringLiteral("it crashed")
+                                  : QStringLiteral("exit code %1").arg(process.exitCode());
                 error = QStringLiteral("moc (%1) failed on the models of %2: %3")
                                 .arg(QDir::toNativeSeparators(mocPath), inputName(sources[i]), why);
                 return false;
