@@ -147,26 +147,6 @@ QString objectJsonAccessors(const QString &className, const QString &build)
             .arg(className, request, all);
 }
 
-// How a union is made from each alternative: by a converting constructor
-// where the alternative's C++ type is its own (for a number, where no other
-// alternative is a number either, or a literal such as 5 would fit both),
-// else by a factory, from<Alternative>().
-std::vector<bool> convertingConstructors(const ClassPlan &c,
-                                         const std::function<QString(const TypeRef &)> &typeName)
-{
-    QHash<QString, int> types;
-    int numbers = 0;
-    for (const AlternativePlan &a : c.alternatives) {
-        ++types[typeName(a.type)];
-        numbers += isNumeric(a.type.kind) ? 1 : 0;
-    }
-    std::vector<bool> constructors;
-    for (const AlternativePlan &a : c.alternatives)
-        constructors.push_back(types.value(typeName(a.type)) == 1
-                               && (!isNumeric(a.type.kind) || numbers == 1));
-    return constructors;
-}
-
 } // namespace
 
 QString umbrellaFileName(const QString &cppNamespace)
@@ -277,6 +257,33 @@ QString ModelWriter::memberType(const TypeRef &type, bool boxed) const
     return QStringLiteral("Velmora::%1<%2>")
             .arg(boxed ? QStringLiteral("VelBoxedModelMember") : QStringLiteral("VelModelMember"),
                  cppType(type));
+}
+
+// How a union is made from each alternative: by a converting constructor
+// where the alternative's C++ type, aliases resolved, is its own (for a
+// number, where no other alternative is a number either, or a literal such
+// as 5 would fit both), else by a factory, from<Alternative>().
+std::vector<bool> ModelWriter::convertingConstructors(const ClassPlan &c) const
+{
+    QHash<QString, int> types;
+    int numbers = 0;
+    for (const AlternativePlan &a : c.alternatives) {
+        ++types[qualifiedType(a.type)];
+        numbers += isNumeric(resolvedType(a.type).kind) ? 1 : 0;
+    }
+    std::vector<bool> constructors;
+    for (const AlternativePlan &a : c.alternatives)
+        constructors.push_back(types.value(qualifiedType(a.type)) == 1
+                               && (!isNumeric(resolvedType(a.type).kind) || numbers == 1));
+    return constructors;
+}
+
+const TypeRef &ModelWriter::resolvedType(const TypeRef &type) const
+{
+    if (type.kind == TypeRef::Kind::Model
+        && plan.classes[size_t(type.model)].kind == ClassPlan::Kind::Alias)
+        return resolvedType(plan.classes[size_t(type.model)].aliased.type);
+    return type;
 }
 
 QString ModelWriter::qualifiedType(const TypeRef &type) const
@@ -458,9 +465,10 @@ QString ModelWriter::includesFor(int index) const
     qt.removeDuplicates();
     std::sort(qt.begin(), qt.end());
     // The constructor from a boolean alternative takes only a bool.
-    const bool boolean = std::any_of(
-            c.alternatives.cbegin(), c.alternatives.cend(),
-            [](const AlternativePlan &a) { return a.type.kind == TypeRef::Kind::Boolean; });
+    const bool boolean = std::any_of(c.alternatives.cbegin(), c.alternatives.cend(),
+                                     [this](const AlternativePlan &a) {
+                                         return resolvedType(a.type).kind == TypeRef::Kind::Boolean;
+                                     });
     if (!out.isEmpty() && !(library.isEmpty() && qt.isEmpty()))
         out += nl;
     for (const QString &header : std::as_const(library))
@@ -1386,8 +1394,7 @@ QString ModelWriter::unionHeader(int index) const
 QString ModelWriter::unionConstructors(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    const std::vector<bool> constructors
-            = convertingConstructors(c, [this](const TypeRef &type) { return cppType(type); });
+    const std::vector<bool> constructors = convertingConstructors(c);
     QString out = QStringLiteral("    /*! A union that holds nothing: isSet() is false. */\n"
                                  "    %1();\n")
                           .arg(c.name);
@@ -1400,7 +1407,7 @@ QString ModelWriter::unionConstructors(int index) const
             factories += QStringLiteral("    /*! A union that holds value as its %1() alternative. "
                                         "*/\n    static %2 from%3(%4value);\n")
                                  .arg(a.identifier, c.name, cap, argumentType(a.type, type));
-        } else if (a.type.kind == TypeRef::Kind::Boolean) {
+        } else if (resolvedType(a.type).kind == TypeRef::Kind::Boolean) {
             // A template, so that only a bool converts: a pointer, such as
             // a string literal, would become true.
             out += QStringLiteral(
@@ -1431,8 +1438,7 @@ QString ModelWriter::unionSource(int index) const
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     const QStringList kindNames = kindEnumerators(c);
 
-    const std::vector<bool> constructors
-            = convertingConstructors(c, [this](const TypeRef &type) { return cppType(type); });
+    const std::vector<bool> constructors = convertingConstructors(c);
     out += QStringLiteral("%1::%1() = default;\n\n").arg(n);
     for (size_t i = 0; i < c.alternatives.size(); ++i) {
         const AlternativePlan &a = c.alternatives[i];
@@ -1442,7 +1448,7 @@ QString ModelWriter::unionSource(int index) const
             out += QStringLiteral("%1 %1::from%2(%3)\n{\n    %1 union_;\n    union_.set%2(value);\n"
                                   "    return union_;\n}\n\n")
                            .arg(n, cap, parameter);
-        else if (a.type.kind != TypeRef::Kind::Boolean)
+        else if (resolvedType(a.type).kind != TypeRef::Kind::Boolean)
             out += QStringLiteral("%1::%1(%2)\n{\n    set%3(value);\n}\n\n").arg(n, parameter, cap);
     }
     if (oneOf) {

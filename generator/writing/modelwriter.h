@@ -84,6 +84,12 @@ private:
     QString aliasHeader(int index) const;
     QString umbrellaHeader() const;
 
+    // Which alternatives of a union convert into it (the others have a
+    // factory).
+    std::vector<bool> convertingConstructors(const ClassPlan &c) const;
+    // The type an alias stands for, through chains of aliases; other types
+    // as they are.
+    const TypeRef &resolvedType(const TypeRef &type) const;
     // The sources' classes, classesPerSource to a file: the indices of the
     // classes of models_1.cpp, models_2.cpp, ... (aliases have no source).
     std::vector<std::vector<int>> sourceGroups() const;

@@ -48,6 +48,7 @@ static_assert(std::is_convertible_v<QString, Title>);
 static_assert(std::is_convertible_v<Owner, Title>);
 static_assert(!std::is_constructible_v<Amount, int>);
 static_assert(!std::is_constructible_v<Code, QString>);
+static_assert(!std::is_constructible_v<Address, QString>); // two aliases of QString
 static_assert(std::is_convertible_v<bool, Flag>);
 static_assert(!std::is_constructible_v<Flag, const char *>);
 static_assert(!std::is_constructible_v<Flag, int>);
@@ -367,6 +368,7 @@ void tst_GeneratedGadgets::unionPropertiesHoldOneAlternative()
     QCOMPARE(Code::fromText2(u"abcd"_s).kind(), Code::Kind::Text2);
     QVERIFY(Code::fromText2(u"abcd"_s).isValid());
     QVERIFY(!Code::fromText2(u"ab"_s).isValid());
+    QCOMPARE(Address::fromLink(u"https://example.org"_s).kind(), Address::Kind::Link);
     QCOMPARE(text(Flag(true)), "[true]"_ba);
     QCOMPARE(text(Flag(u"yes"_s)), "[\"yes\"]"_ba);
 
