@@ -300,11 +300,28 @@ QString ModelWriter::qualifiedType(const TypeRef &type) const
 
 QString ModelWriter::gadgetLines(const QStringList &properties) const
 {
+    static const QHash<QString, QString> roles = {
+        { QStringLiteral("READ"), QStringLiteral("read by") },
+        { QStringLiteral("WRITE"), QStringLiteral("written by") },
+        { QStringLiteral("RESET"), QStringLiteral("reset by") },
+    };
     QString out = QStringLiteral("    Q_GADGET\n");
     for (const QString &property : properties) {
+        // The comment names the functions behind the property.
+        const QStringList words = property.section(u' ', -6).split(u' ');
+        QStringList functions;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+            if (roles.contains(words.at(i)))
+                functions.append(roles.value(words.at(i)) + u' ' + words.at(i + 1)
+                                 + QStringLiteral("()"));
+        }
+        const QString comment
+                = QStringLiteral("    /*! The property %1, %2. */\n")
+                          .arg(property.section(QLatin1String(" READ "), 0, 0).section(u' ', -1),
+                               functions.join(QLatin1String(", ")));
         // Long declarations go on at their WRITE and RESET parts.
-        QString line = QStringLiteral("    Q_PROPERTY(%1)").arg(property);
-        if (line.size() > 100) {
+        QString line = comment + QStringLiteral("    Q_PROPERTY(%1)").arg(property);
+        if (line.size() - comment.size() > 100) {
             line.replace(QLatin1String(" WRITE "), QLatin1String("\n               WRITE "));
             line.replace(QLatin1String(" RESET "), QLatin1String("\n               RESET "));
         }
