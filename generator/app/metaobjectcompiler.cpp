@@ -14,9 +14,6 @@ namespace Velmora::Generator {
 
 namespace {
 
-// Processes at a time: the generator runs as one job of a parallel build.
-constexpr size_t parallelMocs = 4;
-
 // The name moc reads a source's headers from; its output quotes it.
 QString inputName(const ModelWriter::MetaObjectSource &source)
 {
@@ -62,8 +59,8 @@ bool MetaObjectCompiler::run(const std::vector<ModelWriter::MetaObjectSource> &s
         return false;
     }
     QMap<QString, QByteArray> outputs;
-    for (size_t first = 0; first < sources.size(); first += parallelMocs) {
-        const size_t end = std::min(sources.size(), first + parallelMocs);
+    for (size_t first = 0; first < sources.size(); first += parallelProcesses) {
+        const size_t end = std::min(sources.size(), first + parallelProcesses);
         std::vector<std::unique_ptr<QProcess>> running;
         for (size_t i = first; i < end; ++i) {
             const ModelWriter::MetaObjectSource &source = sources[i];

@@ -21,6 +21,9 @@ namespace Velmora::Generator {
 class MetaObjectCompiler
 {
 public:
+    // Processes at a time: the generator runs as one job of a parallel build.
+    static constexpr size_t parallelProcesses = 4;
+
     // moc of the Qt the generator was built with.
     static QString defaultMocPath();
 
