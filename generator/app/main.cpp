@@ -169,6 +169,8 @@ int main(int argc, char *argv[])
     QStringList inputs;
     options.inputs = &inputs;
     options.metaObject = parser.isSet(metaObject);
+    if (parser.isSet(moc) && !options.metaObject)
+        return usageError(QStringLiteral("--moc is for --meta-object, which is not given"));
     std::vector<ModelWriter::MetaObjectSource> mocSources;
     options.metaObjectSources = &mocSources;
     if (parser.isSet(output))

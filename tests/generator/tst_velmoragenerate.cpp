@@ -513,6 +513,9 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("file size limit that is no number")
             << QStringList{ u"--max-file-size"_s, u"1G"_s, u"a.yaml"_s }
             << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
+    QTest::newRow("moc without a meta-object")
+            << QStringList{ u"--moc"_s, u"/usr/bin/moc"_s, u"a.yaml"_s }
+            << u"velmora-generate: --moc is for --meta-object, which is not given"_s;
     // The namespace names the folder of the headers, which must not be one
     // that other headers are included from.
     QTest::newRow("namespace of the library's folder")
