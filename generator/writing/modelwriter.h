@@ -51,6 +51,8 @@ private:
 
     QString objectHeader(int index) const;
     QString objectSource(int index) const;
+    QString readJsonSource(int index) const;
+    QString writeJsonSource(int index) const;
     QString enumHeader(int index) const;
     QString enumSource(int index) const;
     QString unionHeader(int index) const;

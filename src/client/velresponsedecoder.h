@@ -77,14 +77,15 @@ public:
         if (!call.checkMediaType(mediaTypes))
             return false;
         QString error;
-        const std::optional<QJsonValue> json = ModelJson::parseJson(call.responseBody(), error);
-        if (!json) {
+        switch (ModelJson::decodeJsonText(result, call.responseBody(), error)) {
+        case ModelJson::DecodeResult::NotJson:
             failNotJson(call, error);
             return false;
-        }
-        if (!ModelJson::decode(result, *json)) {
+        case ModelJson::DecodeResult::WrongShape:
             failWrongShape(call, typeName);
             return false;
+        case ModelJson::DecodeResult::Decoded:
+            break;
         }
         if (!ModelJson::isValidValue(result)) {
             failInvalidModel(call, typeName);
@@ -128,9 +129,9 @@ public:
         if (!isErrorStatus(call, statuses))
             return std::nullopt;
         QString error;
-        const std::optional<QJsonValue> json = ModelJson::parseJson(call.responseBody(), error);
         T value{};
-        if (!json || !ModelJson::decode(value, *json))
+        if (ModelJson::decodeJsonText(value, call.responseBody(), error)
+            != ModelJson::DecodeResult::Decoded)
             return std::nullopt;
         return value;
     }

@@ -1,0 +1,109 @@
+#include <Velmora/velothermembers.h>
+
+#include <QtCore/qjsondocument.h>
+#include <QtCore/qthread.h>
+
+namespace Velmora {
+
+namespace {
+
+QJsonObject parsedMembers(QByteArrayView text)
+{
+    QByteArray object;
+    object.reserve(text.size() + 2);
+    object += '{';
+    object += text;
+    object += '}';
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(object, &error);
+    // The reader hands over only text that Qt's parser reads.
+    Q_ASSERT(error.error == QJsonParseError::NoError);
+    return document.object();
+}
+
+} // namespace
+
+VelOtherMembers::VelOtherMembers(const QJsonObject &object) : members(object) { }
+
+// A copy takes the parsed members once they are there, else the text, which
+// a reader parsing at the same time leaves alone.
+VelOtherMembers::VelOtherMembers(const VelOtherMembers &other)
+{
+    if (other.state.loadAcquire() == Parsed) {
+        members = other.members;
+    } else {
+        received = other.received;
+        state.storeRelaxed(Received);
+    }
+}
+
+VelOtherMembers &VelOtherMembers::operator=(const VelOtherMembers &other)
+{
+    if (this != &other) {
+        VelOtherMembers copy(other);
+        members = copy.members;
+        received = copy.received;
+        state.storeRelaxed(copy.state.loadRelaxed());
+    }
+    return *this;
+}
+
+VelOtherMembers &VelOtherMembers::operator=(const QJsonObject &object)
+{
+    members = object;
+    received.clear();
+    state.storeRelaxed(Parsed);
+    return *this;
+}
+
+VelOtherMembers::~VelOtherMembers() = default;
+
+const QJsonObject &VelOtherMembers::object() const
+{
+    if (state.loadAcquire() != Parsed)
+        parse();
+    return members;
+}
+
+bool VelOtherMembers::isEmpty() const
+{
+    return state.loadAcquire() == Parsed ? members.isEmpty() : received.isEmpty();
+}
+
+void VelOtherMembers::remove(const QString &key)
+{
+    parse();
+    members.remove(key);
+    received.clear();
+}
+
+void VelOtherMembers::appendReceived(QByteArrayView member)
+{
+    if (state.loadRelaxed() == Received) {
+        received += ',';
+        received += member;
+    } else if (members.isEmpty()) {
+        received = member.toByteArray();
+        state.storeRelaxed(Received);
+    } else {
+        const QJsonObject added = parsedMembers(member);
+        for (auto it = added.constBegin(); it != added.constEnd(); ++it)
+            members.insert(it.key(), it.value());
+        received.clear();
+    }
+}
+
+// The first reader parses; one that comes while it does waits for it.
+// received is never written here, so copies may read it meanwhile.
+void VelOtherMembers::parse() const
+{
+    if (state.testAndSetAcquire(Received, Parsing)) {
+        members = parsedMembers(received);
+        state.storeRelease(Parsed);
+        return;
+    }
+    while (state.loadAcquire() != Parsed)
+        QThread::yieldCurrentThread();
+}
+
+} // namespace Velmora
