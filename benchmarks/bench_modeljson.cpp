@@ -14,7 +14,8 @@
 //            decoder did before the streaming decode (parse, then
 //            ModelJson::decode from the QJsonValue, then isValidValue);
 //            typed = ModelJson::decodeJson, the response decoder's road now
-//            (isValidValue included).
+//            (isValidValue included). Results are freed after the clock
+//            stops.
 //   encode   dom = QJsonDocument(parsed document).toJson(Compact);
 //            models-dom = ModelJson::jsonText(ModelJson::encode(models)),
 //            through a QJsonObject per model; typed = ModelJson::jsonBytes.
@@ -152,22 +153,29 @@ void paired(benchmark::State &state, const std::vector<Road> &roads, qsizetype b
 void decodeRoads(benchmark::State &state, int issues)
 {
     const QByteArray &json = payload(issues);
+    // The results are freed after the clock stops: freeing has a benchmark
+    // of its own.
+    std::optional<QJsonDocument> document;
+    std::optional<QList<Issue>> decoded;
     paired(state,
-           { timed("parse",
-                   [&] {
-                       QJsonDocument document = QJsonDocument::fromJson(json);
-                       benchmark::DoNotOptimize(document);
-                   }),
-             timed("dom",
-                   [&] {
-                       QList<Issue> decoded = decodeThroughDom(json);
-                       benchmark::DoNotOptimize(decoded);
-                   }),
-             timed("typed",
-                   [&] {
-                       QList<Issue> decoded = decodeTyped(json);
-                       benchmark::DoNotOptimize(decoded);
-                   }) },
+           { { "parse",
+               [&] {
+                   const double s = seconds([&] { document = QJsonDocument::fromJson(json); });
+                   document.reset();
+                   return s;
+               } },
+             { "dom",
+               [&] {
+                   const double s = seconds([&] { decoded = decodeThroughDom(json); });
+                   decoded.reset();
+                   return s;
+               } },
+             { "typed",
+               [&] {
+                   const double s = seconds([&] { decoded = decodeTyped(json); });
+                   decoded.reset();
+                   return s;
+               } } },
            json.size());
 }
 
@@ -248,8 +256,10 @@ int memoryChild(const QByteArray &road, int issues)
 int profileRoad(const QByteArray &road, int issues, int rounds)
 {
     const QByteArray &json = payload(issues);
-    const QList<Issue> models = decodeTyped(json);
-    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const bool encoding = road.startsWith("encode");
+    const QList<Issue> models = encoding ? decodeTyped(json) : QList<Issue>();
+    const QJsonDocument document = road == "serialize" ? QJsonDocument::fromJson(json)
+                                                       : QJsonDocument();
     for (int i = 0; i < rounds; ++i) {
         if (road == "parse")
             benchmark::DoNotOptimize(QJsonDocument::fromJson(json));

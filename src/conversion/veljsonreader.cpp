@@ -3,7 +3,13 @@
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsonobject.h>
 
+#include <QtCore/qalgorithms.h>
+
 #include <cstring>
+
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
 
 namespace Velmora {
 
@@ -18,13 +24,50 @@ constexpr quint64 zeroBytes(quint64 x)
     return (x - ones) & ~x & highBits;
 }
 
-// Non-zero when one of the eight bytes in v ends a run of plain ASCII in a
-// string: a quote, a backslash or a byte of a multi-byte character.
+// The high bit of each of the eight bytes at p that ends a run of plain
+// ASCII in a string: a quote, a backslash or a byte of a multi-byte
+// character. The lowest one marks the first such byte exactly: a borrow in
+// zeroBytes() only runs upwards from a zero byte.
 quint64 specialBytes(const char *p)
 {
     quint64 v;
     std::memcpy(&v, p, sizeof v);
     return zeroBytes(v ^ (ones * '"')) | zeroBytes(v ^ (ones * '\\')) | (v & highBits);
+}
+
+bool isSpecial(char c)
+{
+    return c == '"' || c == '\\' || uchar(c) >= 0x80;
+}
+
+// The first quote, backslash or non-ASCII byte from p on, or end.
+const char *nextSpecial(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i found = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), v);
+        if (const uint mask = uint(_mm_movemask_epi8(found)))
+            return p + qCountTrailingZeroBits(mask);
+        p += 16;
+    }
+#endif
+    while (end - p >= 8) {
+        if (const quint64 mask = specialBytes(p)) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            return p + qCountTrailingZeroBits(mask) / 8;
+#else
+            return p + qCountLeadingZeroBits(mask) / 8;
+#endif
+        }
+        p += 8;
+    }
+    while (p < end && !isSpecial(*p))
+        ++p;
+    return p;
 }
 
 bool isDigit(char c)
@@ -122,12 +165,20 @@ VelJsonReader::VelJsonReader(QByteArrayView json) noexcept
 
 void VelJsonReader::skipSpace() noexcept
 {
+    // Compact text has no white space: one test.
+    if (cursor < end && uchar(*cursor) > ' ')
+        return;
     while (cursor < end
            && (*cursor == ' ' || *cursor == '\n' || *cursor == '\r' || *cursor == '\t'))
         ++cursor;
 }
 
 VelJsonReader::Type VelJsonReader::type() noexcept
+{
+    return typeHere();
+}
+
+VelJsonReader::Type VelJsonReader::typeHere() noexcept
 {
     if (failed)
         return Type::Invalid;
@@ -161,11 +212,16 @@ VelJsonReader::Type VelJsonReader::type() noexcept
             break;
         }
     }
-    fail();
+    failHere();
     return Type::Invalid;
 }
 
 void VelJsonReader::fail() noexcept
+{
+    failHere();
+}
+
+void VelJsonReader::failHere() noexcept
 {
     failed = true;
     cursor = end;
@@ -197,7 +253,7 @@ bool VelJsonReader::enter() noexcept
 {
     ++cursor;
     if (++depth > maxDepth()) {
-        fail();
+        failHere();
         return false;
     }
     first = true;
@@ -206,7 +262,7 @@ bool VelJsonReader::enter() noexcept
 
 bool VelJsonReader::enterObject() noexcept
 {
-    return type() == Type::Object && enter();
+    return typeHere() == Type::Object && enter();
 }
 
 // Moves past the comma before the next member, to the opening quote of its
@@ -224,7 +280,7 @@ bool VelJsonReader::atKey() noexcept
     }
     if (!first) {
         if (cursor == end || *cursor != ',') {
-            fail();
+            failHere();
             return false;
         }
         ++cursor;
@@ -232,7 +288,7 @@ bool VelJsonReader::atKey() noexcept
     }
     first = false;
     if (cursor == end || *cursor != '"') {
-        fail();
+        failHere();
         return false;
     }
     return true;
@@ -247,14 +303,14 @@ bool VelJsonReader::nextMember(QByteArrayView &key) noexcept
     bool ascii = true;
     const char *close = stringEnd(plain, ascii);
     if (!close || !plain || (!ascii && !keyOrdersAlike(cursor, close))) {
-        fail();
+        failHere();
         return false;
     }
     key = QByteArrayView(cursor, close - cursor);
     cursor = close + 1;
     skipSpace();
     if (cursor == end || *cursor != ':') {
-        fail();
+        failHere();
         return false;
     }
     ++cursor;
@@ -263,7 +319,7 @@ bool VelJsonReader::nextMember(QByteArrayView &key) noexcept
 
 bool VelJsonReader::enterArray() noexcept
 {
-    return type() == Type::Array && enter();
+    return typeHere() == Type::Array && enter();
 }
 
 bool VelJsonReader::nextItem() noexcept
@@ -272,7 +328,7 @@ bool VelJsonReader::nextItem() noexcept
         return false;
     skipSpace();
     if (cursor == end) {
-        fail();
+        failHere();
         return false;
     }
     if (*cursor == ']') {
@@ -286,41 +342,38 @@ bool VelJsonReader::nextItem() noexcept
         return true;
     }
     if (*cursor != ',') {
-        fail();
+        failHere();
         return false;
     }
     ++cursor;
     return true;
 }
 
-bool VelJsonReader::readNull() noexcept
+// Reads the word at the cursor, whose first letter matched, or fails.
+bool VelJsonReader::readLiteral(const char *word, qsizetype size) noexcept
 {
-    if (type() != Type::Null)
-        return false;
-    if (end - cursor < 4 || std::memcmp(cursor, "null", 4) != 0) {
-        fail();
+    if (end - cursor < size || std::memcmp(cursor, word, size_t(size)) != 0) {
+        failHere();
         return false;
     }
-    cursor += 4;
+    cursor += size;
     first = false;
     return true;
 }
 
+bool VelJsonReader::readNull() noexcept
+{
+    return typeHere() == Type::Null && readLiteral("null", 4);
+}
+
 bool VelJsonReader::readBool(bool &value) noexcept
 {
-    if (type() != Type::Bool)
+    if (typeHere() != Type::Bool)
         return false;
-    if (end - cursor >= 4 && std::memcmp(cursor, "true", 4) == 0) {
-        cursor += 4;
-        value = true;
-    } else if (end - cursor >= 5 && std::memcmp(cursor, "false", 5) == 0) {
-        cursor += 5;
-        value = false;
-    } else {
-        fail();
+    const bool isTrue = *cursor == 't';
+    if (!(isTrue ? readLiteral("true", 4) : readLiteral("false", 5)))
         return false;
-    }
-    first = false;
+    value = isTrue;
     return true;
 }
 
@@ -330,8 +383,11 @@ bool VelJsonReader::readBool(bool &value) noexcept
 // that it becomes the same integer or double.
 bool VelJsonReader::readNumber(QJsonValue &value)
 {
-    if (type() != Type::Number)
-        return false;
+    return typeHere() == Type::Number && readNumberHere(value);
+}
+
+bool VelJsonReader::readNumberHere(QJsonValue &value)
+{
     const char *p = cursor;
     const bool negative = *p == '-';
     if (negative)
@@ -343,7 +399,7 @@ bool VelJsonReader::readNumber(QJsonValue &value)
         while (p < end && isDigit(*p))
             ++p;
     } else {
-        fail();
+        failHere();
         return false;
     }
     const qsizetype integerDigits = p - digits;
@@ -352,7 +408,7 @@ bool VelJsonReader::readNumber(QJsonValue &value)
     if (p < end && *p == '.') {
         fraction = true;
         if (++p == end || !isDigit(*p)) {
-            fail();
+            failHere();
             return false;
         }
         for (; p < end && isDigit(*p); ++p)
@@ -365,7 +421,7 @@ bool VelJsonReader::readNumber(QJsonValue &value)
         if (p < end && (*p == '+' || *p == '-'))
             ++p;
         if (p == end || !isDigit(*p)) {
-            fail();
+            failHere();
             return false;
         }
         while (p < end && isDigit(*p))
@@ -391,7 +447,7 @@ bool VelJsonReader::readNumber(QJsonValue &value)
     }
     const double number = text.toDouble(&ok);
     if (!ok) {
-        fail();
+        failHere();
         return false;
     }
     qint64 integer = 0;
@@ -408,8 +464,7 @@ const char *VelJsonReader::stringEnd(bool &plain, bool &ascii) noexcept
 {
     const char *p = cursor;
     for (;;) {
-        while (end - p >= 8 && !specialBytes(p))
-            p += 8;
+        p = nextSpecial(p, end);
         if (p == end)
             return nullptr;
         const uchar c = uchar(*p);
@@ -420,7 +475,7 @@ const char *VelJsonReader::stringEnd(bool &plain, bool &ascii) noexcept
             if (end - p < 2)
                 return nullptr;
             p += 2;
-        } else if (c >= 0x80) {
+        } else {
             ascii = false;
             char32_t codePoint;
             const int length = utf8Sequence(reinterpret_cast<const uchar *>(p),
@@ -428,22 +483,23 @@ const char *VelJsonReader::stringEnd(bool &plain, bool &ascii) noexcept
             if (length == 0)
                 return nullptr;
             p += length;
-        } else {
-            ++p;
         }
     }
 }
 
 bool VelJsonReader::readString(QString &value)
 {
-    if (type() != Type::String)
-        return false;
+    return typeHere() == Type::String && readStringHere(value);
+}
+
+bool VelJsonReader::readStringHere(QString &value)
+{
     ++cursor;
     bool plain = true;
     bool ascii = true;
     const char *close = stringEnd(plain, ascii);
     if (!close) {
-        fail();
+        failHere();
         return false;
     }
     if (plain) {
@@ -492,14 +548,14 @@ QString VelJsonReader::readEscapedString(const char *close)
                 break;
             case 'u': {
                 if (stop - p < 4) {
-                    fail();
+                    failHere();
                     return QString();
                 }
                 char16_t unit = 0;
                 for (int i = 0; i < 4; ++i) {
                     const int digit = hexValue(p[i]);
                     if (digit < 0) {
-                        fail();
+                        failHere();
                         return QString();
                     }
                     unit = char16_t(unit << 4 | digit);
@@ -510,7 +566,7 @@ QString VelJsonReader::readEscapedString(const char *close)
             }
             default:
                 if (escaped >= 0x80) {
-                    fail();
+                    failHere();
                     return QString();
                 }
                 *out++ = escaped;
@@ -534,9 +590,14 @@ QString VelJsonReader::readEscapedString(const char *close)
 
 QJsonValue VelJsonReader::readValue()
 {
-    switch (type()) {
+    return valueHere();
+}
+
+QJsonValue VelJsonReader::valueHere()
+{
+    switch (typeHere()) {
     case Type::Null:
-        if (readNull())
+        if (readLiteral("null", 4))
             return QJsonValue(QJsonValue::Null);
         break;
     case Type::Bool: {
@@ -547,13 +608,13 @@ QJsonValue VelJsonReader::readValue()
     }
     case Type::Number: {
         QJsonValue value;
-        if (readNumber(value))
+        if (readNumberHere(value))
             return value;
         break;
     }
     case Type::String: {
         QString value;
-        if (readString(value))
+        if (readStringHere(value))
             return QJsonValue(value);
         break;
     }
@@ -597,7 +658,7 @@ bool VelJsonReader::skipString() noexcept
     bool ascii = true;
     const char *close = stringEnd(plain, ascii);
     if (!close || (!plain && !escapesAreValid(close))) {
-        fail();
+        failHere();
         return false;
     }
     cursor = close + 1;
@@ -607,21 +668,27 @@ bool VelJsonReader::skipString() noexcept
 
 QByteArrayView VelJsonReader::skipValue()
 {
-    const Type next = type();
+    return skipHere();
+}
+
+QByteArrayView VelJsonReader::skipHere()
+{
+    const Type next = typeHere();
     const char *start = cursor;
     switch (next) {
     case Type::Null:
-        readNull();
+        readLiteral("null", 4);
         break;
-    case Type::Bool: {
-        bool value = false;
-        readBool(value);
+    case Type::Bool:
+        if (*cursor == 't')
+            readLiteral("true", 4);
+        else
+            readLiteral("false", 5);
         break;
-    }
     case Type::Number: {
         // Read in full: a number Qt's conversion refuses fails here, too.
         QJsonValue value;
-        readNumber(value);
+        readNumberHere(value);
         break;
     }
     case Type::String:
@@ -630,7 +697,7 @@ QByteArrayView VelJsonReader::skipValue()
     case Type::Array:
         if (enter()) {
             while (nextItem())
-                skipValue();
+                skipHere();
         }
         break;
     case Type::Object:
@@ -638,11 +705,11 @@ QByteArrayView VelJsonReader::skipValue()
             while (atKey() && skipString()) {
                 skipSpace();
                 if (cursor == end || *cursor != ':') {
-                    fail();
+                    failHere();
                     break;
                 }
                 ++cursor;
-                skipValue();
+                skipHere();
             }
         }
         break;
@@ -655,9 +722,9 @@ QByteArrayView VelJsonReader::skipValue()
 QJsonValue VelJsonReader::readArrayValue()
 {
     QJsonArray array;
-    enterArray();
+    enter();
     while (nextItem()) {
-        const QJsonValue item = readValue();
+        const QJsonValue item = valueHere();
         if (failed)
             break;
         array.append(item);
@@ -670,10 +737,10 @@ QJsonValue VelJsonReader::readArrayValue()
 QJsonValue VelJsonReader::readObjectValue()
 {
     QJsonObject object;
-    enterObject();
+    enter();
     QByteArrayView key;
     while (nextMember(key)) {
-        const QJsonValue value = readValue();
+        const QJsonValue value = valueHere();
         if (failed)
             break;
         if (isAscii(key))

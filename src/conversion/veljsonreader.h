@@ -199,15 +199,23 @@ public:
     QByteArrayView skipValue();
 
 private:
-    QString readEscapedString(const char *end);
-    bool escapesAreValid(const char *close) noexcept;
-    bool skipString() noexcept;
-    bool atKey() noexcept;
-    QJsonValue readArrayValue();
-    QJsonValue readObjectValue();
-    void skipSpace() noexcept;
-    const char *stringEnd(bool &plain, bool &ascii) noexcept;
-    bool enter() noexcept;
+    // Hidden, so that the reader's own calls are direct and can be inlined.
+    Q_DECL_HIDDEN Type typeHere() noexcept;
+    Q_DECL_HIDDEN QString readEscapedString(const char *end);
+    Q_DECL_HIDDEN bool escapesAreValid(const char *close) noexcept;
+    Q_DECL_HIDDEN bool skipString() noexcept;
+    Q_DECL_HIDDEN bool atKey() noexcept;
+    Q_DECL_HIDDEN QJsonValue valueHere();
+    Q_DECL_HIDDEN QJsonValue readArrayValue();
+    Q_DECL_HIDDEN QJsonValue readObjectValue();
+    Q_DECL_HIDDEN QByteArrayView skipHere();
+    Q_DECL_HIDDEN bool readNumberHere(QJsonValue &value);
+    Q_DECL_HIDDEN bool readStringHere(QString &value);
+    Q_DECL_HIDDEN bool readLiteral(const char *word, qsizetype size) noexcept;
+    Q_DECL_HIDDEN void skipSpace() noexcept;
+    Q_DECL_HIDDEN const char *stringEnd(bool &plain, bool &ascii) noexcept;
+    Q_DECL_HIDDEN bool enter() noexcept;
+    Q_DECL_HIDDEN void failHere() noexcept;
 
     const char *begin;
     const char *cursor;

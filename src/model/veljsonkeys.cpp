@@ -1,18 +1,27 @@
 #include <Velmora/veljsonkeys.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Velmora {
 
 namespace {
 
-// FNV-1a: short keys that differ in any byte spread over the table.
+// The length and the first and last eight bytes: JSON names of one schema
+// differ there (url, html_url, repos_url), and no key is read twice.
 quint32 hashOf(QByteArrayView key)
 {
-    quint32 hash = 2166136261u;
-    for (const char c : key) {
-        hash ^= uchar(c);
-        hash *= 16777619u;
-    }
-    return hash;
+    quint64 head = 0;
+    quint64 tail = 0;
+    const qsizetype size = key.size();
+    if (size > 0)
+        std::memcpy(&head, key.data(), size_t(std::min<qsizetype>(size, 8)));
+    if (size > 8)
+        std::memcpy(&tail, key.data() + size - std::min<qsizetype>(size - 8, 8),
+                    size_t(std::min<qsizetype>(size - 8, 8)));
+    const quint64 mixed
+            = (head * 0x9e3779b97f4a7c15ULL) ^ (tail * 0xc2b2ae3d27d4eb4fULL) ^ quint64(size);
+    return quint32(mixed >> 32) ^ quint32(mixed);
 }
 
 } // namespace
@@ -42,7 +51,8 @@ int VelJsonKeys::indexOf(QByteArrayView key) const noexcept
         if (entry == 0)
             return -1;
         const QByteArrayView name = names.at(entry - 1);
-        if (name.size() == key.size() && name == key)
+        if (name.size() == key.size()
+            && std::memcmp(name.data(), key.data(), size_t(key.size())) == 0)
             return entry - 1;
     }
 }
