@@ -708,8 +708,10 @@ QString ModelWriter::writeJsonSource(int index) const
     QString out = QStringLiteral("void %1::writeJson_(Velmora::VelJsonWriter &writer, bool "
                                  "forRequest) const\n{\n")
                           .arg(c.name);
-    if (c.properties.empty())
-        out += QStringLiteral("    Q_UNUSED(forRequest);\n");
+    out += QStringLiteral(
+            "    if (!Velmora::ModelJson::ObjectWriter::keepsOrder(m_otherMembers_)) {\n"
+            "        writer.writeObject(toJsonObject_(forRequest));\n"
+            "        return;\n    }\n");
     out += QStringLiteral("    Velmora::ModelJson::ObjectWriter object(writer, m_otherMembers_, "
                           "m_rejectedMembers_);\n");
     std::vector<const PropertyPlan *> sorted;

@@ -408,6 +408,13 @@ void tst_GeneratedJsonText::encodesAsTheDocument_data()
                                         { u"tag2"_s, QJsonValue::Null },
                                         { u"id"_s, 5 } });
     add("undescribed members between described ones", others);
+    // Qt's parser stores the key as UTF-8 and orders it so; QJsonObject hands
+    // it out without its first character.
+    ObjectModels::Pet byteOrderMark;
+    byteOrderMark.fromJsonObject(
+            QJsonDocument::fromJson("{\"\xef\xbb\xbfglabel\":1,\"extra\":2,\"name\":\"R\"}")
+                    .object());
+    add("an undescribed key that begins with U+FEFF", byteOrderMark);
     ObjectModels::Pet rejected;
     rejected.fromJsonObject(QJsonObject{
             { u"id"_s, u"one"_s }, { u"age"_s, u"x"_s }, { u"b"_s, 1 }, { u"name"_s, u"R"_s } });
