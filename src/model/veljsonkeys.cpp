@@ -26,7 +26,7 @@ quint32 hashOf(QByteArrayView key)
 
 } // namespace
 
-VelJsonKeys::VelJsonKeys(std::initializer_list<QByteArrayView> list) : names(list)
+VelJsonKeys::VelJsonKeys(const QList<QByteArrayView> &list) : names(list)
 {
     // At most half of the table are taken, so that probes stay short.
     qsizetype size = 4;

@@ -6,8 +6,6 @@
 #include <QtCore/qbytearrayview.h>
 #include <QtCore/qlist.h>
 
-#include <initializer_list>
-
 /*!
     \file veljsonkeys.h
     Velmora::VelJsonKeys, the member names of a generated model for lookup
@@ -41,7 +39,7 @@ public:
         Constructs the table of \a names, UTF-8; the index of a name is its
         position in the list. A name given twice keeps its first index.
     */
-    VelJsonKeys(std::initializer_list<QByteArrayView> names);
+    explicit VelJsonKeys(const QList<QByteArrayView> &names);
 
     /*! Returns the index of \a key, UTF-8, or -1 when it is not one of the names. */
     int indexOf(QByteArrayView key) const noexcept;
