@@ -4,7 +4,8 @@
 // tests/generator/documents/tracker.yaml).
 //
 //   bench_modeljson [--benchmark_filter=...] [--rounds N]
-//   bench_modeljson --profile parse|dom|typed|encode-dom|encode-typed|serialize ISSUES ROUNDS
+//   bench_modeljson --profile ROAD ISSUES ROUNDS    (ROAD: parse, dom, typed, encode-dom,
+//                   encode-typed, serialize, free-typed, free-dom)
 //
 // Each benchmark runs its roads in turns within every iteration (the order
 // rotates), so that all of them see the same machine; its counters are the
@@ -250,6 +251,17 @@ int memoryChild(const QByteArray &road, int issues)
     return 0;
 }
 
+// Freeing, in a function of its own that a profiler can single out.
+Q_NEVER_INLINE void freeModels(std::optional<QList<Issue>> &models)
+{
+    models.reset();
+}
+
+Q_NEVER_INLINE void freeDocument(std::optional<QJsonDocument> &document)
+{
+    document.reset();
+}
+
 // One road alone, for a profiler: bench_modeljson --profile typed 5000 20
 // runs the typed decode of 5,000 issues twenty times and nothing else after
 // making the payload.
@@ -258,8 +270,8 @@ int profileRoad(const QByteArray &road, int issues, int rounds)
     const QByteArray &json = payload(issues);
     const bool encoding = road.startsWith("encode");
     const QList<Issue> models = encoding ? decodeTyped(json) : QList<Issue>();
-    const QJsonDocument document = road == "serialize" ? QJsonDocument::fromJson(json)
-                                                       : QJsonDocument();
+    const QJsonDocument document
+            = road == "serialize" ? QJsonDocument::fromJson(json) : QJsonDocument();
     for (int i = 0; i < rounds; ++i) {
         if (road == "parse")
             benchmark::DoNotOptimize(QJsonDocument::fromJson(json));
@@ -271,7 +283,13 @@ int profileRoad(const QByteArray &road, int issues, int rounds)
             benchmark::DoNotOptimize(jsonText(encode(models)));
         else if (road == "encode-typed")
             benchmark::DoNotOptimize(Velmora::ModelJson::jsonBytes(models));
-        else if (road == "serialize")
+        else if (road == "free-typed") {
+            std::optional<QList<Issue>> decoded = decodeTyped(json);
+            freeModels(decoded);
+        } else if (road == "free-dom") {
+            std::optional<QJsonDocument> parsed = QJsonDocument::fromJson(json);
+            freeDocument(parsed);
+        } else if (road == "serialize")
             benchmark::DoNotOptimize(document.toJson(QJsonDocument::Compact));
         else
             return 1;

@@ -515,6 +515,44 @@ bool VelJsonReader::readStringHere(QString &value)
     return true;
 }
 
+bool VelJsonReader::readSharedString(QJsonValue &value)
+{
+    if (typeHere() != Type::String)
+        return false;
+    ++cursor;
+    bool plain = true;
+    bool ascii = true;
+    const char *close = stringEnd(plain, ascii);
+    if (!close) {
+        failHere();
+        return false;
+    }
+    const QByteArrayView text(cursor, close - cursor);
+    if (plain) {
+        for (const SharedString &entry : shared) {
+            if (entry.text.size() == text.size() && !entry.value.isUndefined()
+                && std::memcmp(entry.text.data(), text.data(), size_t(text.size())) == 0) {
+                value = entry.value;
+                cursor = close + 1;
+                first = false;
+                return true;
+            }
+        }
+    }
+    const QString string = plain ? (ascii ? QString::fromLatin1(text) : QString::fromUtf8(text))
+                                 : readEscapedString(close);
+    if (failed)
+        return false;
+    value = QJsonValue(string);
+    if (plain) {
+        shared[nextShared] = { text, value };
+        nextShared = (nextShared + 1) % sharedCount;
+    }
+    cursor = close + 1;
+    first = false;
+    return true;
+}
+
 // Decodes the string from the cursor up to close, whose bytes stringEnd()
 // found to be UTF-8, into UTF-16 as Qt's parser does: \uXXXX gives that
 // code unit (a lone surrogate included), a backslash before any other ASCII

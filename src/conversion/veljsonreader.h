@@ -184,6 +184,16 @@ public:
     bool readString(QString &value);
 
     /*!
+        Reads a string into \a value as a JSON value that shares its data
+        with the values of the same text this reader handed out before: the
+        few values of an enumeration, read thousands of times in a large
+        response, then take the memory of one. The value is the one
+        readValue() gives.
+        \return \c false, reading nothing, when the value is not a string.
+    */
+    bool readSharedString(QJsonValue &value);
+
+    /*!
         Reads the value at the current place, whatever its type, arrays and
         objects with everything in them.
         \return the value; QJsonValue::Undefined after a failure.
@@ -216,6 +226,17 @@ private:
     Q_DECL_HIDDEN const char *stringEnd(bool &plain, bool &ascii) noexcept;
     Q_DECL_HIDDEN bool enter() noexcept;
     Q_DECL_HIDDEN void failHere() noexcept;
+
+    // The values readSharedString() handed out, by the bytes of their text
+    // without escapes; replaced in turn when all are taken.
+    struct SharedString
+    {
+        QByteArrayView text;
+        QJsonValue value = QJsonValue(QJsonValue::Undefined); // undefined while free
+    };
+    static constexpr int sharedCount = 8;
+    SharedString shared[sharedCount];
+    int nextShared = 0;
 
     const char *begin;
     const char *cursor;

@@ -448,7 +448,14 @@ bool decode(T &target, VelJsonReader &reader)
             if (reader.type() != Type::Object)
                 return false;
         }
-        const QJsonValue json = reader.readValue();
+        QJsonValue json;
+        if constexpr (std::is_base_of_v<VelEnum, T>) {
+            // The values of an enumeration share their data.
+            if (reader.type() != Type::String || !reader.readSharedString(json))
+                json = reader.readValue();
+        } else {
+            json = reader.readValue();
+        }
         return !reader.hasFailed() && decode(target, json);
     }
 }

@@ -264,6 +264,9 @@ void tst_GeneratedJsonText::decodesAsTheDocument_data()
     row("scalar union, array", "Scalar", "[true,false]");
     row("scalar union, string", "Scalar", R"("abc")");
     row("scalar union, object", "Scalar", R"({"x":1})");
+    row("scalar union, empty string", "Scalar", R"("")");
+    row("enums sharing values", "Order",
+        R"({"status":"sold","history":["sold","","sold","pending","","bogus","sold"]})");
     row("anyOf", "Contact", R"({"name":"a","age":3})");
     row("unions inside an object", "Drawing",
         R"({"shapes":[{"radius":1},{"side":2},{"x":1}],"main":{"side":1},"label":[true]})");
