@@ -708,10 +708,9 @@ QString ModelWriter::writeJsonSource(int index) const
     QString out = QStringLiteral("void %1::writeJson_(Velmora::VelJsonWriter &writer, bool "
                                  "forRequest) const\n{\n")
                           .arg(c.name);
-    out += QStringLiteral(
-            "    if (!Velmora::ModelJson::ObjectWriter::keepsOrder(m_otherMembers_)) {\n"
-            "        writer.writeObject(toJsonObject_(forRequest));\n"
-            "        return;\n    }\n");
+    out += QStringLiteral("    if (!m_otherMembers_.keysAsStored()) {\n"
+                          "        writer.writeObject(toJsonObject_(forRequest));\n"
+                          "        return;\n    }\n");
     out += QStringLiteral("    Velmora::ModelJson::ObjectWriter object(writer, m_otherMembers_, "
                           "m_rejectedMembers_);\n");
     std::vector<const PropertyPlan *> sorted;

@@ -6,10 +6,16 @@
 #include <QtCore/qlocale.h>
 #include <QtCore/qvariant.h>
 
+#include <QtCore/qalgorithms.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
 
 namespace Velmora {
 
@@ -64,6 +70,34 @@ char *writeEscape(char *out, char16_t c)
     *out++ = hexDigit(c >> 4 & 0xf);
     *out++ = hexDigit(c & 0xf);
     return out;
+}
+
+// The number of code units from p on that are ASCII and need no escape,
+// counted eight at a time where the processor allows.
+qsizetype plainAsciiRun(const char16_t *p, const char16_t *stop)
+{
+    const char16_t *const start = p;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i pastAscii = _mm_set1_epi16(0x80);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    while (stop - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Units from 0x8000 on compare as negative, and so below 0x20.
+        const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(units, space), _mm_cmpgt_epi16(units, pastAscii)),
+                _mm_or_si128(_mm_cmpeq_epi16(units, pastAscii),
+                             _mm_or_si128(_mm_cmpeq_epi16(units, quote),
+                                          _mm_cmpeq_epi16(units, backslash))));
+        if (const uint mask = uint(_mm_movemask_epi8(special)))
+            return p - start + qCountTrailingZeroBits(mask) / 2;
+        p += 8;
+    }
+#endif
+    while (p < stop && *p < 0x80 && !needsEscape(*p))
+        ++p;
+    return p - start;
 }
 
 } // namespace
@@ -196,6 +230,11 @@ void VelJsonWriter::writeLatin1String(QByteArrayView value)
 // decimal, a double in its shortest form, even when it is whole.
 void VelJsonWriter::writeValue(const QJsonValue &value)
 {
+    writeValueHere(value);
+}
+
+void VelJsonWriter::writeValueHere(const QJsonValue &value)
+{
     switch (value.type()) {
     case QJsonValue::Bool:
         writeBool(value.toBool());
@@ -210,10 +249,10 @@ void VelJsonWriter::writeValue(const QJsonValue &value)
         writeString(value.toString());
         break;
     case QJsonValue::Array:
-        writeArray(value.toArray());
+        writeArrayHere(value.toArray());
         break;
     case QJsonValue::Object:
-        writeObject(value.toObject());
+        writeObjectHere(value.toObject());
         break;
     case QJsonValue::Null:
     case QJsonValue::Undefined:
@@ -224,19 +263,29 @@ void VelJsonWriter::writeValue(const QJsonValue &value)
 
 void VelJsonWriter::writeObject(const QJsonObject &object)
 {
+    writeObjectHere(object);
+}
+
+void VelJsonWriter::writeObjectHere(const QJsonObject &object)
+{
     beginObject();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         key(it.key());
-        writeValue(it.value());
+        writeValueHere(it.value());
     }
     endObject();
 }
 
 void VelJsonWriter::writeArray(const QJsonArray &array)
 {
+    writeArrayHere(array);
+}
+
+void VelJsonWriter::writeArrayHere(const QJsonArray &array)
+{
     beginArray();
     for (const QJsonValue &item : array)
-        writeValue(item);
+        writeValueHere(item);
     endArray();
 }
 
@@ -251,6 +300,13 @@ void VelJsonWriter::appendEscaped(QStringView text)
     const char16_t *p = text.utf16();
     const char16_t *const stop = p + text.size();
     while (p < stop) {
+        const qsizetype plain = plainAsciiRun(p, stop);
+        for (qsizetype i = 0; i < plain; ++i)
+            out[i] = char(p[i]);
+        out += plain;
+        p += plain;
+        if (p == stop)
+            break;
         const char16_t c = *p++;
         if (c < 0x80) {
             if (needsEscape(c))

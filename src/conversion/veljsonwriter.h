@@ -98,11 +98,15 @@ public:
     void writeArray(const QJsonArray &array);
 
 private:
-    void separate();
-    char *grow(qsizetype count);
-    void append(const char *text, qsizetype count);
-    void appendEscaped(QStringView text);
-    void appendEscaped(QByteArrayView utf8);
+    // Hidden, so that the writer's own calls are direct and can be inlined.
+    Q_DECL_HIDDEN void separate();
+    Q_DECL_HIDDEN char *grow(qsizetype count);
+    Q_DECL_HIDDEN void append(const char *text, qsizetype count);
+    Q_DECL_HIDDEN void appendEscaped(QStringView text);
+    Q_DECL_HIDDEN void appendEscaped(QByteArrayView utf8);
+    Q_DECL_HIDDEN void writeValueHere(const QJsonValue &value);
+    Q_DECL_HIDDEN void writeObjectHere(const QJsonObject &object);
+    Q_DECL_HIDDEN void writeArrayHere(const QJsonArray &array);
 
     QByteArray buffer;
     qsizetype size = 0;

@@ -131,17 +131,6 @@ void ObjectWriter::storedAt(QLatin1StringView key, bool write)
     }
 }
 
-// A key that the object does not find under itself is not the key it is
-// stored and ordered by.
-bool ObjectWriter::keepsOrder(const QJsonObject &others)
-{
-    for (auto it = others.constBegin(); it != others.constEnd(); ++it) {
-        if (others.constFind(it.key()) != it)
-            return false;
-    }
-    return true;
-}
-
 void ObjectWriter::finish()
 {
     storedBefore(QLatin1StringView());

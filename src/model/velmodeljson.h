@@ -658,15 +658,6 @@ public:
     /*! Writes the remaining stored members and ends the object. */
     void finish();
 
-    /*!
-        Returns \c true when the keys of \a others, as QJsonObject hands
-        them out, are the keys it orders them by, so that members can be
-        merged into them. They are not when Qt's parser stored a key that
-        begins with U+FEFF: QString::fromUtf8() drops that character. A
-        model then writes the QJsonObject of toJsonObject_() instead.
-    */
-    static bool keepsOrder(const QJsonObject &others);
-
 private:
     void storedBefore(QLatin1StringView key);
     void storedAt(QLatin1StringView key, bool write);

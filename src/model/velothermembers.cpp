@@ -23,11 +23,14 @@ QJsonObject parsedMembers(QByteArrayView text)
 
 } // namespace
 
-VelOtherMembers::VelOtherMembers(const QJsonObject &object) : members(object) { }
+VelOtherMembers::VelOtherMembers(const QJsonObject &object)
+    : members(object), onlyReceived(object.isEmpty())
+{
+}
 
 // A copy takes the parsed members once they are there, else the text, which
 // a reader parsing at the same time leaves alone.
-VelOtherMembers::VelOtherMembers(const VelOtherMembers &other)
+VelOtherMembers::VelOtherMembers(const VelOtherMembers &other) : onlyReceived(other.onlyReceived)
 {
     if (other.state.loadAcquire() == Parsed) {
         members = other.members;
@@ -43,6 +46,7 @@ VelOtherMembers &VelOtherMembers::operator=(const VelOtherMembers &other)
         VelOtherMembers copy(other);
         members = copy.members;
         received = copy.received;
+        onlyReceived = copy.onlyReceived;
         state.storeRelaxed(copy.state.loadRelaxed());
     }
     return *this;
@@ -52,6 +56,7 @@ VelOtherMembers &VelOtherMembers::operator=(const QJsonObject &object)
 {
     members = object;
     received.clear();
+    onlyReceived = object.isEmpty();
     state.storeRelaxed(Parsed);
     return *this;
 }
@@ -70,6 +75,20 @@ bool VelOtherMembers::isEmpty() const
     return state.loadAcquire() == Parsed ? members.isEmpty() : received.isEmpty();
 }
 
+// A key that the object does not find under itself is not the key it is
+// stored and ordered by.
+bool VelOtherMembers::keysAsStored() const
+{
+    if (onlyReceived)
+        return true;
+    const QJsonObject &all = object();
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        if (all.constFind(it.key()) != it)
+            return false;
+    }
+    return true;
+}
+
 void VelOtherMembers::remove(const QString &key)
 {
     parse();
@@ -79,6 +98,8 @@ void VelOtherMembers::remove(const QString &key)
 
 void VelOtherMembers::appendReceived(QByteArrayView member)
 {
+    if (member.startsWith("\"\xef\xbb\xbf"))
+        onlyReceived = false;
     if (state.loadRelaxed() == Received) {
         received += ',';
         received += member;

@@ -59,6 +59,15 @@ public:
     /*! Returns \c true when there is no member. */
     bool isEmpty() const;
 
+    /*!
+        Returns \c true when every key of object(), as QJsonObject hands it
+        out, is the key the object is ordered by. A key that Qt's parser
+        stored as UTF-8 beginning with U+FEFF is not: QString::fromUtf8()
+        drops that character. Text received from a reader never holds such
+        a key, and is not searched.
+    */
+    bool keysAsStored() const;
+
     /*! Removes the member \a key, if there is one. */
     void remove(const QString &key);
 
@@ -79,6 +88,8 @@ private:
     // reader is turning received into members.
     mutable QJsonObject members;
     QByteArray received;
+    // Whether every member came as received text.
+    bool onlyReceived = true;
     mutable QAtomicInt state = Parsed;
 };
 

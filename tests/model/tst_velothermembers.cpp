@@ -30,6 +30,8 @@ VelOtherMembers received(const QList<QByteArray> &members)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Velmora::VelOtherMembers)
+
 class tst_VelOtherMembers : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ private slots:
     void receivedTextReadsAsTheDocument_data();
     void receivedTextReadsAsTheDocument();
     void copiesAndChanges();
+    void keysAsStored_data();
+    void keysAsStored();
     void readersInSeveralThreads();
 };
 
@@ -92,6 +96,31 @@ void tst_VelOtherMembers::copiesAndChanges()
     QCOMPARE(unparsedCopy.object(), objectOf(R"({"a":1,"b":[2]})"));
     assigned = QJsonObject();
     QVERIFY(assigned.isEmpty());
+}
+
+void tst_VelOtherMembers::keysAsStored_data()
+{
+    QTest::addColumn<VelOtherMembers>("others");
+    QTest::addColumn<bool>("asStored");
+
+    QTest::newRow("received") << received({ R"("b":1)", R"("a":2)" }) << true;
+    QTest::newRow("an object") << VelOtherMembers(objectOf(R"({"b":1,"é":2})")) << true;
+    // Qt's parser keeps the U+FEFF of the key; QJsonObject::key() drops it.
+    QTest::newRow("an object with a key from U+FEFF") << VelOtherMembers(objectOf("{\"\xef\xbb\xbf"
+                                                                                  "b\":1,\"a\":2}"))
+                                                      << false;
+    QTest::newRow("received with a key from U+FEFF") << received({ R"("a":1)", "\"\xef\xbb\xbf"
+                                                                               "b\":2" })
+                                                     << false;
+    QTest::newRow("nothing") << VelOtherMembers() << true;
+}
+
+void tst_VelOtherMembers::keysAsStored()
+{
+    QFETCH(VelOtherMembers, others);
+    QFETCH(bool, asStored);
+
+    QCOMPARE(others.keysAsStored(), asStored);
 }
 
 // Readers in several threads at once all see the parsed members; one of them
