@@ -13,7 +13,7 @@
 //
 //   bench_generatedoperation --benchmark_repetitions=15
 
-#include <petapi.h>
+#include <Petstore/petapi.h>
 
 #include <Velmora/velapicall.h>
 #include <Velmora/velserverconfiguration.h>

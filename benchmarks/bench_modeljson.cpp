@@ -32,7 +32,7 @@
 
 #include <Velmora/velmodeljson.h>
 
-#include <tracker.h>
+#include <Tracker/tracker.h>
 
 #include "processmemory.h"
 #include "trackerpayload.h"

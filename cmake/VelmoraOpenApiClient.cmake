@@ -1,5 +1,7 @@
 # velmora_add_openapi_client(<target> DOCUMENT <file> [NAMESPACE <name>]
-#                            [OUTPUT_DIRECTORY <dir>] [STATIC|SHARED])
+#                            [OUTPUT_DIRECTORY <dir>] [STATIC|SHARED]
+#                            [INCLUDE_TAGS <tag>...] [EXCLUDE_TAGS <tag>...]
+#                            [INCLUDE_OPERATIONS <operation>...])
 #
 # Generates the client of an OpenAPI description with velmora-generate at
 # build time and defines the library <target> from it, linked to
@@ -11,19 +13,36 @@
 #                   info.title of the description).
 # OUTPUT_DIRECTORY  where the generated files go, relative to the current
 #                   binary folder unless absolute (default: <target>).
-#                   This folder is the include folder: a header of the
-#                   client is included by its name, as "petapi.h", and
-#                   "<namespace>.h" includes every model and API class.
+#                   This folder is the include folder. The headers and
+#                   sources go into the folder of the namespace within it
+#                   (Petstore/, Acme/Petstore/ for Acme::Petstore), and a
+#                   header is included by that path, as
+#                   <Petstore/petapi.h>; <Petstore/petstore.h> (the last
+#                   part of the namespace in lower case) includes every
+#                   model and API class.
 # STATIC, SHARED    the kind of library (default: as BUILD_SHARED_LIBS says).
+# INCLUDE_TAGS, EXCLUDE_TAGS, INCLUDE_OPERATIONS
+#                   generate only some operations, and only the models they
+#                   use: the operations named (by operationId or as
+#                   "METHOD /path"), and those that carry one of the
+#                   included tags (any, when no tag and no operation is
+#                   included) and none of the excluded ones. A name that
+#                   matches nothing fails the generation.
 #
-# The generator runs again when the description or any file it references
-# changes (it writes a dependency file of what it read) or when the
-# generator itself changes, and not otherwise; files whose content stays the
-# same keep their timestamps, so only what changed is compiled again.
+# Every build leaves the client as the description says: the generator runs
+# again when the description, any file it references (it writes a
+# dependency file of what it read), the options above or the generator
+# itself change, and not otherwise. Every file it wrote is declared to the
+# build tool, so that whatever includes a generated file is compiled again
+# in the same build when the file changes; files whose content stays the
+# same keep their timestamps, so only what changed is compiled again. A
+# description with errors fails the build with FILE:LINE:COLUMN: error:
+# lines and leaves the generated files as they were.
 # The generated sources are compiled in 4 to 32 translation units, one per
 # 128 KiB of the description (VELMORA_OPENAPI_CLIENT_UNITS overrides it).
 function(velmora_add_openapi_client target)
-    cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY" "" ${ARGN})
+    cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY"
+        "INCLUDE_TAGS;EXCLUDE_TAGS;INCLUDE_OPERATIONS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
             "velmora_add_openapi_client: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -40,6 +59,12 @@ function(velmora_add_openapi_client target)
             "velmora_add_openapi_client(${target}): the generator Velmora::velmora-generate "
             "is not available")
     endif()
+    foreach(filter IN ITEMS INCLUDE_TAGS EXCLUDE_TAGS INCLUDE_OPERATIONS)
+        if(${filter} IN_LIST arg_KEYWORDS_MISSING_VALUES)
+            message(FATAL_ERROR
+                "velmora_add_openapi_client(${target}): ${filter} needs at least one name")
+        endif()
+    endforeach()
 
     get_filename_component(document "${arg_DOCUMENT}" ABSOLUTE
         BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -64,23 +89,46 @@ function(velmora_add_openapi_client target)
     if(VELMORA_OPENAPI_CLIENT_UNITS)
         set(units ${VELMORA_OPENAPI_CLIENT_UNITS})
     endif()
-    set(namespace_arguments)
-    if(arg_NAMESPACE)
-        set(namespace_arguments --namespace ${arg_NAMESPACE})
-    endif()
 
     set(stamp "${out}/.velmora-generate-stamp")
+    set(options --output ${out} --units ${units} --depfile ${stamp}.d)
+    if(arg_NAMESPACE)
+        list(APPEND options --namespace ${arg_NAMESPACE})
+    endif()
+    foreach(tag IN LISTS arg_INCLUDE_TAGS)
+        list(APPEND options --include-tags ${tag})
+    endforeach()
+    foreach(tag IN LISTS arg_EXCLUDE_TAGS)
+        list(APPEND options --exclude-tags ${tag})
+    endforeach()
+    foreach(operation IN LISTS arg_INCLUDE_OPERATIONS)
+        list(APPEND options --include-operations ${operation})
+    endforeach()
+
     set(unit_files)
     foreach(i RANGE 1 ${units})
         list(APPEND unit_files "${out}/velmora_unit_${i}.cpp")
     endforeach()
     file(MAKE_DIRECTORY "${out}")
+    # Make tools compare times, not commands: the options are a file the
+    # generation depends on, rewritten only when they change.
+    set(options_file "${out}/.velmora-generate-options")
+    _velmora_write_if_changed("${options_file}" "${options}")
+    _velmora_declared_files(generated_files "${out}" "${document}" ${options})
+    if(generated_files)
+        list(REMOVE_ITEM generated_files ${unit_files})
+    endif()
+    # The stamp is the one output; the generated files are byproducts, so
+    # that a file the generator leaves as it was keeps its time and what
+    # includes it is not compiled again.
     add_custom_command(
-        OUTPUT ${stamp} ${unit_files}
-        COMMAND Velmora::velmora-generate --output ${out} --units ${units}
-                --depfile ${stamp}.d ${namespace_arguments} ${document}
+        OUTPUT ${stamp}
+        BYPRODUCTS ${unit_files} ${generated_files}
+        COMMAND Velmora::velmora-generate ${options} ${document}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS ${document} $<TARGET_FILE:Velmora::velmora-generate>
+        COMMAND ${CMAKE_COMMAND} -DVELMORA_GENERATED_FOLDER=${out}
+                -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+        DEPENDS ${document} ${options_file} $<TARGET_FILE:Velmora::velmora-generate>
         DEPFILE ${stamp}.d
         COMMENT "Generating the OpenAPI client ${target} from ${arg_DOCUMENT}"
         VERBATIM)
@@ -91,7 +139,7 @@ function(velmora_add_openapi_client target)
     elseif(arg_SHARED)
         set(type SHARED)
     endif()
-    add_library(${target} ${type} ${unit_files})
+    add_library(${target} ${type} ${unit_files} ${stamp})
     target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${out}>")
     target_link_libraries(${target} PUBLIC Velmora::Velmora)
     target_compile_features(${target} PUBLIC cxx_std_17)
@@ -103,3 +151,99 @@ function(velmora_add_openapi_client target)
         VISIBILITY_INLINES_HIDDEN OFF
         POSITION_INDEPENDENT_CODE ON)
 endfunction()
+
+# Writes the items of a list into file, one per line, unless it holds them
+# already: its time changes only with its content.
+function(_velmora_write_if_changed file items)
+    string(REPLACE ";" "\n" text "${items}\n")
+    set(old)
+    if(EXISTS "${file}")
+        file(READ "${file}" old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE "${file}" "${text}")
+    endif()
+endfunction()
+
+# The generated files of the client in <out> that the build declares, as
+# absolute paths: those the generator wrote when it last ran (from the list
+# it keeps in <out>), and those it would write now, when an installed
+# generator can be asked at configure time. They are declared as byproducts
+# of the generating command: a build tool that learned from the compiler
+# that an object depends on one of them then runs the generation first and
+# looks at the file again afterwards, where it would otherwise go by the
+# time the file had before the generator rewrote it. A file that was not
+# there before is new to every object, so the files of the last run are
+# all an exact build needs; when the generator writes a file that is not
+# declared, the generating command marks the list (see the end of this
+# file), so that CMake configures again and the next build declares it.
+function(_velmora_declared_files result out document)
+    set(names)
+    set(manifest "${out}/.velmora-generate-files")
+    if(EXISTS "${manifest}")
+        file(STRINGS "${manifest}" names)
+    endif()
+    get_target_property(imported Velmora::velmora-generate IMPORTED)
+    if(imported)
+        get_target_property(generator Velmora::velmora-generate LOCATION)
+        execute_process(COMMAND "${generator}" --list-files ${ARGN} "${document}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_QUIET)
+        # A description with errors lists nothing here; the build reports them.
+        if(status EQUAL 0)
+            string(REGEX MATCHALL "[^\n]+" listed "${listing}")
+            list(APPEND names ${listed})
+        endif()
+    endif()
+    set(declared)
+    foreach(name IN LISTS names)
+        _velmora_is_generated_name(usable "${name}")
+        if(usable)
+            list(APPEND declared "${name}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES declared)
+    list(SORT declared)
+    set(declared_list "${out}/.velmora-generate-declared")
+    _velmora_write_if_changed("${declared_list}" "${declared}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${declared_list}")
+    list(TRANSFORM declared PREPEND "${out}/")
+    set(${result} ${declared} PARENT_SCOPE)
+endfunction()
+
+# Whether a line of the generator's list names a file the build may
+# declare: a relative path below the output folder (the list is data, never
+# a command or a path elsewhere).
+function(_velmora_is_generated_name result name)
+    if(name MATCHES "^[A-Za-z0-9_.+-]+(/[A-Za-z0-9_.+-]+)*$"
+       AND NOT name MATCHES "(^|/)\\.\\.?(/|$)")
+        set(${result} TRUE PARENT_SCOPE)
+    else()
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Script mode, run by the generating command after the generator: when the
+# files it wrote are not those the build declares (it added one, or it no
+# longer writes one, which a build tool would try to make again and again),
+# touches the declared list, on which the configuration depends, so that
+# the next build configures again and declares what is there.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND VELMORA_GENERATED_FOLDER)
+    cmake_policy(VERSION 3.21)
+    set(declared_list "${VELMORA_GENERATED_FOLDER}/.velmora-generate-declared")
+    set(declared)
+    if(EXISTS "${declared_list}")
+        file(STRINGS "${declared_list}" declared)
+    endif()
+    file(STRINGS "${VELMORA_GENERATED_FOLDER}/.velmora-generate-files" names)
+    set(written)
+    foreach(name IN LISTS names)
+        _velmora_is_generated_name(usable "${name}")
+        if(usable)
+            list(APPEND written "${name}")
+        endif()
+    endforeach()
+    list(SORT written)
+    if(NOT written STREQUAL declared)
+        file(TOUCH "${declared_list}")
+    endif()
+endif()

@@ -6,6 +6,7 @@
 #include "../resolving/documentset.h"
 #include "../resolving/openapiversion.h"
 #include "../writing/apiwriter.h"
+#include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
 
 #include <QtCore/qfileinfo.h>
@@ -48,13 +49,30 @@ void resolveAllReferences(DocumentSet &documents, const NodeRef &at,
     }
 }
 
-QString namespaceFromTitle(const NodeRef &root)
+QString namespaceFromTitle(DocumentSet &documents)
 {
-    const SourceNode *info = root.node->member(QStringLiteral("info"));
-    const QString title
-            = info && info->isMapping() ? info->stringMember(QStringLiteral("title")) : QString();
-    const QString name = typeIdentifier(title);
-    return name == QLatin1String("Schema") ? QStringLiteral("Api") : name;
+    const NodeRef title
+            = documents.root().member(QStringLiteral("info")).member(QStringLiteral("title"));
+    const QString name = typeIdentifier(!title.isNull() && title.node->isString() ? title.node->text
+                                                                                  : QString());
+    if (name == QLatin1String("Schema"))
+        return QStringLiteral("Api");
+    if (const QString conflict = namespaceFolderConflict(name); !conflict.isEmpty()) {
+        documents.warning(title, QStringLiteral("the namespace %1 from the title is not used: %2; "
+                                                "the classes go into namespace Api (set another "
+                                                "with --namespace)")
+                                         .arg(name, conflict));
+        return QStringLiteral("Api");
+    }
+    return name;
+}
+
+// Where a problem of the operation filter is reported: the paths, which
+// hold the operations it names.
+NodeRef filterSite(const NodeRef &root)
+{
+    const NodeRef paths = root.member(QStringLiteral("paths"));
+    return paths.isNull() ? root : paths;
 }
 
 } // namespace
@@ -87,15 +105,22 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     QSet<const SourceNode *> visited;
     resolveAllReferences(documents, documents.root(), visited);
 
-    const QString cppNamespace = options.cppNamespace.isEmpty()
-                                         ? namespaceFromTitle(documents.root())
-                                         : options.cppNamespace;
+    const QString cppNamespace
+            = options.cppNamespace.isEmpty() ? namespaceFromTitle(documents) : options.cppNamespace;
     ModelPlanner planner(documents, *version, cppNamespace);
     planner.planComponents();
     OperationPlanner operations(documents, planner);
     operations.planOperations();
-    const ModelPlan plan = planner.finish();
-    const ApiPlan apis = operations.finish(plan);
+    ModelPlan plan = planner.finish();
+    ApiPlan apis = operations.finish(plan);
+    OperationFilter filter = options.filter;
+    const QStringList filterProblems = filter.apply(apis, plan);
+    for (const QString &problem : filterProblems)
+        documents.error(filterSite(documents.root()), problem);
+    // What the client leaves out needs no warning.
+    diagnostics.removeWarnings([&](const Diagnostic &message) {
+        return filter.concernsOnlyDropped(message.file, message.pointer);
+    });
     if (options.inputs)
         *options.inputs = documents.readFiles();
     if (diagnostics.hasErrors())

@@ -1,6 +1,8 @@
 #ifndef VELMORA_GENERATOR_GENERATION_H
 #define VELMORA_GENERATOR_GENERATION_H
 
+#include "../planning/operationfilter.h"
+
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
 #include <QtCore/qstring.h>
@@ -24,6 +26,8 @@ struct GenerationOptions
     QStringList *inputs = nullptr;
     // Whether references to other files are read.
     bool followFiles = true;
+    // The operations to generate, and with them the models they use.
+    OperationFilter filter;
 };
 
 // The stages of a run, from the document to the generated files: reading,

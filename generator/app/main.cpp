@@ -4,6 +4,7 @@
 #include "generation.h"
 
 #include "../reading/diagnostics.h"
+#include "../writing/includelayout.h"
 #include "../writing/outputdirectory.h"
 
 #include <QtCore/qcommandlineparser.h>
@@ -71,7 +72,29 @@ int main(int argc, char *argv[])
             QStringLiteral("Writes the files the description was read from into <file>, a "
                            "Make-style dependency file whose target is <file> without .d."),
             QStringLiteral("file"));
-    parser.addOptions({ help, version, output, cppNamespace, check, units, depfile });
+    const QCommandLineOption listFiles(
+            QStringLiteral("list-files"),
+            QStringLiteral("Prints the names of the files a generation with the same options "
+                           "would write, one per line and relative to the output folder, and "
+                           "writes nothing."));
+    const QCommandLineOption includeTags(
+            QStringLiteral("include-tags"),
+            QStringLiteral("Generates only the operations that carry tag <tag> (repeat the "
+                           "option for more tags), and the models they use."),
+            QStringLiteral("tag"));
+    const QCommandLineOption excludeTags(
+            QStringLiteral("exclude-tags"),
+            QStringLiteral("Leaves out the operations that carry tag <tag> (repeat the option "
+                           "for more tags), unless --include-operations names them."),
+            QStringLiteral("tag"));
+    const QCommandLineOption includeOperations(
+            QStringLiteral("include-operations"),
+            QStringLiteral("Generates operation <operation>, an operationId or a method and "
+                           "path such as 'GET /pets/{id}' (repeat the option for more), and "
+                           "the models it uses; with --include-tags, the operations of both."),
+            QStringLiteral("operation"));
+    parser.addOptions({ help, version, output, cppNamespace, check, units, depfile, listFiles,
+                        includeTags, excludeTags, includeOperations });
     parser.addPositionalArgument(QStringLiteral("document"),
                                  QStringLiteral("The OpenAPI description."));
 
@@ -102,6 +125,9 @@ int main(int argc, char *argv[])
         if (!ok || unitCount < 1 || unitCount > 1000)
             return usageError(QStringLiteral("--units takes a number from 1 to 1000"));
     }
+    options.filter.includeTags = parser.values(includeTags);
+    options.filter.excludeTags = parser.values(excludeTags);
+    options.filter.includeOperations = parser.values(includeOperations);
     QStringList inputs;
     options.inputs = &inputs;
     if (parser.isSet(output))
@@ -111,6 +137,11 @@ int main(int argc, char *argv[])
         if (!isValidNamespace(options.cppNamespace))
             return usageError(QStringLiteral("'%1' is not a usable C++ namespace name")
                                       .arg(options.cppNamespace));
+        // The namespace names the folder of the generated headers.
+        if (const QString conflict = namespaceFolderConflict(options.cppNamespace);
+            !conflict.isEmpty())
+            return usageError(QStringLiteral("the namespace '%1' cannot be used: %2")
+                                      .arg(options.cppNamespace, conflict));
     }
 
     Diagnostics diagnostics;
@@ -124,6 +155,11 @@ int main(int argc, char *argv[])
     QMap<QString, QByteArray> written = *files;
     if (unitCount > 0)
         addBuildUnits(written, unitCount);
+    if (parser.isSet(listFiles)) {
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            print(stdout, it.key());
+        return Success;
+    }
     OutputDirectory directory(options.outputDirectory);
     if (!directory.write(written)) {
         print(stderr, QStringLiteral("velmora-generate: error: %1").arg(directory.errorText()));

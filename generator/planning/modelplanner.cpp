@@ -157,9 +157,9 @@ bool Constraints::isEmpty() const
 
 QString umbrellaBaseName(const QString &cppNamespace)
 {
-    QString name = cppNamespace.toLower();
-    name.replace(QLatin1String("::"), QLatin1String("_"));
-    return name;
+    // The header lives in the folder of the namespace, which its last part
+    // names.
+    return cppNamespace.section(QLatin1String("::"), -1).toLower();
 }
 
 namespace {

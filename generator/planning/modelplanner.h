@@ -68,8 +68,8 @@ private:
     QHash<const SourceNode *, NodeRef> schemaOfClass;
 };
 
-// The base name of the umbrella header of a namespace (Pet::Store gives
-// pet_store).
+// The base name of the umbrella header of a namespace, which lives in the
+// namespace's folder (Pet::Store gives store, in Pet/Store).
 QString umbrellaBaseName(const QString &cppNamespace);
 
 // Appends the models that type holds (itself, or its elements) to into,

@@ -97,11 +97,14 @@ struct ResponsePlan
 // "Security Scheme Object").
 struct SecuritySchemePlan
 {
-    enum class Kind { ApiKeyHeader, ApiKeyQuery, ApiKeyCookie, Basic, Bearer };
+    // In the order of VelSecurityScheme::Kind.
+    enum class Kind { ApiKeyHeader, ApiKeyQuery, ApiKeyCookie, Basic, Bearer, Http, MutualTls };
 
     QString name; // the scheme's name under components/securitySchemes
     Kind kind = Kind::Bearer;
-    QString parameterName; // apiKey: the header, query or cookie name
+    // apiKey: the header, query or cookie name; http other than basic and
+    // bearer: the authentication scheme as the description writes it.
+    QString parameterName;
 };
 
 struct OperationPlan
@@ -111,6 +114,7 @@ struct OperationPlan
     QString path;
     QString identifier; // lower camel case: the method name
     QString origin; // file and JSON pointer
+    QStringList tags; // every tag, in the order of the description
     QString summary;
     QString description;
     bool deprecated = false;
@@ -135,6 +139,10 @@ struct OperationPlan
     // them apply); an empty alternative is the optional {}; no alternatives
     // at all: the operation is sent without credentials.
     std::vector<QList<int>> security;
+    // The description declares no security at all (no schemes, no
+    // requirements): the operation applies the API object's default
+    // security (VelSecurityScheme::applyDefaultSecurity()).
+    bool defaultSecurity = false;
 
     // Index into ApiPlan::serverLists.
     int servers = 0;

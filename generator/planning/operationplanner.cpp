@@ -28,6 +28,60 @@ bool flag(const NodeRef &at, const char *key, bool fallback)
     return value && value->kind == SourceNode::Kind::Boolean ? value->boolean() : fallback;
 }
 
+// RFC 9110, "Tokens": the form of header names and authentication scheme
+// names.
+bool isHttpToken(const QString &name)
+{
+    static const QString punctuation = QStringLiteral("!#$%&'*+-.^_`|~");
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || punctuation.contains(c);
+    });
+}
+
+// An apiKey scheme: where the key goes, under which name; the reason it
+// cannot be applied, or nothing.
+QString planApiKeyScheme(const NodeRef &scheme, SecuritySchemePlan &plan)
+{
+    plan.parameterName = text(scheme, "name");
+    const QString in = text(scheme, "in");
+    if (in == QLatin1String("header"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
+    else if (in == QLatin1String("query"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
+    else if (in == QLatin1String("cookie"))
+        plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
+    else
+        return QStringLiteral("sends its key in '%1'").arg(in);
+    if (plan.parameterName.isEmpty())
+        return QStringLiteral("has no name for its key");
+    if (plan.kind == SecuritySchemePlan::Kind::ApiKeyHeader && !isHttpToken(plan.parameterName))
+        return QStringLiteral("names the header '%1', which is not a valid HTTP header name")
+                .arg(plan.parameterName);
+    return QString();
+}
+
+// An http scheme: basic, bearer, or any other scheme name, sent as it is
+// written; the reason it cannot be applied, or nothing.
+QString planHttpScheme(const NodeRef &scheme, SecuritySchemePlan &plan)
+{
+    const QString httpScheme = text(scheme, "scheme");
+    if (httpScheme.compare(QLatin1String("basic"), Qt::CaseInsensitive) == 0) {
+        plan.kind = SecuritySchemePlan::Kind::Basic;
+    } else if (httpScheme.compare(QLatin1String("bearer"), Qt::CaseInsensitive) == 0) {
+        plan.kind = SecuritySchemePlan::Kind::Bearer;
+    } else if (isHttpToken(httpScheme)) {
+        plan.kind = SecuritySchemePlan::Kind::Http;
+        plan.parameterName = httpScheme;
+    } else if (httpScheme.isEmpty()) {
+        return QStringLiteral("has no HTTP authentication scheme");
+    } else {
+        return QStringLiteral("uses the HTTP scheme '%1', which is not a valid authentication "
+                              "scheme name")
+                .arg(httpScheme);
+    }
+    return QString();
+}
+
 // The kind of a media type, for bodies and responses.
 enum class MediaKind { Json, Form, Multipart, Text, Binary };
 
@@ -167,6 +221,14 @@ bool isApiMemberName(const QString &identifier)
         QStringLiteral("username"),
         QStringLiteral("setPassword"),
         QStringLiteral("password"),
+        QStringLiteral("setHttpCredential"),
+        QStringLiteral("httpCredential"),
+        QStringLiteral("setDefaultSecurity"),
+        QStringLiteral("defaultSecurity"),
+        QStringLiteral("setCrossOriginRedirectCredentialsEnabled"),
+        QStringLiteral("crossOriginRedirectCredentialsEnabled"),
+        QStringLiteral("setMaxDecodedSize"),
+        QStringLiteral("maxDecodedSize"),
         QStringLiteral("setTimeOut"),
         QStringLiteral("setSslConfiguration"),
         QStringLiteral("sslConfiguration"),
@@ -265,6 +327,7 @@ void OperationPlanner::planOperations()
         if (!item.isNull() && item.node->isMapping())
             planPathItem(member.first, item);
     }
+    reportUnusableSchemes();
 }
 
 void OperationPlanner::planPathItem(const QString &path, const NodeRef &item)
@@ -304,6 +367,13 @@ void OperationPlanner::planOperation(const QString &path, const QString &method,
     if (const SourceNode *tags = operation.node->member(QStringLiteral("tags"));
         tags && tags->isSequence() && !tags->items.empty() && tags->items.front()->isString())
         pending.tag = tags->items.front()->text;
+    if (const SourceNode *tags = operation.node->member(QStringLiteral("tags"));
+        tags && tags->isSequence()) {
+        for (const auto &tag : tags->items) {
+            if (tag->isString())
+                plan.tags.append(tag->text);
+        }
+    }
 
     planParameters(item, operation, plan);
     planBody(operation, plan);
@@ -632,55 +702,66 @@ int OperationPlanner::schemeIndex(const QString &name, const NodeRef &site)
 {
     if (const auto found = schemeIndexes.constFind(name); found != schemeIndexes.constEnd())
         return found.value();
-    if (unsupportedSchemes.contains(name))
+    if (unusableIndexes.contains(name))
         return -1;
     const NodeRef scheme = documents.resolve(documents.root()
                                                      .member(QStringLiteral("components"))
                                                      .member(QStringLiteral("securitySchemes"))
                                                      .member(name));
-    const auto unsupported = [&](const QString &why) {
-        documents.warning(scheme.isNull() ? site : scheme,
-                          QStringLiteral("security scheme '%1' %2; requirements that name it are "
-                                         "left out")
-                                  .arg(name, why));
-        unsupportedSchemes.insert(name);
+    QString reason;
+    std::optional<SecuritySchemePlan> plan = planScheme(name, scheme, reason);
+    if (!plan) {
+        unusableIndexes.insert(name, unusableSchemes.size());
+        unusableSchemes.push_back({ scheme.isNull() ? site : scheme,
+                                    QStringLiteral("security scheme '%1' %2").arg(name, reason),
+                                    {},
+                                    {} });
         return -1;
-    };
-    if (scheme.isNull() || !scheme.node->isMapping())
-        return unsupported(QStringLiteral("is not under components/securitySchemes"));
+    }
+    const int index = int(schemes.size());
+    schemes.push_back(*plan);
+    schemeIndexes.insert(name, index);
+    return index;
+}
+
+// OpenAPI Specification, "Security Scheme Object": the type says where the
+// credential goes; an http scheme other than basic and bearer sends it
+// after its own scheme name ("Authorization: <scheme> <credential>"), as
+// RFC 9110 "Authentication Scheme" has every scheme do.
+std::optional<SecuritySchemePlan> OperationPlanner::planScheme(const QString &name,
+                                                               const NodeRef &scheme,
+                                                               QString &reason) const
+{
+    if (scheme.isNull() || !scheme.node->isMapping()) {
+        reason = QStringLiteral("is not under components/securitySchemes");
+        return std::nullopt;
+    }
     SecuritySchemePlan plan;
     plan.name = name;
     const QString type = text(scheme, "type");
-    if (type == QLatin1String("apiKey")) {
-        plan.parameterName = text(scheme, "name");
-        const QString in = text(scheme, "in");
-        if (in == QLatin1String("header"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyHeader;
-        else if (in == QLatin1String("query"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyQuery;
-        else if (in == QLatin1String("cookie"))
-            plan.kind = SecuritySchemePlan::Kind::ApiKeyCookie;
-        else
-            return unsupported(QStringLiteral("sends its key in '%1'").arg(in));
-        if (plan.parameterName.isEmpty())
-            return unsupported(QStringLiteral("has no name for its key"));
-    } else if (type == QLatin1String("http")) {
-        const QString httpScheme = text(scheme, "scheme").toLower();
-        if (httpScheme == QLatin1String("basic"))
-            plan.kind = SecuritySchemePlan::Kind::Basic;
-        else if (httpScheme == QLatin1String("bearer"))
-            plan.kind = SecuritySchemePlan::Kind::Bearer;
-        else
-            return unsupported(QStringLiteral("uses the HTTP scheme '%1'").arg(httpScheme));
-    } else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect")) {
+    if (type == QLatin1String("apiKey"))
+        reason = planApiKeyScheme(scheme, plan);
+    else if (type == QLatin1String("http"))
+        reason = planHttpScheme(scheme, plan);
+    else if (type == QLatin1String("oauth2") || type == QLatin1String("openIdConnect"))
         plan.kind = SecuritySchemePlan::Kind::Bearer;
-    } else {
-        return unsupported(QStringLiteral("has the type '%1'").arg(type));
-    }
-    const int index = int(schemes.size());
-    schemes.push_back(plan);
-    schemeIndexes.insert(name, index);
-    return index;
+    else if (type == QLatin1String("mutualTLS"))
+        plan.kind = SecuritySchemePlan::Kind::MutualTls;
+    else
+        reason = QStringLiteral("has the type '%1'").arg(type);
+    if (!reason.isEmpty())
+        return std::nullopt;
+    return plan;
+}
+
+bool OperationPlanner::declaresSecurity() const
+{
+    const NodeRef schemes = documents.root()
+                                    .member(QStringLiteral("components"))
+                                    .member(QStringLiteral("securitySchemes"));
+    const bool hasSchemes
+            = !schemes.isNull() && schemes.node->isMapping() && !schemes.node->members.empty();
+    return hasSchemes || !documents.root().member(QStringLiteral("security")).isNull();
 }
 
 void OperationPlanner::planSecurity(const NodeRef &operation, OperationPlan &plan)
@@ -688,23 +769,70 @@ void OperationPlanner::planSecurity(const NodeRef &operation, OperationPlan &pla
     NodeRef requirements = operation.member(QStringLiteral("security"));
     if (requirements.isNull())
         requirements = documents.root().member(QStringLiteral("security"));
-    if (requirements.isNull() || !requirements.node->isSequence())
+    if (requirements.isNull()) {
+        plan.defaultSecurity = !declaresSecurity();
         return;
+    }
+    if (!requirements.node->isSequence())
+        return;
+    QSet<size_t> unusable;
+    bool anyAlternative = false;
     for (size_t i = 0; i < requirements.node->items.size(); ++i) {
         const NodeRef requirement = requirements.item(i);
         if (!requirement.node->isMapping())
             continue;
+        anyAlternative = true;
         QList<int> alternative;
         bool usable = true;
         for (const auto &member : requirement.node->members) {
             const int index = schemeIndex(member.first, requirement.member(member.first));
-            if (index < 0)
-                usable = false;
-            else
+            if (index >= 0) {
                 alternative.append(index);
+                continue;
+            }
+            usable = false;
+            unusable.insert(unusableIndexes.value(member.first));
         }
         if (usable)
             plan.security.push_back(alternative);
+    }
+    for (size_t index : std::as_const(unusable)) {
+        UnusableScheme &scheme = unusableSchemes[index];
+        scheme.operations.append(plan.key);
+        if (anyAlternative && plan.security.empty())
+            scheme.withoutCredentials.append(plan.key);
+    }
+}
+
+// One warning per scheme, once every operation is planned, naming the
+// operations that lose credentials by it.
+void OperationPlanner::reportUnusableSchemes()
+{
+    const auto names = [](const QStringList &operations) {
+        constexpr qsizetype shown = 8;
+        QString list = operations.mid(0, shown).join(QStringLiteral(", "));
+        if (operations.size() > shown)
+            list += QStringLiteral(" and %1 more").arg(operations.size() - shown);
+        return list;
+    };
+    for (const UnusableScheme &scheme : unusableSchemes) {
+        if (scheme.operations.isEmpty())
+            continue;
+        QString message
+                = scheme.reason
+                  + QStringLiteral("; the security requirements that name it are left "
+                                   "out of %1 %2: %3")
+                            .arg(scheme.operations.size())
+                            .arg(scheme.operations.size() == 1 ? QStringLiteral("operation")
+                                                               : QStringLiteral("operations"),
+                                 names(scheme.operations));
+        if (!scheme.withoutCredentials.isEmpty()) {
+            message += QStringLiteral("; %1 %2 no credentials at all")
+                               .arg(names(scheme.withoutCredentials),
+                                    scheme.withoutCredentials.size() == 1 ? QStringLiteral("sends")
+                                                                          : QStringLiteral("send"));
+        }
+        documents.warning(scheme.site, message);
     }
 }
 

@@ -8,6 +8,9 @@
 
 #include <QtCore/qhash.h>
 #include <QtCore/qmap.h>
+#include <QtCore/qstringlist.h>
+
+#include <optional>
 
 namespace Velmora::Generator {
 
@@ -60,8 +63,22 @@ private:
     void planResponses(const NodeRef &operation, OperationPlan &plan);
     void planResponseHeaders(const NodeRef &response, OperationPlan &plan, UniqueNames &names);
     ResponsePlan planResponse(const QString &status, const NodeRef &response, const QString &hint);
+    // A security scheme that cannot be applied, and the operations whose
+    // requirements lose an alternative for it.
+    struct UnusableScheme
+    {
+        NodeRef site;
+        QString reason;
+        QStringList operations;
+        QStringList withoutCredentials; // left with no requirement at all
+    };
+
     void planSecurity(const NodeRef &operation, OperationPlan &plan);
     int schemeIndex(const QString &name, const NodeRef &site);
+    std::optional<SecuritySchemePlan> planScheme(const QString &name, const NodeRef &scheme,
+                                                 QString &reason) const;
+    bool declaresSecurity() const;
+    void reportUnusableSchemes();
     int planServers(const NodeRef &item, const NodeRef &operation);
     ServerPlan planServer(const NodeRef &server);
 
@@ -70,7 +87,8 @@ private:
     std::vector<PendingOperation> operations;
     std::vector<SecuritySchemePlan> schemes;
     QHash<QString, int> schemeIndexes;
-    QSet<QString> unsupportedSchemes;
+    std::vector<UnusableScheme> unusableSchemes;
+    QHash<QString, size_t> unusableIndexes;
     std::vector<std::vector<ServerPlan>> serverLists;
     QHash<QString, int> serverListIndexes;
     UniqueNames keys;

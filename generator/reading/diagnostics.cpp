@@ -28,6 +28,13 @@ void Diagnostics::warning(const QString &file, SourcePosition position, const QS
     add(Diagnostic::Severity::Warning, file, position, pointer, text);
 }
 
+void Diagnostics::removeWarnings(const std::function<bool(const Diagnostic &)> &test)
+{
+    list.removeIf([&](const Diagnostic &message) {
+        return message.severity == Diagnostic::Severity::Warning && test(message);
+    });
+}
+
 void Diagnostics::add(Diagnostic::Severity severity, const QString &file, SourcePosition position,
                       const QString &pointer, const QString &text)
 {

@@ -5,6 +5,8 @@
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
+#include <functional>
+
 namespace Velmora::Generator {
 
 // Where a node of a document starts: 1-based line and column.
@@ -38,6 +40,9 @@ public:
                const QString &text);
     void warning(const QString &file, SourcePosition position, const QString &pointer,
                  const QString &text);
+
+    // Drops the warnings for which test is true; errors always stay.
+    void removeWarnings(const std::function<bool(const Diagnostic &)> &test);
 
     bool hasErrors() const { return errorCount > 0; }
     const QList<Diagnostic> &messages() const { return list; }

@@ -2,6 +2,7 @@
 
 #include "cppliterals.h"
 #include "cpptypes.h"
+#include "includelayout.h"
 #include "modelwriter.h"
 
 #include "../planning/identifiers.h"
@@ -22,6 +23,43 @@ bool hasHeaderParameter(const OperationPlan &operation)
     return std::any_of(
             operation.parameters.begin(), operation.parameters.end(),
             [](const ParameterPlan &p) { return p.location == ParameterPlan::Location::Header; });
+}
+
+// What the class comment says about credentials.
+QString credentialsProse(const ApiClassPlan &api)
+{
+    const auto undeclared
+            = [](const OperationPlan &operation) { return operation.defaultSecurity; };
+    QString prose;
+    if (std::any_of(api.operations.begin(), api.operations.end(), undeclared)) {
+        prose = QStringLiteral("The description declares no security. Every operation that "
+                               "does not say otherwise sends the credentials of the schemes set "
+                               "with setDefaultSecurity() or, without them, the bearer token of "
+                               "setBearerToken() as an Authorization header, else HTTP basic "
+                               "from setUsername() and setPassword().");
+    } else {
+        prose = QStringLiteral("Credentials come from setApiKey() (under the name of the "
+                               "security scheme), setHttpCredential() (HTTP schemes other than "
+                               "basic and bearer, under the name of the security scheme), "
+                               "setBearerToken() (bearer, OAuth 2 and OpenID Connect), "
+                               "setUsername() with setPassword() (basic) and the local "
+                               "certificate of setSslConfiguration() (mutual TLS). An operation "
+                               "applies the first alternative of its security requirements "
+                               "whose credentials are all set, and nothing when none is.");
+    }
+    return prose
+           + QStringLiteral(" A credential that cannot be sent in a header fails the call with "
+                            "VelApiCall::Failure::InvalidRequest. Credentials are never logged, "
+                            "every VelApiCall hides them, and a redirect to another origin goes "
+                            "on without them.\n\n");
+}
+
+// Whether the operation can refuse to send a call: a header parameter or a
+// credential that is not a valid header value.
+bool mayRefuseHeaders(const OperationPlan &operation)
+{
+    return hasHeaderParameter(operation) || !operation.security.empty()
+           || operation.defaultSecurity;
 }
 
 // True when no line of code passes the column limit.
@@ -130,15 +168,18 @@ ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString
 QMap<QString, QByteArray> ApiWriter::files() const
 {
     QMap<QString, QByteArray> files;
+    const auto insert = [&](const QString &name, const QString &text) {
+        files.insert(generatedPath(models.cppNamespace, name), text.toUtf8());
+    };
     for (const ApiClassPlan &api : plan.classes) {
-        files.insert(api.fileBaseName + QStringLiteral(".h"), header(api).toUtf8());
-        files.insert(classHeaderName(api), classHeader(api).toUtf8());
+        insert(api.fileBaseName + QStringLiteral(".h"), header(api));
+        insert(classHeaderName(api), classHeader(api));
         for (int part = 1; part <= partCount(api); ++part) {
             const QString name = part == 1 ? api.fileBaseName + QStringLiteral(".cpp")
                                            : api.fileBaseName + QStringLiteral("_%1.cpp").arg(part);
-            files.insert(name, source(api, part).toUtf8());
+            insert(name, source(api, part));
             if (!operationsWithParameters(api, part).empty())
-                files.insert(parametersHeaderName(api, part), parametersHeader(api, part).toUtf8());
+                insert(parametersHeaderName(api, part), parametersHeader(api, part));
         }
     }
     return files;
@@ -207,7 +248,8 @@ QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
 {
     QByteArray includes;
     for (const ApiClassPlan &api : plan.classes)
-        includes += "#include \"" + api.fileBaseName.toUtf8() + ".h\"\n";
+        includes += includeLine(models.cppNamespace, api.fileBaseName + QStringLiteral(".h"))
+                            .toUtf8();
     const qsizetype end = umbrella.lastIndexOf("\n#endif");
     if (end < 0 || includes.isEmpty())
         return umbrella + includes;
@@ -559,7 +601,7 @@ QString ApiWriter::includeLines(const QStringList &first, const QList<int> &used
     std::sort(names.begin(), names.end());
     QString out;
     for (const QString &name : first + names)
-        out += QStringLiteral("#include \"%1\"\n").arg(name);
+        out += includeLine(models.cppNamespace, name);
     return out;
 }
 
@@ -656,15 +698,11 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
             "each callback whose context is another object runs once, queued, with "
             "VelApiCall::Failure::ApiObjectDestroyed; callbacks whose context is this object are "
             "released without running.\n\n"
-            "Credentials come from setApiKey() (under the name of the security scheme), "
-            "setBearerToken() (bearer, OAuth 2 and OpenID Connect) and setUsername() with "
-            "setPassword() (basic). An operation applies the first alternative of its security "
-            "requirements whose credentials are all set, and nothing when none is; credentials "
-            "are never logged.\n\n"
             "A server whose URL the description gives relative to itself (or no server at all) "
             "has the variable origin: set it to the scheme, host and port the description is "
             "served from, for example with setServerVariableForAll(\"origin\", "
             "\"https://api.example.com\").");
+    prose.insert(prose.indexOf(QStringLiteral("A server whose URL")), credentialsProse(api));
     out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
     out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
     for (const OperationPlan &operation : api.operations) {
@@ -814,7 +852,7 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         }
     }
     out += QStringLiteral("    QString query;\n    QHttpHeaders headers;\n");
-    if (hasHeaderParameter(operation))
+    if (mayRefuseHeaders(operation))
         out += QStringLiteral("    QString headerError;\n");
     if (!operation.success.mediaTypes.isEmpty())
         out += wrappedCall(
@@ -889,10 +927,13 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                 schemes.append(u'&' + schemeVariable(className, index));
             alternatives.append(bracedList(schemes));
         }
+        // A credential that cannot be sent stops the call, as a header
+        // parameter does.
         const QString head = QStringLiteral("Velmora::VelSecurityScheme::applySecurity");
         QString call = wrappedCall(QStringLiteral("    "), head,
                                    { QStringLiteral("*this"), bracedList(alternatives),
-                                     QStringLiteral("query"), QStringLiteral("headers") },
+                                     QStringLiteral("query"), QStringLiteral("headers"),
+                                     QStringLiteral("headerError") },
                                    QStringLiteral(";"));
         if (!fitsColumnLimit(call)) {
             // The alternatives wrapped on lines of their own.
@@ -901,9 +942,18 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
                    + QStringLiteral("*this,\n")
                    + wrappedList(inner, QString(), QStringLiteral("{ "), QStringLiteral(" }"),
                                  alternatives, QStringLiteral(","))
-                   + nl + inner + QStringLiteral("query, headers);");
+                   + nl + inner + QStringLiteral("query, headers, headerError);");
         }
         out += call + nl;
+    } else if (operation.defaultSecurity) {
+        // The description declares no security: what the caller set for
+        // every call.
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("Velmora::VelSecurityScheme::applyDefaultSecurity"),
+                           { QStringLiteral("*this"), QStringLiteral("query"),
+                             QStringLiteral("headers"), QStringLiteral("headerError") },
+                           QStringLiteral(";"))
+               + nl;
     }
     return out;
 }
@@ -1100,7 +1150,7 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     out += parameterCode(prefix, operation);
     const QString key = stringLiteral(operation.key);
     const QString result = resultType(operation);
-    if (hasHeaderParameter(operation)) {
+    if (mayRefuseHeaders(operation)) {
         // A header value the network stack refuses fails the call unsent.
         const QString reject = result.isEmpty()
                                        ? QStringLiteral("rejectWithHandler")
@@ -1194,7 +1244,8 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
         for (int index : std::as_const(sortedSchemes)) {
             const SecuritySchemePlan &scheme = plan.schemes[size_t(index)];
             static const char *const kinds[]
-                    = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic", "Bearer" };
+                    = { "ApiKeyHeader", "ApiKeyQuery", "ApiKeyCookie", "Basic",
+                        "Bearer",       "Http",        "MutualTls" };
             out += QStringLiteral("// Security scheme %1.\n").arg(escapedCommentText(scheme.name));
             out += wrappedList(QString(),
                                QStringLiteral("const Velmora::VelSecurityScheme ")
@@ -1248,7 +1299,8 @@ void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, cons
                  const QString &sourceName)
 {
     const ApiWriter writer(models, plan, sourceName);
-    const QString umbrella = umbrellaFileName(models.cppNamespace);
+    const QString umbrella
+            = generatedPath(models.cppNamespace, umbrellaFileName(models.cppNamespace));
     if (files.contains(umbrella))
         files[umbrella] = writer.addToUmbrella(files.value(umbrella));
     files.insert(writer.files());

@@ -13,7 +13,8 @@
 
 namespace Velmora::Generator {
 
-// The files of the API classes, by file name relative to the output folder,
+// The files of the API classes, by path relative to the output folder (in
+// the namespace's folder, see includelayout.h),
 // per class (one tag's operations on VelBaseApi): the header users include
 // (petapi.h), which includes the class (petapi_class.h, with the models and
 // parameter structures declared ahead), the parameter structures of each

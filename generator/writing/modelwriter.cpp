@@ -2,6 +2,7 @@
 
 #include "cppliterals.h"
 #include "cpptypes.h"
+#include "includelayout.h"
 
 #include "../planning/identifiers.h"
 #include "../planning/modelplanner.h"
@@ -179,13 +180,16 @@ ModelWriter::ModelWriter(const ModelPlan &plan, const QString &sourceName)
 QMap<QString, QByteArray> ModelWriter::files() const
 {
     QMap<QString, QByteArray> files;
-    files.insert(umbrellaFileName(plan.cppNamespace), umbrellaHeader().toUtf8());
+    files.insert(generatedPath(plan.cppNamespace, umbrellaFileName(plan.cppNamespace)),
+                 umbrellaHeader().toUtf8());
     QString source;
     int inSource = 0, sourceNumber = 0;
     const auto flush = [&] {
         if (inSource == 0)
             return;
-        files.insert(QStringLiteral("models_%1.cpp").arg(++sourceNumber), source.toUtf8());
+        files.insert(generatedPath(plan.cppNamespace,
+                                   QStringLiteral("models_%1.cpp").arg(++sourceNumber)),
+                     source.toUtf8());
         source.clear();
         inSource = 0;
     };
@@ -238,7 +242,8 @@ QString ModelWriter::memberType(const TypeRef &type, bool boxed) const
 
 QString ModelWriter::headerFile(int index) const
 {
-    return plan.classes[size_t(index)].fileBaseName + QStringLiteral(".h");
+    return generatedPath(plan.cppNamespace,
+                         plan.classes[size_t(index)].fileBaseName + QStringLiteral(".h"));
 }
 
 QString ModelWriter::banner(const ClassPlan &c) const
@@ -252,7 +257,8 @@ QString ModelWriter::fileComment(const ClassPlan &c) const
 {
     const QString what = c.kind == ClassPlan::Kind::Alias ? QStringLiteral("The type %1::%2")
                                                           : QStringLiteral("The class %1::%2");
-    return QStringLiteral("/*!\n    \\file %1.h\n").arg(c.fileBaseName)
+    return QStringLiteral("/*!\n    \\file %1\n")
+                   .arg(generatedPath(plan.cppNamespace, c.fileBaseName + QStringLiteral(".h")))
            + docComment(what.arg(plan.cppNamespace, c.name)
                                 + QStringLiteral(", generated from the schema %1 of %2.")
                                           .arg(c.origin, sourceName),
@@ -266,7 +272,7 @@ QString ModelWriter::includesFor(int index) const
     QString out;
     for (int dependency : c.dependencies) {
         if (plan.classes[size_t(dependency)].component != c.component)
-            out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
+            out += QStringLiteral("#include <%1>\n").arg(headerFile(dependency));
     }
     bool boxed = false;
     for (const PropertyPlan &property : c.properties)
@@ -431,7 +437,7 @@ QString ModelWriter::headerStart(int index) const
     const ClassPlan &c = plan.classes[size_t(index)];
     return banner(c)
            + QStringLiteral("#ifndef %1\n#define %1\n\n")
-                     .arg(includeGuard(plan.cppNamespace, headerFile(index)))
+                     .arg(includeGuard(plan.cppNamespace, headerFile(index).section(u'/', -1)))
            + fileComment(c) + includesFor(index)
            + QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
 }
@@ -439,7 +445,8 @@ QString ModelWriter::headerStart(int index) const
 QString ModelWriter::headerEnd(int index) const
 {
     return QStringLiteral("} // namespace %1\n\n#endif // %2\n")
-            .arg(plan.cppNamespace, includeGuard(plan.cppNamespace, headerFile(index)));
+            .arg(plan.cppNamespace,
+                 includeGuard(plan.cppNamespace, headerFile(index).section(u'/', -1)));
 }
 
 QString ModelWriter::objectHeader(int index) const
@@ -538,9 +545,9 @@ QString ModelWriter::objectHeader(int index) const
 QString ModelWriter::objectSource(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
-    QString out = QStringLiteral("#include \"%1\"\n").arg(headerFile(index));
+    QString out = QStringLiteral("#include <%1>\n").arg(headerFile(index));
     for (int dependency : sameComponentDependencies(index))
-        out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
+        out += QStringLiteral("#include <%1>\n").arg(headerFile(dependency));
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     const QString &n = c.name;
     for (const PropertyPlan &p : c.properties) {
@@ -782,7 +789,7 @@ QString ModelWriter::enumSource(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
     const QString &n = c.name;
-    QString out = QStringLiteral("#include \"%1\"\n\nnamespace %2 {\n\n")
+    QString out = QStringLiteral("#include <%1>\n\nnamespace %2 {\n\n")
                           .arg(headerFile(index), plan.cppNamespace);
     const auto matches = [&](const EnumValuePlan &value) {
         return c.integerEnum ? QStringLiteral("m_json_.isDouble() && m_json_.toDouble() == %1")
@@ -951,9 +958,9 @@ QString ModelWriter::unionSource(int index) const
     const ClassPlan &c = plan.classes[size_t(index)];
     const bool oneOf = c.kind == ClassPlan::Kind::OneOf;
     const QString &n = c.name;
-    QString out = QStringLiteral("#include \"%1\"\n").arg(headerFile(index));
+    QString out = QStringLiteral("#include <%1>\n").arg(headerFile(index));
     for (int dependency : sameComponentDependencies(index))
-        out += QStringLiteral("#include \"%1\"\n").arg(headerFile(dependency));
+        out += QStringLiteral("#include <%1>\n").arg(headerFile(dependency));
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     const QStringList kindNames = kindEnumerators(c);
 
@@ -1133,13 +1140,14 @@ QString ModelWriter::umbrellaHeader() const
                           .arg(escapedCommentText(sourceName), plan.cppNamespace);
     out += QStringLiteral("#ifndef %1\n#define %1\n\n").arg(g);
     out += QStringLiteral("/*!\n    \\file %1\n    Includes every model of namespace %2.\n*/\n\n")
-                   .arg(umbrellaFileName(plan.cppNamespace), plan.cppNamespace);
+                   .arg(generatedPath(plan.cppNamespace, umbrellaFileName(plan.cppNamespace)),
+                        plan.cppNamespace);
     out += QStringLiteral("/*!\n    \\namespace %1\n").arg(plan.cppNamespace)
            + docComment(QStringLiteral("The classes generated from %1.").arg(sourceName), QString())
                      .mid(4)
            + nl;
     for (int i = 0; i < int(plan.classes.size()); ++i)
-        out += QStringLiteral("#include \"%1\"\n").arg(headerFile(i));
+        out += QStringLiteral("#include <%1>\n").arg(headerFile(i));
     out += QStringLiteral("\n#endif // %1\n").arg(g);
     return out;
 }

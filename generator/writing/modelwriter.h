@@ -11,7 +11,8 @@
 
 namespace Velmora::Generator {
 
-// The files of a model plan, by file name relative to the output folder:
+// The files of a model plan, by path relative to the output folder (in the
+// namespace's folder, see includelayout.h):
 // one header per class (an object on VelObject, an enum on VelEnum, a
 // oneOf/anyOf union, or an alias), the sources of the classes grouped into
 // a few translation units, and an umbrella header that includes every
@@ -64,8 +65,8 @@ private:
     QString sourceName;
 };
 
-// The file name of the umbrella header of a namespace (Pet::Store gives
-// pet_store.h).
+// The file name of the umbrella header of a namespace, in the namespace's
+// folder (Pet::Store gives store.h, in Pet/Store).
 QString umbrellaFileName(const QString &cppNamespace);
 
 } // namespace Velmora::Generator

@@ -5,6 +5,7 @@
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qstringlist.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Velmora::Generator {
@@ -19,6 +20,18 @@ bool sameContent(const QString &path, const QByteArray &content)
     return file.readAll() == content;
 }
 
+// A path an earlier run may have written: relative, with "/" between
+// folders, never reaching out of the output folder.
+bool isGeneratedPath(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'\\') || name.contains(u':'))
+        return false;
+    const QStringList parts = name.split(u'/');
+    return std::none_of(parts.begin(), parts.end(), [](const QString &part) {
+        return part.isEmpty() || part == QLatin1String("..") || part == QLatin1String(".");
+    });
+}
+
 QStringList previousFiles(const QDir &directory)
 {
     QFile manifest(directory.filePath(QLatin1String(OutputDirectory::manifestName)));
@@ -28,12 +41,39 @@ QStringList previousFiles(const QDir &directory)
     const QList<QByteArray> lines = manifest.readAll().split('\n');
     for (const QByteArray &line : lines) {
         const QString name = QString::fromUtf8(line.trimmed());
-        // Only plain names written by an earlier run: never a path elsewhere.
-        if (!name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
-            && name != QLatin1String("..") && name != QLatin1String("."))
+        if (isGeneratedPath(name))
             names.append(name);
     }
     return names;
+}
+
+// Creates the folders of the files that go into subfolders, remembering
+// those it made.
+bool makeFolders(const QDir &directory, const QMap<QString, QByteArray> &files,
+                 QStringList &created)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QStringList parts = it.key().split(u'/');
+        parts.removeLast();
+        QString folder;
+        for (const QString &part : std::as_const(parts)) {
+            folder += folder.isEmpty() ? part : u'/' + part;
+            if (directory.exists(folder))
+                continue;
+            if (!directory.mkdir(folder))
+                return false;
+            created.prepend(folder);
+        }
+    }
+    return true;
+}
+
+// Removes the subfolders of name that are empty, the deepest first.
+void removeEmptyFolders(const QDir &directory, const QString &name)
+{
+    QString folder = name.section(u'/', 0, -2);
+    while (!folder.isEmpty() && directory.rmdir(folder))
+        folder = folder.section(u'/', 0, -2);
 }
 
 } // namespace
@@ -52,12 +92,19 @@ bool OutputDirectory::write(const QMap<QString, QByteArray> &files)
         manifest += it.key().toUtf8() + '\n';
     all.insert(QLatin1String(manifestName), manifest);
 
-    // Stage every changed file under a temporary name.
-    QStringList staged;
+    // Stage every changed file under a temporary name, beside its place.
+    QStringList staged, createdFolders;
     const auto discard = [&] {
         for (const QString &name : std::as_const(staged))
             QFile::remove(directory.filePath(name + QStringLiteral(".velmora-new")));
+        for (const QString &folder : std::as_const(createdFolders))
+            directory.rmdir(folder);
     };
+    if (!makeFolders(directory, files, createdFolders)) {
+        error = QStringLiteral("cannot create the folders of the generated files in %1").arg(path);
+        discard();
+        return false;
+    }
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         if (sameContent(directory.filePath(it.key()), it.value()))
             continue;
@@ -89,8 +136,8 @@ bool OutputDirectory::write(const QMap<QString, QByteArray> &files)
         }
     }
     for (const QString &name : previous) {
-        if (!all.contains(name))
-            QFile::remove(directory.filePath(name));
+        if (!all.contains(name) && QFile::remove(directory.filePath(name)))
+            removeEmptyFolders(directory, name);
     }
     return true;
 }

@@ -10,8 +10,10 @@ namespace Velmora::Generator {
 // file is first written beside its place under a temporary name, and only
 // when all of them are written are they renamed into place. A file whose
 // content did not change is not touched, so it keeps its timestamp and
-// builds stay incremental. Files that an earlier run generated and this one
-// does not are removed; the list of generated files is kept in the folder.
+// builds stay incremental. Files may lie in subfolders (their names are
+// paths with "/"), which are created as needed. Files that an earlier run
+// generated and this one does not are removed, and so are the subfolders
+// that this leaves empty; the list of generated files is kept in the folder.
 class OutputDirectory
 {
 public:

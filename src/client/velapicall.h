@@ -33,10 +33,15 @@ class VelApiCallPrivate;
     recorded when the request is sent. Credentials never appear in it: the
     value of an Authorization or Proxy-Authorization header keeps its scheme
     word ("Bearer", "Basic") and has every other character replaced by "*",
-    and every occurrence of an API key, the bearer token or the password that
-    the API object holds is replaced the same way in the other headers and
-    in the query and user information of the URL. The lengths stay, the
-    values do not.
+    and every occurrence of an API key, HTTP credential, the bearer token,
+    the password or the base64 of user name and password that the API
+    object held is replaced by as many "*" as the credential has characters
+    in the other headers, in the query and user information of the URL, in
+    networkErrorString() (Qt's error text names the URL) and in
+    failureReason(), in each form the credential went out in: as typed,
+    Latin-1 in a header, percent-encoded in the query or a cookie, and as
+    Qt writes such a URL in a text. The lengths stay, the values do not. The
+    response side holds what the server sent, unchanged.
 
     The response side holds the network error as the call reports it (a
     transfer timeout always as QNetworkReply::TimeoutError, whatever Qt
@@ -127,7 +132,8 @@ public:
 
     /*!
         The URL the request went to, with credentials in its query or user
-        information redacted.
+        information redacted. After a redirect it is still the URL of the
+        first request.
     */
     QUrl url() const;
 
@@ -157,7 +163,8 @@ public:
     QNetworkReply::NetworkError networkError() const;
 
     /*!
-        The text of networkError(); empty when there was none.
+        The text of networkError(), with credentials redacted; empty when
+        there was none.
     */
     QString networkErrorString() const;
 

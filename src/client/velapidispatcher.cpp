@@ -2,6 +2,8 @@
 
 #include "velbaseapi_p.h"
 #include "velpendingcalls_p.h"
+#include "velredirectguard_p.h"
+#include "velsecrets_p.h"
 
 #include <Velmora/velbaseapi.h>
 #include <Velmora/velhttprequestinput.h>
@@ -15,8 +17,6 @@
 #include <QtNetwork/qrestaccessmanager.h>
 #include <QtNetwork/qrestreply.h>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -26,102 +26,26 @@ namespace {
 
 using PendingCall = VelPendingCalls::PendingCall;
 
-// The credentials the API object holds, longest first, so that a secret
-// containing another one is hidden whole.
-QByteArrayList secretsOf(const VelBaseApiPrivate &d)
-{
-    QByteArrayList secrets;
-    for (const QString &key : d.apiKeys)
-        secrets.append(key.toUtf8());
-    secrets.append(d.bearerToken.toUtf8());
-    secrets.append(d.password.toUtf8());
-    secrets.removeAll(QByteArray());
-    std::sort(secrets.begin(), secrets.end(),
-              [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
-    return secrets;
-}
-
-QByteArray hidden(qsizetype size)
-{
-    return QByteArray(size, '*');
-}
-
-// Returns true when text held a secret, which is then hidden.
-bool hideSecrets(QByteArray &text, const QByteArrayList &secrets)
-{
-    bool found = false;
-    for (const QByteArray &secret : secrets) {
-        if (text.contains(secret)) {
-            text.replace(secret, hidden(secret.size()));
-            found = true;
-        }
-    }
-    return found;
-}
-
-// "Bearer tok-9" becomes "Bearer *****": the scheme says which credential
-// was sent, the rest is the credential.
-QByteArray withoutCredential(QByteArrayView value)
-{
-    const qsizetype space = value.indexOf(' ');
-    const qsizetype start = space < 0 ? 0 : space + 1;
-    return value.first(start).toByteArray() + hidden(value.size() - start);
-}
-
-bool carriesCredential(QLatin1StringView name)
-{
-    return name.compare("authorization"_L1, Qt::CaseInsensitive) == 0
-           || name.compare("proxy-authorization"_L1, Qt::CaseInsensitive) == 0;
-}
-
-QHttpHeaders redactedHeaders(QHttpHeaders headers, const QByteArrayList &secrets)
-{
-    for (qsizetype i = 0; i < headers.size(); ++i) {
-        // The name is copied: replacing the entry may reallocate what a view
-        // of it points into.
-        if (carriesCredential(headers.nameAt(i))) {
-            const QByteArray name(headers.nameAt(i).data(), headers.nameAt(i).size());
-            headers.replace(i, QLatin1StringView(name), withoutCredential(headers.valueAt(i)));
-            continue;
-        }
-        if (secrets.isEmpty())
-            continue;
-        QByteArray value = headers.valueAt(i).toByteArray();
-        if (hideSecrets(value, secrets)) {
-            const QByteArray name(headers.nameAt(i).data(), headers.nameAt(i).size());
-            headers.replace(i, QLatin1StringView(name), value);
-        }
-    }
-    return headers;
-}
-
-QUrl redactedUrl(QUrl url, const QByteArrayList &secrets)
-{
-    if (!url.password().isEmpty())
-        url.setPassword(QString::fromLatin1(hidden(url.password().size())));
-    if (secrets.isEmpty() || !url.hasQuery())
-        return url;
-    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
-    for (const QByteArray &secret : secrets) {
-        const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(secret));
-        query.replace(encoded, hidden(secret.size()));
-        query.replace(secret, hidden(secret.size()));
-    }
-    url.setQuery(QString::fromLatin1(query));
-    return url;
-}
-
 // What was sent, as the callback may see it.
-VelApiCall requestRecord(const VelBaseApiPrivate &d, const QString &operation,
-                         const QString &method, const QNetworkRequest &request)
+VelApiCall requestRecord(const VelSecrets &secrets, const QString &operation, const QString &method,
+                         const QNetworkRequest &request)
 {
-    const QByteArrayList secrets = secretsOf(d);
     VelApiCall call;
     call.setOperation(operation);
     call.setMethod(method);
-    call.setUrl(redactedUrl(request.url(), secrets));
-    call.setRequestHeaders(redactedHeaders(request.headers(), secrets));
+    call.setUrl(secrets.hiddenIn(request.url()));
+    call.setRequestHeaders(secrets.hiddenIn(request.headers()));
     return call;
+}
+
+// The texts Qt and the parser wrote about the response: Qt's error string of
+// a reply names its URL, query credentials included.
+void hideSecrets(VelApiCall &call, const VelSecrets &secrets)
+{
+    if (secrets.isEmpty())
+        return;
+    call.setNetworkError(call.networkError(), secrets.hiddenIn(call.networkErrorString()));
+    call.setFailure(call.failure(), secrets.hiddenIn(call.failureReason()));
 }
 
 // Qt versions that end a transfer timeout with OperationCanceledError, as
@@ -143,6 +67,14 @@ bool endedByTransferTimeout(QNetworkReply::NetworkError error, const PendingCall
 // carries the status of a response that never completed.
 void recordOutcome(VelApiCall &call, QNetworkReply &reply, const PendingCall &pending)
 {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    call.setHttpStatus(status);
+    call.setResponseHeaders(reply.headers());
+    // A redirect the dispatcher refused has its failure already; the reply
+    // was aborted for it.
+    if (!call.isSuccess())
+        return;
+
     QNetworkReply::NetworkError error = reply.error();
     QString errorString = error == QNetworkReply::NoError ? QString() : reply.errorString();
     const bool timedOut = endedByTransferTimeout(error, pending);
@@ -150,10 +82,7 @@ void recordOutcome(VelApiCall &call, QNetworkReply &reply, const PendingCall &pe
         error = QNetworkReply::TimeoutError;
         errorString = u"Operation timed out"_s;
     }
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     call.setNetworkError(error, errorString);
-    call.setHttpStatus(status);
-    call.setResponseHeaders(reply.headers());
 
     const QString &operation = call.operation();
     if (timedOut) {
@@ -225,7 +154,8 @@ void streamSuccessfulBody(VelBaseApi *api, QNetworkReply *reply)
 }
 
 // Nothing touches the API object after the callback: the callback may
-// delete it.
+// delete it. The reply the caller holds, when the call went on in another
+// after a redirect, goes with the call.
 void finishCall(VelBaseApi *api, QNetworkReply *reply)
 {
     std::optional<PendingCall> pending = VelBaseApiPrivate::get(api)->pendingCalls.take(reply);
@@ -235,8 +165,12 @@ void finishCall(VelBaseApi *api, QNetworkReply *reply)
     VelApiCall call = std::move(pending->call);
     recordOutcome(call, *reply, *pending);
     readResponse(*api, reply, call, pending->options);
+    hideSecrets(call, pending->secrets);
+    const QPointer<QNetworkReply> handle = pending->handle;
     pending.reset();
     VelPendingCalls::deliver(caller, call);
+    if (handle)
+        handle->deleteLater();
 }
 
 // A reply deleted before it finished (by its caller, or with a replaced
@@ -277,12 +211,19 @@ VelBaseApi::VelCallerInfo callerOf(VelBaseApi *api, const QObject *context,
     return caller;
 }
 
+void redirectCall(VelBaseApi *api, QNetworkReply *reply, const QUrl &target);
+
 void watchReply(VelBaseApi *api, QNetworkReply *reply, PendingCall &pending)
 {
     pending.connections[0] = QObject::connect(reply, &QNetworkReply::finished, api,
                                               [api, reply] { finishCall(api, reply); });
     pending.connections[1] = QObject::connect(reply, &QObject::destroyed, api,
                                               [api, reply] { abandonCall(api, reply); });
+    if (pending.redirects) {
+        pending.connections[5] = QObject::connect(
+                reply, &QNetworkReply::redirected, api,
+                [api, reply](const QUrl &target) { redirectCall(api, reply, target); });
+    }
     if (pending.options.testFlag(VelApiDispatcher::ReceivesFiles)) {
         pending.connections[4]
                 = QObject::connect(reply, &QNetworkReply::metaDataChanged, api,
@@ -302,6 +243,92 @@ void watchReply(VelBaseApi *api, QNetworkReply *reply, PendingCall &pending)
             = QObject::connect(reply, &QNetworkReply::uploadProgress, api, noteActivity);
 }
 
+// The reply the caller holds stays the call's handle after the call went on
+// in next: its abort() cancels the call, deleting it abandons the call, and
+// the progress of next arrives through it.
+void watchHandle(VelBaseApi *api, QNetworkReply *handle, QNetworkReply *next, PendingCall &pending)
+{
+    const QPointer<QNetworkReply> current(next);
+    pending.connections[6] = QObject::connect(handle, &QNetworkReply::finished, api, [current] {
+        if (current)
+            current->abort();
+    });
+    pending.connections[7] = QObject::connect(handle, &QObject::destroyed, api, [api, current] {
+        if (!current)
+            return;
+        abandonCall(api, current);
+        current->abort();
+        current->deleteLater();
+    });
+    pending.connections[8] = QObject::connect(next, &QNetworkReply::downloadProgress, handle,
+                                              &QNetworkReply::downloadProgress);
+    pending.connections[9] = QObject::connect(next, &QNetworkReply::uploadProgress, handle,
+                                              &QNetworkReply::uploadProgress);
+}
+
+// A redirect to another origin: Qt is not let to follow it with the
+// credentials; a request to the target without them carries the call on.
+void carryOn(VelBaseApi *api, QNetworkReply *reply, const QUrl &target, int status)
+{
+    VelBaseApiPrivate *d = VelBaseApiPrivate::get(api);
+    std::optional<PendingCall> pending = d->pendingCalls.take(reply);
+    const VelRedirectGuard guard = *pending->redirects;
+    pending->redirects.reset();
+    pending->handle = reply;
+    QNetworkRequest request = guard.requestTo(target, status, pending->secrets);
+    QByteArray body = guard.bodyFor(status);
+    VelHttpRequestInput input(QString(), QString::fromLatin1(guard.methodFor(status)));
+    QNetworkReply *next = api->execute(input, request, body);
+    const VelBaseApi::VelCallerInfo caller = api->takeCallerInfo(reply);
+    if (!next) {
+        pending->call.setNetworkError(QNetworkReply::UnknownNetworkError,
+                                      u"The request could not be sent"_s);
+        pending->call.setFailure(
+                VelApiCall::Failure::NetworkError,
+                u"The call of %1 was redirected to another origin, and the "
+                "request there could not be sent"_s.arg(pending->call.operation()));
+        VelPendingCalls::deliverQueued(caller, pending->call);
+        reply->deleteLater();
+        return;
+    }
+    api->setCallerInfo(next, caller);
+    pending->sinceActivity.restart();
+    watchReply(api, next, *pending);
+    watchHandle(api, reply, next, *pending);
+    d->pendingCalls.insert(api, next, std::move(*pending));
+}
+
+void redirectCall(VelBaseApi *api, QNetworkReply *reply, const QUrl &target)
+{
+    PendingCall *pending = VelBaseApiPrivate::get(api)->pendingCalls.find(reply);
+    if (!pending || !pending->redirects)
+        return;
+    using Decision = VelRedirectGuard::Decision;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const Decision decision = pending->redirects->decide(target, status);
+    switch (decision) {
+    case Decision::Follow:
+        pending->redirects->noteFollowed();
+        Q_EMIT reply->redirectAllowed();
+        return;
+    case Decision::GoOnWithoutCredentials:
+        carryOn(api, reply, target, status);
+        return;
+    case Decision::RefuseLessSafe:
+    case Decision::RefuseResend:
+        break;
+    }
+    // The refusal is the call's failure; aborting the reply finishes it.
+    const bool lessSafe = decision == Decision::RefuseLessSafe;
+    pending->call.setNetworkError(
+            lessSafe ? QNetworkReply::InsecureRedirectError : QNetworkReply::ContentReSendError,
+            lessSafe ? u"Insecure redirect"_s : u"The request body cannot be sent again"_s);
+    pending->call.setFailure(
+            VelApiCall::Failure::NetworkError,
+            VelRedirectGuard::refusal(decision, pending->call.operation(), target, status));
+    reply->abort();
+}
+
 } // namespace
 
 QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString &operation,
@@ -319,14 +346,26 @@ QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString 
     QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
             input, body, api->networkRequestFactory(), api->responseCompressionEnabled(),
             api->requestCompressionEnabled());
+    VelBaseApiPrivate *d = VelBaseApiPrivate::get(api);
+    PendingCall pending;
+    pending.secrets = VelSecrets(*d);
+    const bool guarded = VelRedirectGuard::isNeededFor(
+            request, api->restAccessManager()->networkAccessManager(), pending.secrets,
+            d->crossOriginRedirectCredentialsEnabled);
+    if (guarded) {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
 
     // The reply's request is the one that goes out: the access manager adds
     // the Content-Type of a multipart body to it.
     const QString method = input.httpMethod();
+    const bool multiPart = input.hasMultiPart();
     QNetworkReply *reply = api->execute(input, request, body);
-    VelBaseApiPrivate *d = VelBaseApiPrivate::get(api);
-    PendingCall pending;
-    pending.call = requestRecord(*d, operation, method, reply ? reply->request() : request);
+    const QNetworkRequest sent = reply ? reply->request() : request;
+    pending.call = requestRecord(pending.secrets, operation, method, sent);
+    if (guarded)
+        pending.redirects.emplace(sent, method.toLatin1(), body, multiPart);
     pending.options = options;
     pending.transferTimeout = transferTimeoutOf(*api, request);
     if (!reply) {

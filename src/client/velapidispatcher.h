@@ -76,6 +76,24 @@ class VelHttpRequestInput;
     cancelled after more than nine tenths of the transfer timeout without
     any data is reported as timed out.
 
+    Redirects: a call whose request carries credentials (an Authorization
+    or Cookie header, or a credential of the API object in a header or the
+    query) follows a redirect within its origin with everything, and one to
+    another origin (scheme, host or port) in a new request without the
+    Authorization and Cookie headers and without the headers and query
+    parameters that hold a credential; the method and body stay for 307
+    and 308, otherwise a GET goes out, as Qt does it. The reply returned
+    stays the handle of the call: abort() on it or its deletion cancels the
+    call, and the progress of the new request arrives through it. A
+    redirect from https to http, and a 307 or 308 to another origin with a
+    multipart body (which cannot be read twice), are not followed: the call
+    fails with VelApiCall::Failure::NetworkError and
+    QNetworkReply::InsecureRedirectError or
+    QNetworkReply::ContentReSendError. VelBaseApi::setCrossOriginRedirectCredentialsEnabled()
+    lets every redirect keep the credentials; a redirect policy of the
+    caller's own on the access manager or the request factory decides
+    instead of this.
+
     Nothing is logged; credentials never reach the VelApiCall.
 
     \sa VelApiCall, VelBaseApi

@@ -30,6 +30,16 @@ void addCommonHeader(QNetworkRequestFactory &factory, Key key, QAnyStringView va
     factory.setCommonHeaders(headers);
 }
 
+// The value stored under key, also when it is empty; nothing when key was
+// never set.
+std::optional<QString> storedValue(const QMap<QString, QString> &values, const QString &key)
+{
+    const auto it = values.constFind(key);
+    if (it == values.cend())
+        return std::nullopt;
+    return *it;
+}
+
 } // namespace
 
 VelBaseApi::VelBaseApi(QObject *parent) : QObject(parent), d(std::make_unique<VelBaseApiPrivate>())
@@ -119,6 +129,36 @@ void VelBaseApi::setMaxDecodedSize(qint64 bytes)
     d->maxDecodedSize = bytes;
 }
 
+void VelBaseApi::setHttpCredential(const QString &schemeName, const QString &credential)
+{
+    d->httpCredentials.insert(schemeName, credential);
+}
+
+std::optional<QString> VelBaseApi::httpCredential(const QString &schemeName) const
+{
+    return storedValue(d->httpCredentials, schemeName);
+}
+
+void VelBaseApi::setDefaultSecurity(const QList<VelSecurityScheme> &schemes)
+{
+    d->defaultSecurity = schemes;
+}
+
+QList<VelSecurityScheme> VelBaseApi::defaultSecurity() const
+{
+    return d->defaultSecurity;
+}
+
+void VelBaseApi::setCrossOriginRedirectCredentialsEnabled(bool enabled)
+{
+    d->crossOriginRedirectCredentialsEnabled = enabled;
+}
+
+bool VelBaseApi::crossOriginRedirectCredentialsEnabled() const
+{
+    return d->crossOriginRedirectCredentialsEnabled;
+}
+
 QStringList VelBaseApi::operations() const
 {
     return d->operationServers.keys();
@@ -169,10 +209,7 @@ void VelBaseApi::setApiKey(const QString &apiKeyName, const QString &apiKey)
 
 std::optional<QString> VelBaseApi::apiKey(const QString &name) const
 {
-    const auto it = d->apiKeys.constFind(name);
-    if (it == d->apiKeys.cend())
-        return std::nullopt;
-    return *it;
+    return storedValue(d->apiKeys, name);
 }
 
 void VelBaseApi::setBearerToken(const QString &token)

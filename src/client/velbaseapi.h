@@ -2,6 +2,7 @@
 #define VELBASEAPI_H
 
 #include <Velmora/velmora_global.h>
+#include <Velmora/velsecurityscheme.h>
 #include <Velmora/velserverconfiguration.h>
 #include <Velmora/velservervariable.h>
 
@@ -77,10 +78,13 @@ class VelHttpRequestInput;
     });
     \endcode
 
-    Credentials are kept, never applied: the API keys, bearer token, user
-    name and password are handed back by their getters, and the generated
-    operation puts them into the headers its security scheme names. The
-    library never logs them.
+    Credentials are kept, never applied here: the API keys, HTTP
+    credentials, bearer token, user name and password are handed back by
+    their getters, and the generated operation puts them where its security
+    scheme says (VelSecurityScheme). The library never logs them; the
+    dispatcher hides them from every VelApiCall and keeps them from other
+    origins when a call is redirected
+    (setCrossOriginRedirectCredentialsEnabled()).
 
     Ownership: the object owns its private state and, as their QObject
     parent, the QNetworkAccessManager and QRestAccessManager its constructor
@@ -229,6 +233,85 @@ public:
     */
     void setMaxDecodedSize(qint64 bytes);
 
+    /*!
+        Stores \a credential for the HTTP authentication scheme of the
+        security scheme named \a schemeName, replacing an earlier one.
+
+        It is for the schemes of type http other than basic and bearer (for
+        example "scheme: OAuth"): the operations that require such a scheme
+        send "Authorization: <scheme> <credential>", the scheme word as the
+        description writes it (VelSecurityScheme::Kind::Http). The library
+        keeps the credential and hides it from every VelApiCall like the
+        other credentials.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa httpCredential(), setApiKey()
+    */
+    void setHttpCredential(const QString &schemeName, const QString &credential);
+
+    /*!
+        The credential stored for the security scheme named \a schemeName
+        with setHttpCredential(); no value when none was set.
+    */
+    std::optional<QString> httpCredential(const QString &schemeName) const;
+
+    /*!
+        Sets the schemes that the operations of a description without any
+        security (no security schemes, no requirements) apply to every call,
+        all of them together, to \a schemes. Their credentials come from
+        this object as for any scheme: setApiKey() under the scheme's name,
+        setHttpCredential(), setBearerToken(), setUsername() and
+        setPassword(). They are hidden from every VelApiCall and kept from
+        other origins on redirects like the credentials of declared schemes.
+
+        \code
+        api.setDefaultSecurity({ Velmora::VelSecurityScheme(
+                Velmora::VelSecurityScheme::Kind::ApiKeyHeader, u"key"_s, u"X-Api-Key"_s) });
+        api.setApiKey(u"key"_s, key);
+        \endcode
+
+        Without default schemes (the default) such operations send the bearer
+        token when one is set, else HTTP basic when a user name is set;
+        operations of a description that declares security apply its
+        requirements and never these.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa VelSecurityScheme::applyDefaultSecurity()
+    */
+    void setDefaultSecurity(const QList<VelSecurityScheme> &schemes);
+
+    /*!
+        The schemes set with setDefaultSecurity(); empty unless set.
+    */
+    QList<VelSecurityScheme> defaultSecurity() const;
+
+    /*!
+        Sets whether a call that is redirected to another origin (another
+        scheme, host or port) takes its credentials along, to \a enabled;
+        off by default.
+
+        When off, a redirect within the origin of the request is followed
+        with everything the request carried, and a redirect to another
+        origin is followed without the Authorization and Cookie headers,
+        without headers that hold a credential of this object (API keys in
+        headers) and without query parameters that hold one, as a browser
+        does. When on, every redirect keeps them. In either case a redirect
+        from https to http is not followed (Qt's
+        QNetworkRequest::NoLessSafeRedirectPolicy), and a redirect policy
+        the caller chose for the access manager or the request factory
+        decides instead.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa crossOriginRedirectCredentialsEnabled()
+    */
+    void setCrossOriginRedirectCredentialsEnabled(bool enabled);
+
+    /*!
+        Whether redirects to another origin keep the call's credentials;
+        false unless set.
+    */
+    bool crossOriginRedirectCredentialsEnabled() const;
+
 public Q_SLOTS:
     /*!
         The names of all operations with registered servers, in ascending
@@ -286,7 +369,8 @@ public Q_SLOTS:
 
         The library does not send it: the generated operation of a scheme
         of type apiKey reads it with apiKey() and puts it where the scheme
-        says.
+        says (a key for a header must be Latin-1 text without control
+        characters, or the call fails unsent).
     */
     void setApiKey(const QString &apiKeyName, const QString &apiKey);
     /*!
@@ -295,8 +379,10 @@ public Q_SLOTS:
     */
     std::optional<QString> apiKey(const QString &name) const;
     /*!
-        Stores the bearer token \a token for the operations of an HTTP bearer
-        scheme; the library does not send it.
+        Stores the bearer token \a token for the operations of an HTTP bearer,
+        OAuth 2.0 or OpenID Connect scheme, and for the operations of a
+        description that declares no security at all (see
+        setDefaultSecurity()); the library itself does not send it.
     */
     void setBearerToken(const QString &token);
     /*!
@@ -305,7 +391,9 @@ public Q_SLOTS:
     QString bearerToken() const;
     /*!
         Stores the user name \a username for the operations of an HTTP basic
-        scheme; the library does not send it.
+        scheme (and of a description without security when no bearer token
+        is set); the library itself does not send it. HTTP basic cannot send
+        a user name with a colon: such a call fails unsent.
     */
     void setUsername(const QString &username);
     /*!

@@ -47,6 +47,10 @@ public:
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
     qint64 maxDecodedSize = VelHttpRequestWorker::DefaultMaxDecodedSize;
+    // Credentials of HTTP schemes other than basic and bearer, by scheme name.
+    QMap<QString, QString> httpCredentials;
+    QList<VelSecurityScheme> defaultSecurity;
+    bool crossOriginRedirectCredentialsEnabled = false;
 
     // The calls sent through VelApiDispatcher that have not finished. It goes
     // with this record, at the start of the API object's destruction, while

@@ -26,6 +26,8 @@ VelPendingCalls::~VelPendingCalls()
         if (pending.caller.context != m_owner)
             deliverQueued(pending.caller, pending.call);
         it.key()->deleteLater();
+        if (pending.handle)
+            pending.handle->deleteLater();
     }
 }
 
@@ -42,7 +44,17 @@ std::optional<VelPendingCalls::PendingCall> VelPendingCalls::take(QNetworkReply 
         return std::nullopt;
     std::optional<PendingCall> pending(std::move(*it));
     m_calls.erase(it);
+    // Nothing of the reply reaches the call any more, from either of its
+    // replies.
+    for (const QMetaObject::Connection &connection : std::as_const(pending->connections))
+        QObject::disconnect(connection);
     return pending;
+}
+
+VelPendingCalls::PendingCall *VelPendingCalls::find(QNetworkReply *reply)
+{
+    const auto it = m_calls.find(reply);
+    return it == m_calls.end() ? nullptr : &*it;
 }
 
 void VelPendingCalls::noteActivity(QNetworkReply *reply)
@@ -69,7 +81,8 @@ void VelPendingCalls::deliverQueued(const VelBaseApi::VelCallerInfo &caller, con
     if (!context || !caller.slotObject)
         return;
     QMetaObject::invokeMethod(
-            context, [caller, call = VelApiCall(call)]() mutable { deliver(caller, call); }, Qt::QueuedConnection);
+            context, [caller, call = VelApiCall(call)]() mutable { deliver(caller, call); },
+            Qt::QueuedConnection);
 }
 
 } // namespace Velmora

@@ -14,9 +14,13 @@
 #include <Velmora/velapidispatcher.h>
 #include <Velmora/velbaseapi.h>
 
+#include "velredirectguard_p.h"
+#include "velsecrets_p.h"
+
 #include <QtCore/qelapsedtimer.h>
 #include <QtCore/qhash.h>
 #include <QtCore/qobject.h>
+#include <QtCore/qpointer.h>
 
 #include <array>
 #include <chrono>
@@ -43,7 +47,19 @@ public:
         VelApiDispatcher::Options options;
         std::chrono::milliseconds transferTimeout{ 0 };
         QElapsedTimer sinceActivity; // since sending, or the last data either way
-        std::array<QMetaObject::Connection, 5> connections;
+        // Of the reply: finished, destroyed, download and upload progress,
+        // meta data, redirected; of the caller's reply after a redirect to
+        // another origin: finished, destroyed, and the two progress relays.
+        std::array<QMetaObject::Connection, 10> connections;
+
+        // The credentials of the moment the call was sent: what its record
+        // hides and what a redirect to another origin leaves behind.
+        VelSecrets secrets;
+        // Set while the dispatcher decides the call's redirects itself.
+        std::optional<VelRedirectGuard> redirects;
+        // The reply the caller holds, once the call goes on in another one
+        // after a redirect to another origin.
+        QPointer<QNetworkReply> handle;
     };
 
     VelPendingCalls() = default;
@@ -51,7 +67,9 @@ public:
     Q_DISABLE_COPY_MOVE(VelPendingCalls)
 
     void insert(QObject *owner, QNetworkReply *reply, PendingCall call);
+    // Takes the call of reply out and cuts every connection it made.
     std::optional<PendingCall> take(QNetworkReply *reply);
+    PendingCall *find(QNetworkReply *reply);
     void noteActivity(QNetworkReply *reply);
 
     // Runs the handler of caller with call now, when its context lives.

@@ -6,13 +6,13 @@
 // same values, the same validity and the same undescribed members, and
 // the writer (jsonBytes()) must write what QJsonDocument writes of them.
 
-#include <compositionmodels.h>
-#include <enummodels.h>
-#include <namesoddthings.h>
-#include <objectmodels.h>
-#include <recursivemodels.h>
-#include <schemafeatures31.h>
-#include <tracker.h>
+#include <CompositionModels/compositionmodels.h>
+#include <EnumModels/enummodels.h>
+#include <NamesOddThings/namesoddthings.h>
+#include <ObjectModels/objectmodels.h>
+#include <RecursiveModels/recursivemodels.h>
+#include <SchemaFeatures31/schemafeatures31.h>
+#include <Tracker/tracker.h>
 
 #include "decodingroads.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest/QTest>
 
-#include <commentbreakers.h>
+#include <CommentBreakers/commentbreakers.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>

@@ -3,16 +3,16 @@
 #include <Velmora/velapicall.h>
 #include <Velmora/velmodeljson.h>
 
-#include <compositionmodels.h>
-#include <defaultapi.h>
-#include <enummodels.h>
-#include <jsonmodels.h>
-#include <namesoddthings.h>
-#include <objectmodels.h>
-#include <recursivemodels.h>
-#include <referencemodels.h>
-#include <schemafeatures31.h>
-#include <tracker.h>
+#include <CompositionModels/compositionmodels.h>
+#include <Tracker/defaultapi.h>
+#include <EnumModels/enummodels.h>
+#include <JsonModels/jsonmodels.h>
+#include <NamesOddThings/namesoddthings.h>
+#include <ObjectModels/objectmodels.h>
+#include <RecursiveModels/recursivemodels.h>
+#include <ReferenceModels/referencemodels.h>
+#include <SchemaFeatures31/schemafeatures31.h>
+#include <Tracker/tracker.h>
 
 #include "decodingroads.h"
 #include "testhttpserver.h"

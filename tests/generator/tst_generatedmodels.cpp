@@ -2,14 +2,14 @@
 
 #include <Velmora/velconversion.h>
 
-#include <compositionmodels.h>
-#include <enummodels.h>
-#include <jsonmodels.h>
-#include <namesoddthings.h>
-#include <objectmodels.h>
-#include <recursivemodels.h>
-#include <referencemodels.h>
-#include <schemafeatures31.h>
+#include <CompositionModels/compositionmodels.h>
+#include <EnumModels/enummodels.h>
+#include <JsonModels/jsonmodels.h>
+#include <NamesOddThings/namesoddthings.h>
+#include <ObjectModels/objectmodels.h>
+#include <RecursiveModels/recursivemodels.h>
+#include <ReferenceModels/referencemodels.h>
+#include <SchemaFeatures31/schemafeatures31.h>
 
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsondocument.h>

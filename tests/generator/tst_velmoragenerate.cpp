@@ -3,9 +3,12 @@
 #include <filecontent.h>
 
 #include <QtCore/qdir.h>
+#include <QtCore/qdiriterator.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qprocess.h>
+#include <QtCore/qregularexpression.h>
+#include <QtCore/qset.h>
 #include <QtCore/qtemporarydir.h>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +43,18 @@ QString documentsDir()
     return QStringLiteral(VELMORA_TEST_DOCUMENTS);
 }
 
-// Name, content and modification time of every file in a folder.
+// Every file in a folder and its subfolders.
+QFileInfoList filesUnder(const QString &path)
+{
+    QFileInfoList files;
+    QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.nextFileInfo());
+    return files;
+}
+
+// Path (relative to the folder), content and modification time of every
+// file in a folder and its subfolders.
 struct Snapshot
 {
     QMap<QString, QByteArray> contents;
@@ -50,10 +64,11 @@ struct Snapshot
 Snapshot snapshot(const QString &path)
 {
     Snapshot result;
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries) {
-        result.contents.insert(entry.fileName(), VelmoraTest::readFile(entry.filePath()));
-        result.times.insert(entry.fileName(), entry.lastModified());
+    const QDir folder(path);
+    for (const QFileInfo &entry : filesUnder(path)) {
+        const QString name = folder.relativeFilePath(entry.filePath());
+        result.contents.insert(name, VelmoraTest::readFile(entry.filePath()));
+        result.times.insert(name, entry.lastModified());
     }
     return result;
 }
@@ -62,7 +77,7 @@ Snapshot snapshot(const QString &path)
 // that a later rewrite shows in the times whatever their resolution.
 bool setBackAnHour(const QString &path)
 {
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
+    const QFileInfoList entries = filesUnder(path);
     for (const QFileInfo &entry : entries) {
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
@@ -75,6 +90,69 @@ bool setBackAnHour(const QString &path)
 }
 
 const QByteArray header = "openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths: {}\n";
+
+// The generated files under a folder, by path relative to it, the
+// generator's bookkeeping (its hidden files) left out.
+QMap<QString, QByteArray> generatedFiles(const QString &path)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        files.insert(QDir(path).relativeFilePath(entry.filePath()),
+                     VelmoraTest::readFile(entry.filePath()));
+    }
+    return files;
+}
+
+// The file names of the headers among files, sorted.
+QStringList headerNames(const QMap<QString, QByteArray> &files)
+{
+    QStringList names;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.key().endsWith(u".h"_s))
+            names.append(QFileInfo(it.key()).fileName());
+    }
+    names.sort();
+    return names;
+}
+
+// The generated files that a generated file includes but that are not
+// there, as "file: included"; the library's and Qt's headers aside.
+QStringList danglingIncludes(const QMap<QString, QByteArray> &files)
+{
+    QSet<QString> names;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        names.insert(QFileInfo(it.key()).fileName());
+    static const QRegularExpression include(
+            QStringLiteral("^#include "
+                           "[\"<](?!Velmora/|Qt)(?:[A-Za-z0-9_]+/)*([a-z0-9_]+\\.(?:h|cpp))[\">]"),
+            QRegularExpression::MultilineOption);
+    QStringList dangling;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QRegularExpressionMatchIterator matches
+                = include.globalMatch(QString::fromUtf8(it.value()));
+        while (matches.hasNext()) {
+            const QString included = matches.next().captured(1);
+            if (!names.contains(included))
+                dangling.append(it.key() + u": "_s + included);
+        }
+    }
+    return dangling;
+}
+
+// The errors a run reported, its warnings left out.
+QStringList errorsOf(const Run &run)
+{
+    QStringList errors = run.errorLines;
+    errors.removeIf([](const QString &line) { return !line.contains(u": error: "_s); });
+    return errors;
+}
+
+QString filtersDocument()
+{
+    return documentsDir() + u"/filters.yaml"_s;
+}
 
 } // namespace
 
@@ -93,6 +171,15 @@ private slots:
     void checkWritesNothing();
     void rewritesOnlyWhatChanged();
     void failedRunLeavesOutputAlone();
+    void namespaceFolder_data();
+    void namespaceFolder();
+    void namespaceFolderMoves();
+    void filters_data();
+    void filters();
+    void filterErrors_data();
+    void filterErrors();
+    void listFiles_data();
+    void listFiles();
 };
 
 void tst_VelmoraGenerate::badDocuments_data()
@@ -215,6 +302,52 @@ void tst_VelmoraGenerate::badDocuments_data()
                             u"warn.yaml:9:36: warning: pattern is not a valid regular "
                             "expression; it is not checked (at "
                             "#/components/schemas/A/properties/y/pattern)"_s };
+    QTest::newRow("security that cannot be applied names the operations it leaves out")
+            << u"sec.yaml"_s
+            << QByteArray("openapi: 3.1.0\ninfo: {title: x, version: \"1\"}\npaths:\n"
+                          "  /a:\n    get:\n      operationId: getA\n"
+                          "      security: [{sso: [], key: []}, {key: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "  /b:\n    get:\n      operationId: getB\n"
+                          "      security: [{sso: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "  /c:\n    get:\n      operationId: getC\n"
+                          "      security: [{spaced: []}, {badKey: []}, {ghost: []}, "
+                          "{signed: [], tls: []}]\n"
+                          "      responses: {\"204\": {description: ok}}\n"
+                          "components:\n  securitySchemes:\n"
+                          "    sso: {type: saml}\n"
+                          "    spaced: {type: http, scheme: \"my scheme\"}\n"
+                          "    badKey: {type: apiKey, in: header, name: \"X Key\"}\n"
+                          "    key: {type: apiKey, in: header, name: X-Key}\n"
+                          "    signed: {type: http, scheme: OAuth}\n"
+                          "    tls: {type: mutualTLS}\n")
+            << 0
+            << QStringList{
+                   u"sec.yaml:21:10: warning: security scheme 'sso' has the type 'saml'; the "
+                   "security requirements that name it are left out of 2 operations: getA, getB; "
+                   "getB sends no credentials at all (at #/components/securitySchemes/sso)"_s,
+                   u"sec.yaml:22:13: warning: security scheme 'spaced' uses the HTTP scheme 'my "
+                   "scheme', which is not a valid authentication scheme name; the security "
+                   "requirements that name it are left out of 1 operation: getC (at "
+                   "#/components/securitySchemes/spaced)"_s,
+                   u"sec.yaml:23:13: warning: security scheme 'badKey' names the header 'X Key', "
+                   "which is not a valid HTTP header name; the security requirements that name "
+                   "it are left out of 1 operation: getC (at "
+                   "#/components/securitySchemes/badKey)"_s,
+                   u"sec.yaml:17:54: warning: security scheme 'ghost' is not under "
+                   "components/securitySchemes; the security requirements that name it are left "
+                   "out of 1 operation: getC (at #/paths/~1c/get/security/2/ghost)"_s,
+               };
+    QTest::newRow("title naming a folder of Qt's headers")
+            << u"qt.yaml"_s
+            << QByteArray("openapi: 3.0.4\ninfo: {title: Qt Network, version: \"1\"}\n"
+                          "paths: {}\n")
+            << 0
+            << QStringList{ u"qt.yaml:2:15: warning: the namespace QtNetwork from the title is not "
+                            "used: the folder QtNetwork/ is where Qt's headers are included from; "
+                            "the classes go into namespace Api (set another with --namespace) (at "
+                            "#/info/title)"_s };
     QTest::newRow("parts a client does not use are ignored")
             << u"ignored.yaml"_s
             << header
@@ -265,6 +398,20 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("namespace that is a keyword")
             << QStringList{ u"--namespace"_s, u"Api::class"_s, u"a.yaml"_s }
             << u"velmora-generate: 'Api::class' is not a usable C++ namespace name"_s;
+    // The namespace names the folder of the headers, which must not be one
+    // that other headers are included from.
+    QTest::newRow("namespace of the library's folder")
+            << QStringList{ u"--namespace"_s, u"Velmora::Client"_s, u"a.yaml"_s }
+            << u"velmora-generate: the namespace 'Velmora::Client' cannot be used: the folder "
+               "Velmora/ holds the headers of the Velmora library"_s;
+    QTest::newRow("namespace of a Qt module's folder")
+            << QStringList{ u"--namespace"_s, u"QtNetwork"_s, u"a.yaml"_s }
+            << u"velmora-generate: the namespace 'QtNetwork' cannot be used: the folder "
+               "QtNetwork/ is where Qt's headers are included from"_s;
+    QTest::newRow("namespace of a system folder")
+            << QStringList{ u"--namespace"_s, u"sys::api"_s, u"a.yaml"_s }
+            << u"velmora-generate: the namespace 'sys::api' cannot be used: the folder sys/ is "
+               "where system headers are included from"_s;
 }
 
 void tst_VelmoraGenerate::usage()
@@ -287,6 +434,10 @@ void tst_VelmoraGenerate::helpAndVersion()
     QVERIFY(help.output.contains(u"--check"_s));
     QVERIFY(help.output.contains(u"--namespace <name>"_s));
     QVERIFY(help.output.contains(u"--output <dir>"_s));
+    QVERIFY(help.output.contains(u"--include-tags <tag>"_s));
+    QVERIFY(help.output.contains(u"--exclude-tags <tag>"_s));
+    QVERIFY(help.output.contains(u"--include-operations <operation>"_s));
+    QVERIFY(help.output.contains(u"--list-files"_s));
 
     const Run version = generate({ u"--version"_s }, QDir::tempPath());
     QCOMPARE(version.exitCode, 0);
@@ -314,13 +465,13 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     const QString out = directory.filePath(u"out"_s);
     QVERIFY(setBackAnHour(out));
     const Snapshot first = snapshot(out);
-    QVERIFY(first.contents.contains(u"pet.h"_s));
-    QVERIFY(first.contents.contains(u"strict.h"_s));
-    QVERIFY(first.contents.contains(u"objectmodels.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/pet.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/strict.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/objectmodels.h"_s));
     // What every client shares comes from the library, not from a generated header.
-    QVERIFY(!first.contents.contains(u"modelsupport.h"_s));
-    QVERIFY(!first.contents.contains(u"apisupport.h"_s));
-    QVERIFY(first.contents.contains(u"models_1.cpp"_s));
+    QVERIFY(!first.contents.contains(u"ObjectModels/modelsupport.h"_s));
+    QVERIFY(!first.contents.contains(u"ObjectModels/apisupport.h"_s));
+    QVERIFY(first.contents.contains(u"ObjectModels/models_1.cpp"_s));
 
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const Snapshot same = snapshot(out);
@@ -337,11 +488,13 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), changed));
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const Snapshot after = snapshot(out);
-    QVERIFY(!after.contents.contains(u"strict.h"_s));
-    QVERIFY(after.contents.value(u"pet.h"_s).contains("A changed pet"));
-    QVERIFY(after.times.value(u"pet.h"_s) > first.times.value(u"pet.h"_s));
-    QCOMPARE(after.times.value(u"petowner.h"_s), first.times.value(u"petowner.h"_s));
-    const QStringList leftovers = QDir(out).entryList({ u"*.velmora-new"_s }, QDir::Files);
+    QVERIFY(!after.contents.contains(u"ObjectModels/strict.h"_s));
+    QVERIFY(after.contents.value(u"ObjectModels/pet.h"_s).contains("A changed pet"));
+    QVERIFY(after.times.value(u"ObjectModels/pet.h"_s)
+            > first.times.value(u"ObjectModels/pet.h"_s));
+    QCOMPARE(after.times.value(u"ObjectModels/petowner.h"_s),
+             first.times.value(u"ObjectModels/petowner.h"_s));
+    const QStringList leftovers = after.contents.keys().filter(u".velmora-new"_s);
     QCOMPARE(leftovers, QStringList());
 }
 
@@ -365,6 +518,309 @@ void tst_VelmoraGenerate::failedRunLeavesOutputAlone()
     const Snapshot after = snapshot(directory.filePath(u"out"_s));
     QCOMPARE(after.contents, before.contents);
     QCOMPARE(after.times, before.times);
+}
+
+void tst_VelmoraGenerate::namespaceFolder_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("umbrella");
+
+    QTest::newRow("namespace from the title")
+            << QStringList() << u"TimeKeeping"_s << u"timekeeping.h"_s;
+    QTest::newRow("one part") << QStringList{ u"--namespace"_s, u"Clock"_s } << u"Clock"_s
+                              << u"clock.h"_s;
+    QTest::newRow("nested namespace")
+            << QStringList{ u"--namespace"_s, u"Acme::Clock"_s } << u"Acme/Clock"_s << u"clock.h"_s;
+    QTest::newRow("lower-case namespace")
+            << QStringList{ u"--namespace"_s, u"acme::clock"_s } << u"acme/clock"_s << u"clock.h"_s;
+}
+
+// Every header and source goes into the folder of the namespace and is
+// included by its path there, so that a schema named Time makes
+// <Folder/time.h>, which no include of <time.h> can find; the build units and
+// the list of files stay in the output folder.
+void tst_VelmoraGenerate::namespaceFolder()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, folder);
+    QFETCH(QString, umbrella);
+
+    QTemporaryDir directory;
+    QVERIFY(VelmoraTest::writeFile(
+            directory.filePath(u"api.yaml"_s),
+            "openapi: 3.0.4\ninfo: {title: Time Keeping, version: \"1\"}\npaths:\n"
+            "  /now:\n    get:\n      tags: [clock]\n      responses:\n"
+            "        \"200\":\n          description: now\n          content:\n"
+            "            application/json:\n              schema: {$ref: "
+            "'#/components/schemas/Time'}\n"
+            "components:\n  schemas:\n"
+            "    Time: {type: object, properties: {at: {$ref: '#/components/schemas/Error'}}}\n"
+            "    Error: {type: object, properties: {code: {type: integer}}}\n"));
+    const Run run = generate(
+            options + QStringList{ u"--output"_s, u"out"_s, u"--units"_s, u"2"_s, u"api.yaml"_s },
+            directory.path());
+    QCOMPARE(run.errorLines, QStringList());
+    QCOMPARE(run.exitCode, 0);
+
+    const Snapshot out = snapshot(directory.filePath(u"out"_s));
+    QStringList inFolder, elsewhere;
+    for (const QString &name : out.contents.keys())
+        (name.startsWith(folder + u'/') ? inFolder : elsewhere).append(name);
+    QCOMPARE(elsewhere, (QStringList{ u".velmora-generate-files"_s, u"velmora_unit_1.cpp"_s,
+                                      u"velmora_unit_2.cpp"_s }));
+    for (const QString &name : { u"time.h"_s, u"error.h"_s, umbrella, u"clockapi.h"_s,
+                                 u"clockapi_class.h"_s, u"clockapi.cpp"_s, u"models_1.cpp"_s })
+        QVERIFY2(inFolder.contains(folder + u'/' + name), qPrintable(name));
+
+    const auto includes = [&](const QString &file, const QString &header) {
+        return out.contents.value(file).contains(
+                QStringLiteral("#include <%1/%2>\n").arg(folder, header).toUtf8());
+    };
+    QVERIFY(includes(folder + u"/time.h"_s, u"error.h"_s));
+    QVERIFY(includes(folder + u"/models_1.cpp"_s, u"time.h"_s));
+    QVERIFY(includes(folder + u'/' + umbrella, u"clockapi.h"_s));
+    QVERIFY(includes(folder + u"/clockapi.h"_s, u"clockapi_class.h"_s));
+    QVERIFY(!out.contents.value(folder + u"/time.h"_s).contains("#include \""));
+    const QByteArray units = out.contents.value(u"velmora_unit_1.cpp"_s)
+                             + out.contents.value(u"velmora_unit_2.cpp"_s);
+    QVERIFY(units.contains(QStringLiteral("#include \"%1/clockapi.cpp\"").arg(folder).toUtf8()));
+    QVERIFY(units.contains(QStringLiteral("#include \"%1/models_1.cpp\"").arg(folder).toUtf8()));
+    QVERIFY(out.contents.value(u".velmora-generate-files"_s)
+                    .contains((folder + u"/time.h\n"_s).toUtf8()));
+}
+
+// A run with another namespace moves the files: the old folders go, with
+// every file in them, and nothing else in the output folder is touched.
+void tst_VelmoraGenerate::namespaceFolderMoves()
+{
+    QTemporaryDir directory;
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s),
+                                   VelmoraTest::readFile(documentsDir() + u"/objects.yaml"_s)));
+    QVERIFY(QDir(directory.path()).mkdir(u"out"_s));
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"out/keep.txt"_s), "mine"));
+    QCOMPARE(
+            generate({ u"--namespace"_s, u"Acme::Store"_s, u"--output"_s, u"out"_s, u"api.yaml"_s },
+                     directory.path())
+                    .exitCode,
+            0);
+    QVERIFY(QFileInfo::exists(directory.filePath(u"out/Acme/Store/pet.h"_s)));
+
+    QCOMPARE(generate({ u"--namespace"_s, u"Shop"_s, u"--output"_s, u"out"_s, u"api.yaml"_s },
+                      directory.path())
+                     .exitCode,
+             0);
+    QVERIFY(QFileInfo::exists(directory.filePath(u"out/Shop/pet.h"_s)));
+    QVERIFY(!QFileInfo::exists(directory.filePath(u"out/Acme"_s)));
+    QCOMPARE(VelmoraTest::readFile(directory.filePath(u"out/keep.txt"_s)), QByteArray("mine"));
+}
+
+void tst_VelmoraGenerate::filters_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("headers");
+    // What the client leaves out is not warned about.
+    QTest::addColumn<QStringList>("warnings");
+
+    const QStringList pets{ u"cat.h"_s,   u"category.h"_s, u"dog.h"_s,     u"pet.h"_s,
+                            u"petid.h"_s, u"petkind.h"_s,  u"problem.h"_s, u"filters.h"_s };
+    const QStringList petsApi{ u"petsapi.h"_s, u"petsapi_class.h"_s, u"petsapi_types.h"_s };
+    const QStringList storePet{ u"offer.h"_s, u"price.h"_s, u"storeapi.h"_s,
+                                u"storeapi_class.h"_s };
+    const QStringList users{ u"filters.h"_s,       u"petid.h"_s,    u"user.h"_s,
+                             u"useraddress.h"_s,   u"userlist.h"_s, u"usersapi.h"_s,
+                             u"usersapi_class.h"_s };
+    const QStringList health{ u"defaultapi.h"_s, u"defaultapi_class.h"_s };
+    const QString badPattern = u": warning: pattern is not a valid regular expression; it is not "
+                               "checked (at #/"_s;
+    const QString petWarning = u"filters.yaml:119:43"_s + badPattern
+                               + u"components/schemas/Pet/properties/nickname/pattern)"_s;
+    const QStringList orderWarnings{
+        u"filters.yaml:145:39"_s + badPattern
+                + u"components/schemas/Order/properties/note/pattern)"_s,
+        u"filters.yaml:51:69"_s + badPattern
+                + u"paths/~1store~1orders/post/parameters/0/schema/pattern)"_s,
+    };
+    const auto sorted = [](QStringList names) {
+        names.removeDuplicates();
+        names.sort();
+        return names;
+    };
+
+    QTest::newRow("no filter: every operation and model")
+            << QStringList()
+            << sorted(pets + petsApi + storePet + users + health
+                      + QStringList{ u"order.h"_s, u"orderstatus.h"_s, u"ratelimit.h"_s,
+                                     u"storeapi_types.h"_s, u"usersapi_types.h"_s, u"unused.h"_s })
+            << QStringList{ petWarning } + orderWarnings;
+    // getStorePet carries store and pets: its class comes along with it.
+    QTest::newRow("a tag: its operations, in whatever class, with subtypes and recursion")
+            << QStringList{ u"--include-tags"_s, u"pets"_s } << sorted(pets + petsApi + storePet)
+            << QStringList{ petWarning };
+    QTest::newRow("an operationId: bodies, errors and response headers")
+            << QStringList{ u"--include-operations"_s, u"placeOrder"_s }
+            << sorted({ u"filters.h"_s, u"order.h"_s, u"orderstatus.h"_s, u"petid.h"_s,
+                        u"problem.h"_s, u"ratelimit.h"_s, u"storeapi.h"_s, u"storeapi_class.h"_s,
+                        u"storeapi_types.h"_s })
+            << orderWarnings;
+    QTest::newRow("a method and path, the method in any case")
+            << QStringList{ u"--include-operations"_s, u"post /users"_s }
+            << sorted(users + QStringList{ u"usersapi_types.h"_s }) << QStringList();
+    QTest::newRow("the name of an operation without operationId")
+            << QStringList{ u"--include-operations"_s, u"getUsers"_s } << users << QStringList();
+    QTest::newRow("excluded tags: the rest, untagged operations included")
+            << QStringList{ u"--exclude-tags"_s, u"users"_s, u"--exclude-tags"_s, u"store"_s }
+            << sorted(pets + petsApi + health) << QStringList{ petWarning };
+    QTest::newRow("an included tag less an excluded one")
+            << QStringList{ u"--include-tags"_s, u"pets"_s, u"--exclude-tags"_s, u"store"_s }
+            << sorted(pets + petsApi) << QStringList{ petWarning };
+    QTest::newRow("tags and operations together")
+            << QStringList{ u"--include-tags"_s, u"users"_s, u"--include-operations"_s,
+                            u"health"_s }
+            << sorted(users + health + QStringList{ u"usersapi_types.h"_s }) << QStringList();
+}
+
+void tst_VelmoraGenerate::filters()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, warnings);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QFile::copy(filtersDocument(), directory.filePath(u"filters.yaml"_s)));
+    const Run all = generate({ u"--output"_s, u"all"_s, u"filters.yaml"_s }, directory.path());
+    QCOMPARE(all.exitCode, 0);
+    const Run run = generate(arguments + QStringList{ u"--output"_s, u"out"_s, u"filters.yaml"_s },
+                             directory.path());
+    QCOMPARE(run.errorLines, warnings);
+    QCOMPARE(run.exitCode, 0);
+
+    const QMap<QString, QByteArray> files = generatedFiles(directory.filePath(u"out"_s));
+    QCOMPARE(headerNames(files), headers);
+    QCOMPARE(danglingIncludes(files), QStringList());
+    // A model kept is the model the whole description gives: the same
+    // class, the same types, byte for byte.
+    const QMap<QString, QByteArray> everything = generatedFiles(directory.filePath(u"all"_s));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString name = QFileInfo(it.key()).fileName();
+        if (!name.endsWith(u".h"_s) || name.contains(u"api"_s) || name == u"filters.h"_s)
+            continue;
+        QVERIFY2(it.value() == everything.value(it.key()), qPrintable(it.key()));
+    }
+}
+
+void tst_VelmoraGenerate::filterErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("diagnostics");
+
+    const QString place = u"filters.yaml:18:3: error: "_s;
+    const QString tags = u"; the operations' tags are pets, store, users (at #/paths)"_s;
+    QTest::newRow("a tag no operation carries")
+            << QStringList{ u"--include-tags"_s, u"pet"_s }
+            << QStringList{ place
+                            + u"--include-tags names the tag 'pet', which no operation "
+                              "carries"_s
+                            + tags };
+    QTest::newRow("an excluded tag no operation carries")
+            << QStringList{ u"--exclude-tags"_s, u"Users"_s }
+            << QStringList{ place
+                            + u"--exclude-tags names the tag 'Users', which no "
+                              "operation carries"_s
+                            + tags };
+    QTest::newRow("an operationId in another case")
+            << QStringList{ u"--include-operations"_s, u"listpets"_s }
+            << QStringList{ place
+                            + u"--include-operations names 'listpets', which is no "
+                              "operationId of the description (an operation without one "
+                              "is named by its method and path, such as 'GET "
+                              "/pets/{id}') (at #/paths)"_s };
+    QTest::newRow("a method and path without an operation")
+            << QStringList{ u"--include-operations"_s, u"delete /pets"_s }
+            << QStringList{ place
+                            + u"--include-operations names DELETE /pets, but the "
+                              "description has no such operation (at #/paths)"_s };
+    QTest::newRow("every problem at once, good names beside them")
+            << QStringList{ u"--include-tags"_s,       u"pets"_s,
+                            u"--include-tags"_s,       u"cats"_s,
+                            u"--include-operations"_s, u"getPet"_s,
+                            u"--include-operations"_s, u"GET /cats"_s }
+            << QStringList{ place
+                                    + u"--include-tags names the tag 'cats', which no operation "
+                                      "carries"_s
+                                    + tags,
+                            place
+                                    + u"--include-operations names GET /cats, but the "
+                                      "description has no such operation (at #/paths)"_s };
+    QTest::newRow("names that leave nothing")
+            << QStringList{ u"--include-tags"_s, u"pets"_s, u"--exclude-tags"_s, u"pets"_s }
+            << QStringList{ place
+                            + u"--include-tags, --exclude-tags and --include-operations "
+                              "together keep no operation (at #/paths)"_s };
+}
+
+void tst_VelmoraGenerate::filterErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, diagnostics);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    QVERIFY(QFile::copy(filtersDocument(), directory.filePath(u"filters.yaml"_s)));
+    const Run check = generate(arguments + QStringList{ u"--check"_s, u"filters.yaml"_s },
+                               directory.path());
+    QCOMPARE(errorsOf(check), diagnostics);
+    QCOMPARE(check.exitCode, 1);
+
+    // An earlier generation stays as it was.
+    const QStringList output{ u"--output"_s, u"out"_s, u"filters.yaml"_s };
+    QCOMPARE(generate(output, directory.path()).exitCode, 0);
+    const Snapshot before = snapshot(directory.filePath(u"out"_s));
+    const Run run = generate(arguments + output, directory.path());
+    QCOMPARE(errorsOf(run), diagnostics);
+    QCOMPARE(run.exitCode, 1);
+    const Snapshot after = snapshot(directory.filePath(u"out"_s));
+    QCOMPARE(after.contents, before.contents);
+    QCOMPARE(after.times, before.times);
+}
+
+void tst_VelmoraGenerate::listFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("the whole description") << QStringList();
+    QTest::newRow("units") << QStringList{ u"--units"_s, u"3"_s };
+    QTest::newRow("a filter and units")
+            << QStringList{ u"--include-tags"_s, u"store"_s, u"--units"_s, u"2"_s };
+}
+
+void tst_VelmoraGenerate::listFiles()
+{
+    QFETCH(QStringList, arguments);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QStringList output{ u"--output"_s, u"out"_s, filtersDocument() };
+    const Run list
+            = generate(arguments + QStringList{ u"--list-files"_s } + output, directory.path());
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY(QDir(directory.path()).isEmpty());
+
+    // The same run, warnings included, but for the writing.
+    const Run run = generate(arguments + output, directory.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(list.errorLines, run.errorLines);
+    const QStringList written = generatedFiles(directory.filePath(u"out"_s)).keys();
+    QCOMPARE(list.output.split(u'\n', Qt::SkipEmptyParts), written);
+
+    // A description with errors lists nothing.
+    QVERIFY(VelmoraTest::writeFile(directory.filePath(u"broken.yaml"_s),
+                                   header + "components: {schemas: {A: {$ref: '#/B'}}}\n"));
+    const Run broken = generate({ u"--list-files"_s, u"broken.yaml"_s }, directory.path());
+    QCOMPARE(broken.exitCode, 1);
+    QCOMPARE(broken.output, QString());
+    QCOMPARE(broken.errorLines.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_VelmoraGenerate)

@@ -511,7 +511,8 @@ void tst_Httpbin::credentials()
                                                            : Scheme::Kind::Bearer,
                          QString(), QString() };
     QString query;
-    Scheme::applySecurity(api, { { &scheme } }, query, input.headers());
+    QString refusal;
+    QVERIFY(Scheme::applySecurity(api, { { &scheme } }, query, input.headers(), refusal));
 
     const Exchange exchange = api.call(input);
     QVERIFY(exchange.finished);

@@ -4,9 +4,9 @@
 
 #include "httpbin.h"
 
-#include <petapi.h>
-#include <updatepetwithformrequest.h>
-#include <uploadfilerequest.h>
+#include <Petstore/petapi.h>
+#include <Petstore/updatepetwithformrequest.h>
+#include <Petstore/uploadfilerequest.h>
 
 #include <Velmora/velhttprequestworker.h>
 #include <Velmora/velserverconfiguration.h>

@@ -6,9 +6,9 @@
 
 #include <prismmock.h>
 
-#include <petapi.h>
-#include <updatepetwithformrequest.h>
-#include <uploadfilerequest.h>
+#include <Petstore/petapi.h>
+#include <Petstore/updatepetwithformrequest.h>
+#include <Petstore/uploadfilerequest.h>
 
 #include <Velmora/velapicall.h>
 #include <Velmora/velhttpfileelement.h>

@@ -17,7 +17,7 @@
 #include "petstoreserver.h"
 #include "walkthrough.h"
 
-#include <petapi.h>
+#include <Petstore/petapi.h>
 
 #include <Velmora/velmora_global.h>
 #include <Velmora/velserverconfiguration.h>

@@ -1,9 +1,9 @@
 #include "walkthrough.h"
 
-#include <category.h>
-#include <pet.h>
-#include <updatepetwithformrequest.h>
-#include <uploadfilerequest.h>
+#include <Petstore/category.h>
+#include <Petstore/pet.h>
+#include <Petstore/updatepetwithformrequest.h>
+#include <Petstore/uploadfilerequest.h>
 
 #include <Velmora/velhttpfileelement.h>
 

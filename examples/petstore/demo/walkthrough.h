@@ -1,7 +1,7 @@
 #ifndef PETSTORE_DEMO_WALKTHROUGH_H
 #define PETSTORE_DEMO_WALKTHROUGH_H
 
-#include <petapi.h>
+#include <Petstore/petapi.h>
 
 #include <Velmora/velapicall.h>
 

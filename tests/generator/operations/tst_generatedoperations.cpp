@@ -1,6 +1,6 @@
 // The operations generated from wiretest.yaml, called against the local test
 // server: what reaches the server, and what the callback gets back.
-#include "wiretest.h"
+#include <WireTest/wiretest.h>
 
 #include "filecontent.h"
 #include "multipartbody.h"
@@ -107,6 +107,11 @@ private Q_SLOTS:
     void bodyMediaTypeChoice();
     void security_data();
     void security();
+    void credentialsThatCannotBeSent_data();
+    void credentialsThatCannotBeSent();
+    void recordHidesCredentialsOfAFailedCall();
+    void redirectsKeepCredentialsWithinTheOrigin_data();
+    void redirectsKeepCredentialsWithinTheOrigin();
     void operationWithoutSecurity();
     void servers();
     void responses();
@@ -551,9 +556,11 @@ void tst_GeneratedOperations::security_data()
     QTest::addColumn<QByteArray>("query");
     QTest::addColumn<QByteArray>("authorization");
     QTest::addColumn<QByteArray>("cookie");
+    QTest::addColumn<QByteArray>("apiKeyHeader");
 
     QTest::newRow("optional {}: nothing set, nothing sent")
             << CredentialSetter([](auto &) {}) << ""_ba
+            << ""_ba
             << ""_ba
             << ""_ba;
     QTest::newRow("query and cookie key together") << CredentialSetter([](auto &api) {
@@ -561,21 +568,39 @@ void tst_GeneratedOperations::security_data()
         api.setApiKey(u"cookieKey"_s, u"c1"_s);
     }) << "key=q%201"_ba
                                                    << ""_ba
-                                                   << "token=c1"_ba;
+                                                   << "token=c1"_ba
+                                                   << ""_ba;
     QTest::newRow("half an alternative is not applied") << CredentialSetter([](auto &api) {
         api.setApiKey(u"queryKey"_s, u"q1"_s);
         api.setBearerToken(u"tK9z"_s);
     }) << ""_ba
                                                         << "Bearer tK9z"_ba
+                                                        << ""_ba
                                                         << ""_ba;
     QTest::newRow("basic") << CredentialSetter([](auto &api) {
         api.setUsername(u"ann"_s);
         api.setPassword(u"s3cret"_s);
     }) << ""_ba
-                           << "Basic " + "ann:s3cret"_ba.toBase64() << ""_ba;
+                           << "Basic " + "ann:s3cret"_ba.toBase64() << ""_ba
+                           << ""_ba;
     QTest::newRow("bearer, also for oauth2 and openIdConnect")
             << CredentialSetter([](auto &api) { api.setBearerToken(u"tK9z"_s); }) << ""_ba
             << "Bearer tK9z"_ba
+            << ""_ba
+            << ""_ba;
+    QTest::newRow("an HTTP scheme of its own name, together with a header key")
+            << CredentialSetter([](auto &api) {
+                   api.setHttpCredential(u"signed"_s, u"oauth_signature=\"s1g\""_s);
+                   api.setApiKey(u"headerKey"_s, u"hk"_s);
+               })
+            << ""_ba
+            << "OAuth oauth_signature=\"s1g\""_ba
+            << ""_ba
+            << "hk"_ba;
+    QTest::newRow("the header key alone does not meet that alternative")
+            << CredentialSetter([](auto &api) { api.setApiKey(u"headerKey"_s, u"hk"_s); }) << ""_ba
+            << ""_ba
+            << ""_ba
             << ""_ba;
 }
 
@@ -585,6 +610,7 @@ void tst_GeneratedOperations::security()
     QFETCH(QByteArray, query);
     QFETCH(QByteArray, authorization);
     QFETCH(QByteArray, cookie);
+    QFETCH(QByteArray, apiKeyHeader);
 
     server->setResponse(noContent());
     WireTest::AuthApi api;
@@ -597,14 +623,125 @@ void tst_GeneratedOperations::security()
     QCOMPARE(request.query(), query);
     QCOMPARE(request.header("Authorization"), authorization);
     QCOMPARE(request.header("Cookie"), cookie);
-    // The global header key is not among this operation's requirements.
-    QVERIFY(!request.hasHeader("X-Api-Key"));
+    QCOMPARE(request.header("X-Api-Key"), apiKeyHeader);
     // The record never shows a credential.
     const QByteArray recorded = outcome.call.url().toEncoded()
                                 + outcome.call.requestHeaders().combinedValue("Authorization")
-                                + outcome.call.requestHeaders().combinedValue("Cookie");
-    for (const QByteArray &secret : { "q%201"_ba, "c1"_ba, "tK9z"_ba, "s3cret"_ba })
+                                + outcome.call.requestHeaders().combinedValue("Cookie")
+                                + outcome.call.requestHeaders().combinedValue("X-Api-Key");
+    for (const QByteArray &secret :
+         { "q%201"_ba, "c1"_ba, "tK9z"_ba, "s3cret"_ba, "s1g"_ba, "hk"_ba })
         QVERIFY2(!recorded.contains(secret), recorded.constData());
+}
+
+void tst_GeneratedOperations::credentialsThatCannotBeSent_data()
+{
+    QTest::addColumn<CredentialSetter>("set");
+    QTest::addColumn<QString>("reason");
+
+    const QString cannot = u" cannot be sent in the %1 header: only Latin-1 characters other than "
+                           "control characters can, without white space at either end"_s;
+    QTest::newRow("a header key outside Latin-1, the one alternative met")
+            << CredentialSetter([](auto &api) {
+                   api.setHttpCredential(u"signed"_s, u"sig"_s);
+                   api.setApiKey(u"headerKey"_s, u"schlüssel€"_s);
+               })
+            << u"the API key of security scheme headerKey"_s + cannot.arg(u"X-Api-Key"_s);
+    QTest::newRow("a bearer token with a line break")
+            << CredentialSetter([](auto &api) { api.setBearerToken(u"tK9z\r\nX-Injected: 1"_s); })
+            << u"the bearer token of security scheme bearer"_s + cannot.arg(u"Authorization"_s);
+    QTest::newRow("a basic user name with a colon")
+            << CredentialSetter([](auto &api) { api.setUsername(u"ann:root"_s); })
+            << u"the user name of security scheme basic contains a colon, which HTTP basic "
+               "authentication cannot send"_s;
+}
+
+// A credential that cannot go out as it is fails the call, queued, before
+// anything is sent, and the reason names the scheme.
+void tst_GeneratedOperations::credentialsThatCannotBeSent()
+{
+    QFETCH(CredentialSetter, set);
+    QFETCH(QString, reason);
+
+    WireTest::AuthApi api;
+    prepare(api);
+    set(api);
+    NoResultOutcome outcome;
+    QNetworkReply *reply = api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Plain), this,
+                                          outcome.record());
+    QVERIFY(!reply);
+    QCOMPARE(outcome.calls, 0);
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.call.failure(), VelApiCall::Failure::InvalidRequest);
+    QCOMPARE(outcome.call.failureReason(), u"The request of secureCall was not sent: "_s + reason);
+    QCOMPARE(outcome.call.operation(), u"secureCall"_s);
+    QTest::qWait(50);
+    QCOMPARE(server->requests().size(), 0);
+}
+
+// Qt's error text of a failed call names the URL, query key and all, and the
+// cookie key goes out percent-encoded: the record shows neither.
+void tst_GeneratedOperations::recordHidesCredentialsOfAFailedCall()
+{
+    server->setResponse(json(R"({"code":404})", 404));
+    WireTest::AuthApi api;
+    prepare(api);
+    api.setApiKey(u"queryKey"_s, u"qk 1&=€"_s);
+    api.setApiKey(u"cookieKey"_s, u"ck;2 =ü"_s);
+    NoResultOutcome outcome;
+    api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Plain), this, outcome.record());
+    QTRY_COMPARE(outcome.calls, 1);
+
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.query(), "key=qk%201%26%3D%E2%82%AC"_ba);
+    QCOMPARE(request.header("Cookie"), "token=ck%3B2%20%3D%C3%BC"_ba);
+    const VelApiCall &call = outcome.call;
+    QCOMPARE(call.failure(), VelApiCall::Failure::HttpStatus);
+    QVERIFY2(call.networkErrorString().contains(u"/api/secure/plain?key="_s),
+             qPrintable(call.networkErrorString()));
+    const QString texts = call.networkErrorString() + call.failureReason() + call.url().toString()
+                          + call.url().toString(QUrl::FullyEncoded)
+                          + QString::fromUtf8(call.requestHeaders().combinedValue("Cookie"));
+    for (const QString &secret :
+         { u"qk 1&=€"_s, u"qk%201"_s, u"qk 1%26"_s, u"ck;2 =ü"_s, u"ck%3B2"_s, u"ck;2%20"_s })
+        QVERIFY2(!texts.contains(secret), qPrintable(texts));
+    QCOMPARE(call.url().path(), u"/api/secure/plain"_s);
+}
+
+void tst_GeneratedOperations::redirectsKeepCredentialsWithinTheOrigin_data()
+{
+    QTest::addColumn<bool>("otherOrigin");
+    QTest::newRow("within the origin: kept") << false;
+    QTest::newRow("to another port: dropped") << true;
+}
+
+void tst_GeneratedOperations::redirectsKeepCredentialsWithinTheOrigin()
+{
+    QFETCH(bool, otherOrigin);
+
+    TestHttpServer other;
+    QVERIFY(other.start());
+    other.setResponse(noContent());
+    TestHttpServer &target = otherOrigin ? other : *server;
+    server->setHandler([&target](const HttpRequest &request) {
+        if (request.path() != "/api/secure/plain")
+            return noContent();
+        HttpResponse response = HttpResponse::withStatus(302, "Found");
+        response.headers.append({ "Location", target.url(u"/landing"_s).toEncoded() });
+        return response;
+    });
+    WireTest::AuthApi api;
+    prepare(api);
+    api.setBearerToken(u"tK9z"_s);
+    api.setHttpCredential(u"signed"_s, u"s1g"_s);
+    NoResultOutcome outcome;
+    api.secureCall(WireTest::Kind2(WireTest::Kind2::Value::Plain), this, outcome.record());
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(outcome.call.httpStatus(), 204);
+    const HttpRequest landing = target.lastRequest();
+    QCOMPARE(landing.path(), "/landing"_ba);
+    QCOMPARE(landing.header("Authorization"), otherOrigin ? ""_ba : "Bearer tK9z"_ba);
 }
 
 void tst_GeneratedOperations::operationWithoutSecurity()
@@ -951,7 +1088,7 @@ void tst_GeneratedOperations::destroyedApiObject()
 // and no other operation does.
 void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
 {
-    QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/bodiesapi_class.h"));
+    QFile file(QStringLiteral(VELMORA_WIRETEST_CLIENT "/WireTest/bodiesapi_class.h"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QList<QByteArray> lines = file.readAll().split('\n');
     // Each declaration that follows the attribute, its lines joined.

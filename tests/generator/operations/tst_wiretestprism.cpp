@@ -2,7 +2,7 @@
 // same document: Prism validates every request against the description, so
 // each operation called here must pass without a finding, and its answer,
 // made by Prism from the document's schemas, must decode into the result.
-#include "wiretest.h"
+#include <WireTest/wiretest.h>
 
 #include <filecontent.h>
 #include <prismmock.h>

@@ -1,6 +1,6 @@
 // A client that the installed velmora-generate wrote at build time, through
 // velmora_add_openapi_client: its models and its API class.
-#include <consumer.h>
+#include <Consumer/consumer.h>
 
 #include <Velmora/velconversion.h>
 

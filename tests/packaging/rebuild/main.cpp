@@ -1,0 +1,23 @@
+// Prints what the generated client says about the description, so that a
+// test can see that one build after a change to it gives a program that
+// matches it.
+#include <Rebuild/item.h>
+#include <Rebuild/itemsapi.h>
+
+#include <QtCore/qcoreapplication.h>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    Rebuild::ItemsApi api;
+    const QList<Velmora::VelServerConfiguration> servers
+            = api.serverConfigurations(QStringLiteral("listItems"));
+    std::printf("server: %s\n",
+                servers.isEmpty() ? "none" : qPrintable(servers.first().url().toString()));
+    Rebuild::ItemsApi::ListItemsParameters parameters;
+    parameters.limit = 3;
+    std::printf("default colour: %s\n", qPrintable(Rebuild::Item().colour()));
+    return 0;
+}
