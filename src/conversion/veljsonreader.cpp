@@ -265,28 +265,40 @@ bool VelJsonReader::enterObject() noexcept
     return typeHere() == Type::Object && enter();
 }
 
-// Moves past the comma before the next member, to the opening quote of its
-// key, or out of the object at its end; true when a key follows.
-bool VelJsonReader::atKey() noexcept
+// Moves past the comma before the next item or member, or out of the array
+// or object at its closing bracket; true when an item or member follows.
+bool VelJsonReader::nextElement(char close) noexcept
 {
     if (failed)
         return false;
     skipSpace();
-    if (cursor < end && *cursor == '}') {
+    if (cursor == end) {
+        failHere();
+        return false;
+    }
+    if (*cursor == close) {
         ++cursor;
         --depth;
         first = false;
         return false;
     }
     if (!first) {
-        if (cursor == end || *cursor != ',') {
+        if (*cursor != ',') {
             failHere();
             return false;
         }
         ++cursor;
-        skipSpace();
     }
     first = false;
+    return true;
+}
+
+// Moves to the opening quote of the next key; true when a key follows.
+bool VelJsonReader::atKey() noexcept
+{
+    if (!nextElement('}'))
+        return false;
+    skipSpace();
     if (cursor == end || *cursor != '"') {
         failHere();
         return false;
@@ -324,29 +336,7 @@ bool VelJsonReader::enterArray() noexcept
 
 bool VelJsonReader::nextItem() noexcept
 {
-    if (failed)
-        return false;
-    skipSpace();
-    if (cursor == end) {
-        failHere();
-        return false;
-    }
-    if (*cursor == ']') {
-        ++cursor;
-        --depth;
-        first = false;
-        return false;
-    }
-    if (first) {
-        first = false;
-        return true;
-    }
-    if (*cursor != ',') {
-        failHere();
-        return false;
-    }
-    ++cursor;
-    return true;
+    return nextElement(']');
 }
 
 // Reads the word at the cursor, whose first letter matched, or fails.

@@ -214,6 +214,7 @@ private:
     Q_DECL_HIDDEN QString readEscapedString(const char *end);
     Q_DECL_HIDDEN bool escapesAreValid(const char *close) noexcept;
     Q_DECL_HIDDEN bool skipString() noexcept;
+    Q_DECL_HIDDEN bool nextElement(char close) noexcept;
     Q_DECL_HIDDEN bool atKey() noexcept;
     Q_DECL_HIDDEN QJsonValue valueHere();
     Q_DECL_HIDDEN QJsonValue readArrayValue();
