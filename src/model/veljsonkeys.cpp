@@ -1,24 +1,36 @@
 #include <Velmora/veljsonkeys.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace Velmora {
 
 namespace {
 
-// The length and the first and last eight bytes: JSON names of one schema
-// differ there (url, html_url, repos_url), and no key is read twice.
+template<typename T>
+T load(const char *p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// The length and the first and last bytes, read in loads of fixed size: JSON
+// names of one schema differ there (url, html_url, repos_url).
 quint32 hashOf(QByteArrayView key)
 {
+    const char *p = key.data();
+    const qsizetype size = key.size();
     quint64 head = 0;
     quint64 tail = 0;
-    const qsizetype size = key.size();
-    if (size > 0)
-        std::memcpy(&head, key.data(), size_t(std::min<qsizetype>(size, 8)));
-    if (size > 8)
-        std::memcpy(&tail, key.data() + size - std::min<qsizetype>(size - 8, 8),
-                    size_t(std::min<qsizetype>(size - 8, 8)));
+    if (size >= 8) {
+        head = load<quint64>(p);
+        tail = load<quint64>(p + size - 8);
+    } else if (size >= 4) {
+        head = load<quint32>(p);
+        tail = load<quint32>(p + size - 4);
+    } else if (size > 0) {
+        head = uchar(p[0]) | uchar(p[size / 2]) << 8 | uchar(p[size - 1]) << 16;
+    }
     const quint64 mixed
             = (head * 0x9e3779b97f4a7c15ULL) ^ (tail * 0xc2b2ae3d27d4eb4fULL) ^ quint64(size);
     return quint32(mixed >> 32) ^ quint32(mixed);

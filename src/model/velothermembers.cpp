@@ -3,6 +3,9 @@
 #include <QtCore/qjsondocument.h>
 #include <QtCore/qthread.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace Velmora {
 
 namespace {
@@ -48,6 +51,26 @@ VelOtherMembers &VelOtherMembers::operator=(const VelOtherMembers &other)
         received = copy.received;
         onlyReceived = copy.onlyReceived;
         state.storeRelaxed(copy.state.loadRelaxed());
+    }
+    return *this;
+}
+
+// Moving needs exclusive access to other, as any change does.
+VelOtherMembers::VelOtherMembers(VelOtherMembers &&other) noexcept
+    : members(std::exchange(other.members, QJsonObject())),
+      received(std::exchange(other.received, QByteArray())),
+      onlyReceived(std::exchange(other.onlyReceived, true)),
+      state(other.state.fetchAndStoreRelaxed(Parsed))
+{
+}
+
+VelOtherMembers &VelOtherMembers::operator=(VelOtherMembers &&other) noexcept
+{
+    if (this != &other) {
+        members = std::exchange(other.members, QJsonObject());
+        received = std::exchange(other.received, QByteArray());
+        onlyReceived = std::exchange(other.onlyReceived, true);
+        state.storeRelaxed(other.state.fetchAndStoreRelaxed(Parsed));
     }
     return *this;
 }
@@ -104,7 +127,10 @@ void VelOtherMembers::appendReceived(QByteArrayView member)
         received += ',';
         received += member;
     } else if (members.isEmpty()) {
-        received = member.toByteArray();
+        // Room for a few more: an object's undescribed members seldom come
+        // alone.
+        received.reserve(std::max<qsizetype>(member.size() * 4, 64));
+        received.append(member);
         state.storeRelaxed(Received);
     } else {
         const QJsonObject added = parsedMembers(member);

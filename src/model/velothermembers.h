@@ -44,8 +44,15 @@ public:
     VelOtherMembers(const QJsonObject &object); // NOLINT(google-explicit-constructor)
     /*! Constructs a copy of \a other. */
     VelOtherMembers(const VelOtherMembers &other);
+    /*! Constructs the members of \a other, which is then empty. */
+    VelOtherMembers(VelOtherMembers &&other) noexcept;
     /*! Assigns a copy of \a other and returns a reference to these members. */
     VelOtherMembers &operator=(const VelOtherMembers &other);
+    /*!
+        Takes over the members of \a other, which is then empty, and returns a
+        reference to these members.
+    */
+    VelOtherMembers &operator=(VelOtherMembers &&other) noexcept;
     /*! Replaces the members by those of \a object and returns a reference to them. */
     VelOtherMembers &operator=(const QJsonObject &object);
     /*! Destroys the members. */
