@@ -64,7 +64,7 @@ int VelJsonKeys::indexOf(QByteArrayView key) const noexcept
             return -1;
         const QByteArrayView name = names.at(entry - 1);
         if (name.size() == key.size()
-            && std::memcmp(name.data(), key.data(), size_t(key.size())) == 0)
+            && (key.isEmpty() || std::memcmp(name.data(), key.data(), size_t(key.size())) == 0))
             return entry - 1;
     }
 }

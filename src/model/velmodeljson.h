@@ -353,9 +353,10 @@ struct ModelAccess
 */
 template<typename T>
 constexpr bool writtenThroughJsonValue
-        = !IsList<T>::value && !IsMap<T>::value
-          && !std::is_arithmetic_v<
-                  T> && !std::is_same_v<T, QString> && !std::is_same_v<T, QDate> && !std::is_same_v<T, QDateTime> && !std::is_same_v<T, QByteArray> && !std::is_same_v<T, QJsonObject> && !ModelAccess::Writes<T>::value;
+        = !std::disjunction_v<IsList<T>, IsMap<T>, std::is_arithmetic<T>, std::is_same<T, QString>,
+                              std::is_same<T, QDate>, std::is_same<T, QDateTime>,
+                              std::is_same<T, QByteArray>, std::is_same<T, QJsonObject>,
+                              ModelAccess::Writes<T>>;
 
 /*!
     Decodes the value at the reader's place into \a target, as
@@ -397,9 +398,8 @@ bool decode(T &target, VelJsonReader &reader)
         return !reader.hasFailed();
     } else if constexpr (std::is_same_v<T, QString>) {
         return reader.readString(target);
-    } else if constexpr (
-            std::is_same_v<
-                    T, QDateTime> || std::is_same_v<T, QDate> || std::is_same_v<T, QByteArray>) {
+    } else if constexpr (std::disjunction_v<std::is_same<T, QDateTime>, std::is_same<T, QDate>,
+                                            std::is_same<T, QByteArray>>) {
         // As decode(T &, const QJsonValue &): an empty string is the empty
         // byte array, and a value that does not convert leaves the target.
         QString text;
