@@ -468,7 +468,8 @@ bool decode(T &target, VelJsonReader &reader)
     parsed object.
 */
 template<typename M>
-void readMember(M &member, VelJsonReader &reader, QByteArrayView key, QJsonObject &rejected)
+Q_NEVER_INLINE void readMember(M &member, VelJsonReader &reader, QByteArrayView key,
+                               QJsonObject &rejected)
 {
     using Value = std::decay_t<decltype(member.value())>;
     if (!member.isAbsent())
@@ -630,7 +631,8 @@ public:
         \a included false, the stored value of the key, if any, instead.
     */
     template<typename M>
-    void member(const M &member, const char *key, bool forRequest, bool included = true)
+    Q_NEVER_INLINE void member(const M &member, const char *key, bool forRequest,
+                               bool included = true)
     {
         const QLatin1StringView name(key);
         storedBefore(name);
