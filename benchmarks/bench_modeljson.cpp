@@ -12,11 +12,12 @@
 // median time of each road and the median of the per-iteration ratios. The
 // roads:
 //   decode   parse = QJsonDocument::fromJson alone; dom = what the response
-//            decoder did before the streaming decode (parse, then
+//            decoder did before it read the bytes itself (parseJson, then
 //            ModelJson::decode from the QJsonValue, then isValidValue);
-//            typed = ModelJson::decodeJson, the response decoder's road now
-//            (isValidValue included). Results are freed after the clock
-//            stops.
+//            typed = ModelJson::decodeJsonText, the response decoder's road
+//            now (isValidValue included); scan = VelJsonReader alone passing
+//            over the payload, every key and value checked. Results are
+//            freed after the clock stops.
 //   encode   dom = QJsonDocument(parsed document).toJson(Compact);
 //            models-dom = ModelJson::jsonText(ModelJson::encode(models)),
 //            through a QJsonObject per model; typed = ModelJson::jsonBytes.
@@ -176,7 +177,14 @@ void decodeRoads(benchmark::State &state, int issues)
                    const double s = seconds([&] { decoded = decodeTyped(json); });
                    decoded.reset();
                    return s;
-               } } },
+               } },
+             timed("scan",
+                   [&] {
+                       Velmora::VelJsonReader reader(json);
+                       benchmark::DoNotOptimize(reader.skipValue());
+                       if (!reader.atEnd())
+                           qFatal("the reader does not pass over the payload");
+                   }) },
            json.size());
 }
 
