@@ -2,45 +2,51 @@
 // local server, received once by a raw QNetworkReply -> QFile loop and once
 // by a VelHttpFileDownload attached to the reply, in turns within one run.
 // Printed per road: the peak resident memory above the resident memory just
-// before the request, the throughput in decoded MiB per second, and the
-// download's ratios to the raw loop. The goals are a growth under 64 MiB and
-// at least 0.9 of the raw loop's throughput.
+// before the request, the throughput in decoded MiB per second, the CPU time
+// of the whole process, and the download's ratios to the raw loop. The
+// goals are a growth under 64 MiB and at least 0.9 of the raw loop's
+// throughput.
 //
-//   bench_velfiledownload [--size MiB] [--rounds N]
+//   bench_velfiledownload [--size MiB] [--rounds N] [--directory DIR]
+//                         [--road raw|download] [--body plain|gzip]
 //
-// The raw loop lets the network stack undo gzip itself (it asks for it, and
-// its guard against decompression bombs is switched off);
-// the download asks for "gzip, deflate" as generated operations do and
-// decodes the body as it streams to disk. The server runs in a thread of
-// this process and sends the plain body from one 1 MiB block, the gzip body
-// from memory (about 1 MiB for 1 GiB of repetitive text); what it holds is
-// included in the figures of both roads alike. Files go to a temporary
-// directory and are checked, then removed. Linux only: the memory figures
-// come from /proc/self/status.
+// Both roads read through the same 4 MiB read buffer of the reply. The raw
+// loop reads into one room of that size and writes each read as it comes;
+// it lets the network stack undo gzip itself (it asks for it, and its guard
+// against decompression bombs is switched off). The download asks for
+// "gzip, deflate" as generated operations do and decodes the body as it
+// streams to disk. The server runs in a thread of this process and sends
+// the plain body from one 1 MiB block, the gzip body from memory (about
+// 3 MiB for 1 GiB of repetitive text); what it holds is included in the
+// figures of both roads alike. Files go to a temporary directory (in
+// --directory, the system's temporary folder unless given) and are checked,
+// then removed. --road and --body run one road or one body alone, for a
+// profiler. Linux only: the memory figures come from /proc/self/status.
 
 #include <Velmora/velhttpfiledownload.h>
 #include <Velmora/velhttprequestworker.h>
 
+#include "gzipbody.h"
 #include "processmemory.h"
+#include "serverthread.h"
 #include "streaminghttpserver.h"
 
 #include <QtCore/qcommandlineparser.h>
 #include <QtCore/qcoreapplication.h>
 #include <QtCore/qcryptographichash.h>
+#include <QtCore/qdir.h>
 #include <QtCore/qelapsedtimer.h>
 #include <QtCore/qeventloop.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qtemporarydir.h>
-#include <QtCore/qthread.h>
 #include <QtCore/qtimer.h>
 #include <QtNetwork/qnetworkaccessmanager.h>
 #include <QtNetwork/qnetworkreply.h>
 #include <QtNetwork/qrestreply.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 using Velmora::VelHttpFileDownload;
@@ -51,6 +57,9 @@ using VelmoraTest::StreamedResponse;
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
+// The read buffer a download gives its reply unless one is set; the raw
+// loop gets the same, so that both let the same amount wait in memory.
+constexpr qint64 ReadBufferSize = 4 * MiB;
 
 // Text-like lines whose period divides the block, so that every block is
 // the same and deflate finds long matches, as in real exports.
@@ -62,30 +71,17 @@ QByteArray block()
     return line.repeated(MiB / 64);
 }
 
-QByteArray gzipOf(const QByteArray &unit, qint64 count)
+double processCpuSeconds()
 {
-    z_stream z = {};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out;
-    QByteArray room(4 * MiB, Qt::Uninitialized);
-    for (qint64 i = 0; i < count; ++i) {
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(unit.constData()));
-        z.avail_in = uInt(unit.size());
-        const int flush = i + 1 == count ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(room.data());
-            z.avail_out = uInt(room.size());
-            deflate(&z, flush);
-            out.append(room.constData(), room.size() - qsizetype(z.avail_out));
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    return out;
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 struct Figures
 {
     double seconds = 0;
+    double cpuSeconds = 0; // of the whole process: both roads share its threads
     qint64 peakGrowthKiB = 0;
     qint64 fileSize = 0;
     bool fileRight = false;
@@ -133,17 +129,25 @@ Figures rawLoop(QNetworkAccessManager &manager, const QUrl &url, const QString &
     const qint64 baselineKiB = statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuSeconds();
     QNetworkRequest request(url);
     // The network stack's own guard against decompression bombs would stop
     // a 1 GiB body of 1 MiB on the wire; the raw loop trusts the server.
     request.setDecompressedSafetyCheckThreshold(-1);
     QNetworkReply *reply = manager.get(request);
-    QObject::connect(reply, &QNetworkReply::readyRead,
-                     [&file, reply] { file.write(reply->readAll()); });
+    reply->setReadBufferSize(ReadBufferSize);
+    QByteArray room(ReadBufferSize, Qt::Uninitialized);
+    const auto drain = [&file, &room, reply] {
+        qint64 count = 0;
+        while ((count = reply->read(room.data(), room.size())) > 0)
+            file.write(room.constData(), count);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, drain);
     figures.peakGrowthKiB = waitSampling(reply, baselineKiB);
-    file.write(reply->readAll());
+    drain();
     file.close();
     figures.seconds = timer.nsecsElapsed() / 1e9;
+    figures.cpuSeconds = processCpuSeconds() - cpuStart;
     figures.fileSize = reply->error() == QNetworkReply::NoError ? file.size() : -1;
     delete reply;
     return figures;
@@ -156,6 +160,7 @@ Figures download(QNetworkAccessManager &manager, const QUrl &url, const QString 
     const qint64 baselineKiB = statusKiB("VmRSS");
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuSeconds();
     QNetworkRequest request(url);
     request.setRawHeader("Accept-Encoding", "gzip, deflate");
     QNetworkReply *reply = manager.get(request);
@@ -164,6 +169,7 @@ Figures download(QNetworkAccessManager &manager, const QUrl &url, const QString 
     Velmora::VelHttpRequestWorker::ResponseOutcome outcome;
     Velmora::VelHttpRequestWorker::parseResponse(QRestReply(reply), directory, &files, outcome);
     figures.seconds = timer.nsecsElapsed() / 1e9;
+    figures.cpuSeconds = processCpuSeconds() - cpuStart;
     Q_UNUSED(received);
     if (outcome.isComplete() && files.size() == 1)
         figures.fileSize = QFile(files.first().filename()).size();
@@ -172,6 +178,21 @@ Figures download(QNetworkAccessManager &manager, const QUrl &url, const QString 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return figures;
 }
+
+// The rounds of one road.
+struct RoadFigures
+{
+    QList<double> rates; // MiB/s
+    QList<double> cpu; // seconds
+    qint64 peakKiB = 0;
+
+    void add(qint64 mebibytes, const Figures &figures)
+    {
+        rates.append(mebibytes / figures.seconds);
+        cpu.append(figures.cpuSeconds);
+        peakKiB = std::max(peakKiB, figures.peakGrowthKiB);
+    }
+};
 
 double median(QList<double> values)
 {
@@ -188,18 +209,29 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({ u"size"_s, u"Body size in MiB (default 1024)."_s, u"MiB"_s, u"1024"_s });
     parser.addOption({ u"rounds"_s, u"Turns of each road (default 3)."_s, u"N"_s, u"3"_s });
+    parser.addOption({ u"directory"_s,
+                       u"Where the files go (default: the system's temporary folder); a tmpfs "
+                       "such as /dev/shm leaves the disk out of the figures."_s,
+                       u"DIR"_s, QDir::tempPath() });
+    parser.addOption({ u"road"_s,
+                       u"Only this road: raw or download, for profiling one (default: both, "
+                       "in turns)."_s,
+                       u"ROAD"_s, u"both"_s });
+    parser.addOption({ u"body"_s, u"Only this body: plain or gzip (default: both)."_s, u"BODY"_s,
+                       u"both"_s });
     parser.process(app);
     const qint64 blocks = parser.value(u"size"_s).toLongLong();
     const int rounds = parser.value(u"rounds"_s).toInt();
+    const QString road = parser.value(u"road"_s);
+    const QString body = parser.value(u"body"_s);
 
     const QByteArray unit = block();
-    const QByteArray gzipBody = gzipOf(unit, blocks);
+    const QByteArray gzipBody = VelmoraBenchmark::gzipRepeated(unit, blocks, 6);
     std::printf("body: %lld MiB decoded; gzip body %.2f MiB on the wire\n", blocks,
                 double(gzipBody.size()) / MiB);
 
-    QThread serverThread;
-    auto *server = new VelmoraTest::StreamingHttpServer;
-    server->setHandler([unit, gzipBody, blocks](const QByteArray &target) {
+    VelmoraBenchmark::ServerThread server;
+    const bool listening = server.start([unit, gzipBody, blocks](const QByteArray &target) {
         StreamedResponse response;
         response.pauseMs = 0;
         response.headers = { { "Content-Type", "application/json" },
@@ -214,75 +246,74 @@ int main(int argc, char **argv)
         }
         return response;
     });
-    server->moveToThread(&serverThread);
-    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
-    serverThread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-            server, [&] { listening = server->start(); }, Qt::BlockingQueuedConnection);
     if (!listening) {
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(parser.value(u"directory"_s) + u"/bench_velfiledownload-XXXXXX"_s);
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a folder in %s\n",
+                     qPrintable(parser.value(u"directory"_s)));
+        return 1;
+    }
     QNetworkAccessManager manager;
     // A first small exchange starts the network stack's threads; they belong
     // to the baseline.
     {
-        QNetworkReply *warmUp = manager.head(QNetworkRequest(server->url(u"/plain"_s)));
+        QNetworkReply *warmUp = manager.head(QNetworkRequest(server.url(u"/plain"_s)));
         waitSampling(warmUp, 0);
         delete warmUp;
     }
 
-    std::printf("\n%-6s %-10s %5s %12s %14s %10s\n", "body", "road", "round", "seconds", "MiB/s",
-                "peak +MiB");
+    std::printf("\n%-6s %-10s %5s %9s %9s %10s %10s\n", "body", "road", "round", "seconds", "CPU s",
+                "MiB/s", "peak +MiB");
+    const bool runRaw = road != u"download"_s;
+    const bool runDownload = road != u"raw"_s;
     bool allRight = true;
     for (const QString &kind : { u"plain"_s, u"gzip"_s }) {
-        const QUrl url = server->url(u'/' + kind);
-        QList<double> rawRates, downloadRates;
-        qint64 rawPeak = 0, downloadPeak = 0;
+        if (body != u"both"_s && body != kind)
+            continue;
+        const QUrl url = server.url(u'/' + kind);
+        RoadFigures raw, streamed;
+        const auto note = [&](RoadFigures &road, const char *name, int round,
+                              const Figures &figures, const QString &path) {
+            const bool right = isRepeated(path, unit, blocks);
+            allRight = allRight && right;
+            road.add(blocks, figures);
+            std::printf("%-6s %-10s %5d %9.2f %9.2f %10.1f %10.1f%s\n", qPrintable(kind), name,
+                        round, figures.seconds, figures.cpuSeconds, blocks / figures.seconds,
+                        figures.peakGrowthKiB / 1024.0, right ? "" : "  (file wrong)");
+        };
         for (int round = 1; round <= rounds; ++round) {
             // The roads take turns at going first, so that neither always
             // finds the memory the other left behind.
             const QString rawPath = dir.filePath(u"raw.json"_s);
             const QString streamedPath = dir.filePath(u"export.json"_s);
-            Figures raw, streamed;
-            if (round % 2 == 0)
-                raw = rawLoop(manager, url, rawPath);
-            streamed = download(manager, url, dir.path());
-            if (round % 2 == 1)
-                raw = rawLoop(manager, url, rawPath);
-            const bool rawRight = isRepeated(rawPath, unit, blocks);
-            const bool streamedRight = isRepeated(streamedPath, unit, blocks);
+            Figures rawRound, streamedRound;
+            if (runRaw && round % 2 == 0)
+                rawRound = rawLoop(manager, url, rawPath);
+            if (runDownload)
+                streamedRound = download(manager, url, dir.path());
+            if (runRaw && round % 2 == 1)
+                rawRound = rawLoop(manager, url, rawPath);
+            if (runRaw)
+                note(raw, "raw loop", round, rawRound, rawPath);
+            if (runDownload)
+                note(streamed, "download", round, streamedRound, streamedPath);
             QFile::remove(rawPath);
             QFile::remove(streamedPath);
-            allRight = allRight && rawRight && streamedRight;
-
-            const double decoded = double(blocks);
-            rawRates.append(decoded / raw.seconds);
-            downloadRates.append(decoded / streamed.seconds);
-            rawPeak = std::max(rawPeak, raw.peakGrowthKiB);
-            downloadPeak = std::max(downloadPeak, streamed.peakGrowthKiB);
-            std::printf("%-6s %-10s %5d %12.2f %14.1f %10.1f%s\n", qPrintable(kind), "raw loop",
-                        round, raw.seconds, decoded / raw.seconds, raw.peakGrowthKiB / 1024.0,
-                        rawRight ? "" : "  (file wrong)");
-            std::printf("%-6s %-10s %5d %12.2f %14.1f %10.1f%s\n", qPrintable(kind), "download",
-                        round, streamed.seconds, decoded / streamed.seconds,
-                        streamed.peakGrowthKiB / 1024.0, streamedRight ? "" : "  (file wrong)");
         }
-        std::printf("%-6s median throughput: raw loop %.1f MiB/s, download %.1f MiB/s, ratio "
-                    "%.2f (goal >= 0.9); largest growth: raw loop %.1f MiB, download %.1f MiB "
-                    "(goal < 64)\n\n",
-                    qPrintable(kind), median(rawRates), median(downloadRates),
-                    median(downloadRates) / median(rawRates), rawPeak / 1024.0,
-                    downloadPeak / 1024.0);
+        const bool both = runRaw && runDownload;
+        std::printf("%-6s medians: raw loop %.1f MiB/s, %.2f CPU s; download %.1f MiB/s, %.2f CPU "
+                    "s; throughput ratio %.2f (goal >= 0.9), CPU ratio %.2f; largest growth: raw "
+                    "loop %.1f MiB, download %.1f MiB (goal < 64)\n\n",
+                    qPrintable(kind), median(raw.rates), median(raw.cpu), median(streamed.rates),
+                    median(streamed.cpu), both ? median(streamed.rates) / median(raw.rates) : 0.0,
+                    both ? median(streamed.cpu) / median(raw.cpu) : 0.0, raw.peakKiB / 1024.0,
+                    streamed.peakKiB / 1024.0);
     }
 
-    QMetaObject::invokeMethod(
-            server, [server] { server->stop(); }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     std::printf("files on disk %s\n", allRight ? "right" : "WRONG");
     return allRight ? 0 : 1;
 }

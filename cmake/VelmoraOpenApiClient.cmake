@@ -1,7 +1,8 @@
 # velmora_add_openapi_client(<target> DOCUMENT <file> [NAMESPACE <name>]
 #                            [OUTPUT_DIRECTORY <dir>] [STATIC|SHARED]
 #                            [INCLUDE_TAGS <tag>...] [EXCLUDE_TAGS <tag>...]
-#                            [INCLUDE_OPERATIONS <operation>...])
+#                            [INCLUDE_OPERATIONS <operation>...]
+#                            [ALLOW_REFERENCES_FROM <dir>...])
 #
 # Generates the client of an OpenAPI description with velmora-generate at
 # build time and defines the library <target> from it, linked to
@@ -20,6 +21,9 @@
 #                   <Petstore/petapi.h>; <Petstore/petstore.h> (the last
 #                   part of the namespace in lower case) includes every
 #                   model and API class.
+# ALLOW_REFERENCES_FROM  folders, besides the description's own folder and
+#                   below, whose files its references may name (relative to
+#                   the current source folder unless absolute).
 # STATIC, SHARED    the kind of library (default: as BUILD_SHARED_LIBS says).
 # INCLUDE_TAGS, EXCLUDE_TAGS, INCLUDE_OPERATIONS
 #                   generate only some operations, and only the models they
@@ -42,7 +46,7 @@
 # 128 KiB of the description (VELMORA_OPENAPI_CLIENT_UNITS overrides it).
 function(velmora_add_openapi_client target)
     cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY"
-        "INCLUDE_TAGS;EXCLUDE_TAGS;INCLUDE_OPERATIONS" ${ARGN})
+        "INCLUDE_TAGS;EXCLUDE_TAGS;INCLUDE_OPERATIONS;ALLOW_REFERENCES_FROM" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
             "velmora_add_openapi_client: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -103,6 +107,10 @@ function(velmora_add_openapi_client target)
     endforeach()
     foreach(operation IN LISTS arg_INCLUDE_OPERATIONS)
         list(APPEND options --include-operations ${operation})
+    endforeach()
+    foreach(folder IN LISTS arg_ALLOW_REFERENCES_FROM)
+        get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND options --allow-references-from ${folder})
     endforeach()
 
     set(unit_files)

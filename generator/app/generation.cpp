@@ -5,12 +5,16 @@
 #include "../reading/diagnostics.h"
 #include "../resolving/documentset.h"
 #include "../resolving/openapiversion.h"
+#include "../resolving/swagger2converter.h"
 #include "../writing/apiwriter.h"
 #include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
 
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qregularexpression.h>
+#include <QtCore/qthread.h>
+
+#include <memory>
 
 namespace Velmora::Generator {
 
@@ -29,23 +33,43 @@ bool isSkipped(const QString &key)
 }
 
 // Resolves every reference of the document once, so that --check reports a
-// broken one wherever it is, also outside the schemas the models use.
-void resolveAllReferences(DocumentSet &documents, const NodeRef &at,
-                          QSet<const SourceNode *> &visited)
+// broken one wherever it is, also outside the schemas the models use. The
+// walk keeps its own stack: the reader bounds how deep it goes, and no
+// node is walked twice however many aliases name it.
+void resolveAllReferences(DocumentSet &documents)
 {
-    if (at.isNull() || at.node->isScalar() || visited.contains(at.node))
-        return;
-    visited.insert(at.node);
-    if (at.node->isSequence()) {
-        for (size_t i = 0; i < at.node->items.size(); ++i)
-            resolveAllReferences(documents, at.item(i), visited);
-        return;
-    }
-    if (at.node->member(QStringLiteral("$ref")))
-        documents.resolve(at, true);
-    for (const auto &member : at.node->members) {
-        if (!isSkipped(member.first) && member.first != QLatin1String("$ref"))
-            resolveAllReferences(documents, at.member(member.first), visited);
+    struct Step
+    {
+        NodeRef at;
+        size_t next = 0;
+    };
+    QSet<const SourceNode *> visited;
+    std::vector<Step> stack;
+    const auto enter = [&](const NodeRef &at) {
+        if (at.isNull() || at.node->isScalar() || visited.contains(at.node))
+            return;
+        visited.insert(at.node);
+        if (at.node->isMapping() && at.node->member(QStringLiteral("$ref")))
+            documents.resolve(at, true);
+        stack.push_back({ at, 0 });
+    };
+    enter(documents.root());
+    while (!stack.empty()) {
+        Step &step = stack.back();
+        const SourceNode *node = step.at.node;
+        const size_t count = node->isSequence() ? node->items.size() : node->members.size();
+        if (step.next >= count) {
+            stack.pop_back();
+            continue;
+        }
+        const size_t index = step.next++;
+        if (node->isSequence()) {
+            enter(step.at.item(index));
+            continue;
+        }
+        const QString &key = node->members[index].first;
+        if (!isSkipped(key) && key != QLatin1String("$ref"))
+            enter(step.at.member(key));
     }
 }
 
@@ -75,35 +99,27 @@ NodeRef filterSite(const NodeRef &root)
     return paths.isNull() ? root : paths;
 }
 
-} // namespace
-
-bool isValidNamespace(const QString &name)
-{
-    static const QRegularExpression part(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    const QStringList parts = name.split(QLatin1String("::"));
-    for (const QString &p : parts) {
-        if (!part.match(p).hasMatch() || isReservedIdentifier(p) || p.contains(QLatin1String("__")))
-            return false;
-    }
-    return true;
-}
-
-std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &options,
-                                                       Diagnostics &diagnostics,
-                                                       const QByteArray *text)
+std::optional<QMap<QString, QByteArray>> runStages(const GenerationOptions &options,
+                                                   Diagnostics &diagnostics, const QByteArray *text)
 {
     DocumentSet documents(diagnostics);
     documents.setFollowFiles(options.followFiles);
+    documents.setFileLimits(options.fileLimits);
+    for (const QString &folder : options.allowReferencesFrom)
+        documents.allowReferencesFrom(folder);
     const bool read = text ? documents.loadRootText(*text, options.document)
                            : documents.loadRoot(options.document);
     if (!read)
         return std::nullopt;
-    const std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
+    std::optional<OpenApiVersion> version = checkOpenApiVersion(documents);
     if (!version)
         return std::nullopt;
+    if (version->isSwagger2()) {
+        convertSwagger2(documents);
+        version = OpenApiVersion{ 3, 0 };
+    }
 
-    QSet<const SourceNode *> visited;
-    resolveAllReferences(documents, documents.root(), visited);
+    resolveAllReferences(documents);
 
     const QString cppNamespace
             = options.cppNamespace.isEmpty() ? namespaceFromTitle(documents) : options.cppNamespace;
@@ -130,6 +146,39 @@ std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &
     const QString sourceName = QFileInfo(options.document).fileName();
     QMap<QString, QByteArray> files = ModelWriter(plan, sourceName).files();
     addApiFiles(files, plan, apis, sourceName);
+    return files;
+}
+
+// The deepest nesting the limits let through needs about a mebibyte of
+// stack in an optimised build and a few with sanitizers; the stages get
+// far more than that whatever stack the caller has.
+constexpr uint stageStackSize = 64u << 20;
+
+} // namespace
+
+bool isValidNamespace(const QString &name)
+{
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    const QStringList parts = name.split(QLatin1String("::"));
+    for (const QString &p : parts) {
+        if (!part.match(p).hasMatch() || isReservedIdentifier(p) || p.contains(QLatin1String("__")))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &options,
+                                                       Diagnostics &diagnostics,
+                                                       const QByteArray *text)
+{
+    std::optional<QMap<QString, QByteArray>> files;
+    const std::unique_ptr<QThread> thread(
+            QThread::create([&] { files = runStages(options, diagnostics, text); }));
+    thread->setStackSize(stageStackSize);
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished())
+        return runStages(options, diagnostics, text); // no thread to be had
+    thread->wait();
     return files;
 }
 

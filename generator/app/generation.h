@@ -2,6 +2,7 @@
 #define VELMORA_GENERATOR_GENERATION_H
 
 #include "../planning/operationfilter.h"
+#include "../reading/descriptionfile.h"
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
@@ -28,11 +29,16 @@ struct GenerationOptions
     bool followFiles = true;
     // The operations to generate, and with them the models they use.
     OperationFilter filter;
+    // Folders besides the document's own whose files references may name.
+    QStringList allowReferencesFrom;
+    DescriptionFileLimits fileLimits;
 };
 
 // The stages of a run, from the document to the generated files: reading,
 // resolving, planning and writing. Every problem of the document goes to
-// diagnostics; the files are given only when there is none.
+// diagnostics; the files are given only when there is none. The stages run
+// on a thread of their own with a stack for the deepest nesting the limits
+// allow; the call returns when they are done.
 std::optional<QMap<QString, QByteArray>> generateFiles(const GenerationOptions &options,
                                                        Diagnostics &diagnostics,
                                                        const QByteArray *text = nullptr);

@@ -9,6 +9,7 @@
 
 #include <QtCore/qcommandlineparser.h>
 #include <QtCore/qcoreapplication.h>
+#include <QtCore/qfileinfo.h>
 
 #include <cstdio>
 
@@ -42,7 +43,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
             "Writes a Qt client for the Velmora runtime, its API and model classes, from an "
-            "OpenAPI 3.0, 3.1 or 3.2 description (YAML or JSON).\n\nExit status: 0 on success, "
+            "OpenAPI 3.0, 3.1 or 3.2 or a Swagger 2.0 description (YAML or JSON).\n\nExit "
+            "status: 0 on success, "
             "1 when the document has errors or the output cannot be written, 2 for usage "
             "errors."));
     const QCommandLineOption help(QStringList{ QStringLiteral("h"), QStringLiteral("help") },
@@ -72,6 +74,16 @@ int main(int argc, char *argv[])
             QStringLiteral("Writes the files the description was read from into <file>, a "
                            "Make-style dependency file whose target is <file> without .d."),
             QStringLiteral("file"));
+    const QCommandLineOption allowReferences(
+            QStringLiteral("allow-references-from"),
+            QStringLiteral("Lets references name files in <dir> and below, besides the "
+                           "document's own folder and below (repeatable)."),
+            QStringLiteral("dir"));
+    const QCommandLineOption maxFileSize(
+            QStringLiteral("max-file-size"),
+            QStringLiteral("Refuses files larger than <MiB> mebibytes (default: %1).")
+                    .arg(DescriptionFileLimits::defaultMaxSize >> 20),
+            QStringLiteral("MiB"));
     const QCommandLineOption listFiles(
             QStringLiteral("list-files"),
             QStringLiteral("Prints the names of the files a generation with the same options "
@@ -94,7 +106,8 @@ int main(int argc, char *argv[])
                            "the models it uses; with --include-tags, the operations of both."),
             QStringLiteral("operation"));
     parser.addOptions({ help, version, output, cppNamespace, check, units, depfile, listFiles,
-                        includeTags, excludeTags, includeOperations });
+                        includeTags, excludeTags, includeOperations, allowReferences,
+                        maxFileSize });
     parser.addPositionalArgument(QStringLiteral("document"),
                                  QStringLiteral("The OpenAPI description."));
 
@@ -124,6 +137,20 @@ int main(int argc, char *argv[])
         unitCount = parser.value(units).toInt(&ok);
         if (!ok || unitCount < 1 || unitCount > 1000)
             return usageError(QStringLiteral("--units takes a number from 1 to 1000"));
+    }
+    for (const QString &folder : parser.values(allowReferences)) {
+        if (!QFileInfo(folder).isDir())
+            return usageError(
+                    QStringLiteral("--allow-references-from: '%1' is not a folder").arg(folder));
+        options.allowReferencesFrom.append(folder);
+    }
+    if (parser.isSet(maxFileSize)) {
+        bool ok = false;
+        const qint64 mebibytes = parser.value(maxFileSize).toLongLong(&ok);
+        if (!ok || mebibytes < 1 || mebibytes > 1048576)
+            return usageError(QStringLiteral("--max-file-size takes a number of MiB from 1 to "
+                                             "1048576"));
+        options.fileLimits.maxSize = mebibytes << 20;
     }
     options.filter.includeTags = parser.values(includeTags);
     options.filter.excludeTags = parser.values(excludeTags);

@@ -256,8 +256,12 @@ bool isReservedIdentifier(const QString &identifier)
 QString UniqueNames::claim(const QString &name)
 {
     QString candidate = name;
-    for (int n = 2; taken.contains(key(candidate)); ++n)
-        candidate = name + QString::number(n);
+    int n = nextNumber.value(key(name), 2);
+    if (taken.contains(key(candidate))) {
+        for (candidate = name + QString::number(n); taken.contains(key(candidate));)
+            candidate = name + QString::number(++n);
+        nextNumber.insert(key(name), n + 1);
+    }
     taken.insert(key(candidate));
     return candidate;
 }

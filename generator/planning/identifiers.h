@@ -1,6 +1,7 @@
 #ifndef VELMORA_GENERATOR_IDENTIFIERS_H
 #define VELMORA_GENERATOR_IDENTIFIERS_H
 
+#include <QtCore/qhash.h>
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
@@ -51,6 +52,9 @@ private:
 
     Qt::CaseSensitivity sensitivity;
     QSet<QString> taken;
+    // The number each name reached: names are never given back, so those
+    // below it stay taken, and many names that read alike take linear time.
+    QHash<QString, int> nextNumber;
 };
 
 } // namespace Velmora::Generator

@@ -101,21 +101,31 @@ QString accessorName(const QString &pattern, const QString &member)
             .replace(QLatin1String("%2"), capitalized(member));
 }
 
-// Claims a base name and every accessor derived from it in one scope.
-QString claimAccessors(QSet<QString> &taken, const QString &base, const QStringList &patterns)
+// The accessor names claimed in one scope. The number a base name reached
+// is kept: names are never given back, so the numbers below it stay taken,
+// and a thousand members whose names all read alike take linear time.
+struct AccessorScope
 {
-    for (int n = 1;; ++n) {
+    QSet<QString> taken;
+    QHash<QString, int> nextNumber;
+};
+
+// Claims a base name and every accessor derived from it in one scope.
+QString claimAccessors(AccessorScope &scope, const QString &base, const QStringList &patterns)
+{
+    for (int n = scope.nextNumber.value(base, 1);; ++n) {
         const QString candidate = n == 1 ? base : base + QString::number(n);
         QStringList names;
         for (const QString &pattern : patterns)
             names.append(accessorName(pattern, candidate));
         bool free = true;
         for (const QString &name : names)
-            free = free && !taken.contains(name) && !isReservedIdentifier(name);
+            free = free && !scope.taken.contains(name) && !isReservedIdentifier(name);
         if (!free)
             continue;
         for (const QString &name : names)
-            taken.insert(name);
+            scope.taken.insert(name);
+        scope.nextNumber.insert(base, n + 1);
         return candidate;
     }
 }
@@ -165,7 +175,8 @@ QString umbrellaBaseName(const QString &cppNamespace)
 namespace {
 
 // YAML aliases can make a small file stand for an enormous value; a value
-// beyond this many nodes is cut off (its remaining parts become null).
+// beyond this many nodes is cut off (its remaining parts become null). The
+// recursion stays within the nesting the reader allows.
 constexpr int jsonNodeBudget = 100000;
 
 QJsonValue toJsonValue(const SourceNode *node, int &budget)
@@ -212,10 +223,40 @@ void collectModels(const TypeRef &type, QList<int> &into)
         collectModels(*type.element, into);
 }
 
-QJsonValue toJsonValue(const SourceNode *node)
+QJsonValue toJsonValue(const SourceNode *node, bool *complete)
 {
     int budget = jsonNodeBudget;
-    return toJsonValue(node, budget);
+    const QJsonValue value = toJsonValue(node, budget);
+    if (complete)
+        *complete = budget >= 0;
+    return value;
+}
+
+bool ModelPlanner::isTooDeep(const NodeRef &at)
+{
+    if (tooDeep)
+        return true;
+    if (nesting <= maxNesting)
+        return false;
+    tooDeep = true;
+    documents.error(at, QStringLiteral("nesting deeper than %1 levels of schemas, references "
+                                       "followed")
+                                .arg(maxNesting));
+    return true;
+}
+
+// A value of the document as JSON, or nothing with a warning when it is too
+// large to hold: then no part of it is used.
+QJsonValue ModelPlanner::jsonValueOf(const NodeRef &value)
+{
+    bool complete = true;
+    const QJsonValue json = toJsonValue(value.node, &complete);
+    if (complete)
+        return json;
+    documents.warning(value, QStringLiteral("the value holds more than %1 nodes (YAML aliases "
+                                            "expanded); it is not used")
+                                     .arg(jsonNodeBudget));
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 ModelPlanner::ModelPlanner(DocumentSet &documents, OpenApiVersion version,
@@ -278,6 +319,8 @@ void ModelPlanner::planComponents()
     for (const auto &member : schemas.node->members)
         componentNames.insert(member.second, classNames.claim(typeIdentifier(member.first)));
     for (const auto &member : schemas.node->members) {
+        // What the previous schema met too deep to plan inside it.
+        planDeferredClasses();
         const NodeRef schema = schemas.member(member.first);
         const QString name = componentNames.value(schema.node);
         const Shape shape = shapeOf(schema);
@@ -297,10 +340,14 @@ void ModelPlanner::planComponents()
         alias.description = alias.aliased.description;
         classes.push_back(std::move(alias));
     }
+    planDeferredClasses();
 }
 
 ValueFacts ModelPlanner::valueFacts(const NodeRef &schema, const QString &nameHint)
 {
+    const NestingLevel level(nesting);
+    if (isTooDeep(schema))
+        return {};
     if (schema.node && schema.node->isMapping() && schema.node->member(keyRef)
         && (!version.schemasAreJsonSchema() || isPureReference(schema.node)))
         return referenceFacts(schema, nameHint);
@@ -338,7 +385,22 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
             facts = inlineFacts(target, nameHint);
         } else {
             const QString name = componentNames.value(target.node, nameFor(target, nameHint));
-            facts.type = TypeRef::modelType(classFor(target, name, shape));
+            // A class with a name of its own met deep inside another's
+            // planning takes its place now and is planned afterwards, from
+            // the top. Unions are planned at once: what they derive from
+            // depends on what their alternatives turn out to be.
+            const bool ownName = componentNames.contains(target.node) || name != nameHint;
+            const bool later = ownName && nesting > planOnItsOwnBeyond
+                               && (shape == Shape::Object || shape == Shape::Enum)
+                               && !classOfNode.contains(target.node);
+            int index = -1;
+            if (later) {
+                index = registerClass(target, name, shape);
+                deferredClasses.emplace_back(index, target);
+            } else {
+                index = classFor(target, name, shape);
+            }
+            facts.type = TypeRef::modelType(index);
             readAnnotations(target, facts);
             facts.constraints = {};
         }
@@ -451,8 +513,8 @@ void ModelPlanner::readAnnotations(const NodeRef &schema, ValueFacts &facts)
     facts.writeOnly = facts.writeOnly || node->isTrue(QStringLiteral("writeOnly"));
     facts.deprecated = facts.deprecated || node->isTrue(QStringLiteral("deprecated"));
     facts.nullable = facts.nullable || node->isTrue(QStringLiteral("nullable"));
-    if (const SourceNode *value = node->member(QStringLiteral("default")))
-        facts.defaultValue = toJsonValue(value);
+    if (node->member(QStringLiteral("default")))
+        facts.defaultValue = jsonValueOf(schema.member(QStringLiteral("default")));
 }
 
 void ModelPlanner::readConstraints(const NodeRef &schema, Constraints &constraints)
@@ -496,8 +558,8 @@ void ModelPlanner::readConstraints(const NodeRef &schema, Constraints &constrain
                           QStringLiteral("multipleOf must be greater than 0; it is not checked"));
         constraints.multipleOf.reset();
     }
-    if (const SourceNode *value = node->member(QStringLiteral("const")))
-        constraints.constValue = toJsonValue(value);
+    if (node->member(QStringLiteral("const")))
+        constraints.constValue = jsonValueOf(schema.member(QStringLiteral("const")));
 }
 
 TypeRef ModelPlanner::scalarType(const QString &type, const QString &format)
@@ -543,14 +605,6 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
         documents.warning(schema, QStringLiteral("a schema that contains itself without an "
                                                  "object in between cannot be a C++ type; it is "
                                                  "held as a free-form QJsonValue"));
-        return facts;
-    }
-    // Schemas nested through references without a class in between would
-    // otherwise recurse as deep as the document is long.
-    if (inlineInProgress.size() > 256) {
-        documents.warning(schema, QStringLiteral("schemas nest more than 256 levels deep without "
-                                                 "a class in between; the value is held as a "
-                                                 "free-form QJsonValue"));
         return facts;
     }
     inlineInProgress.insert(node);
@@ -653,34 +707,48 @@ int ModelPlanner::classFor(const NodeRef &schema, const QString &name, Shape sha
 {
     if (int index = classOfNode.value(schema.node, -1); index >= 0)
         return index;
+    const int index = registerClass(schema, name, shape);
+    planClass(index, schema);
+    return index;
+}
+
+// Names the class of a schema and holds its place: references met while it
+// is planned, or before, find it.
+int ModelPlanner::registerClass(const NodeRef &schema, const QString &name, Shape shape)
+{
     const int index = int(classes.size());
     classOfNode.insert(schema.node, index);
     schemaOfClass.insert(schema.node, schema);
-    ClassPlan plan;
-    plan.name
+    ClassPlan placeholder;
+    placeholder.name
             = componentNames.contains(schema.node) ? name : classNames.claim(typeIdentifier(name));
-    plan.fileBaseName = fileNames.claim(fileBaseNameOf(plan.name));
-    plan.origin = schema.pointer;
+    placeholder.fileBaseName = fileNames.claim(fileBaseNameOf(placeholder.name));
+    placeholder.origin = schema.pointer;
     switch (shape) {
     case Shape::Enum:
-        plan.kind = ClassPlan::Kind::Enum;
+        placeholder.kind = ClassPlan::Kind::Enum;
         break;
     case Shape::OneOf:
-        plan.kind = ClassPlan::Kind::OneOf;
+        placeholder.kind = ClassPlan::Kind::OneOf;
         break;
     case Shape::AnyOf:
-        plan.kind = ClassPlan::Kind::AnyOf;
+        placeholder.kind = ClassPlan::Kind::AnyOf;
         break;
     default:
-        plan.kind = ClassPlan::Kind::Object;
+        placeholder.kind = ClassPlan::Kind::Object;
         break;
     }
-    // The placeholder lets references met while planning find the class.
-    ClassPlan placeholder;
-    placeholder.kind = plan.kind;
-    placeholder.name = plan.name;
     classes.push_back(std::move(placeholder));
+    return index;
+}
 
+void ModelPlanner::planClass(int index, const NodeRef &schema)
+{
+    ClassPlan plan;
+    plan.kind = classes[size_t(index)].kind;
+    plan.name = classes[size_t(index)].name;
+    plan.fileBaseName = classes[size_t(index)].fileBaseName;
+    plan.origin = classes[size_t(index)].origin;
     plan.title = schema.node->stringMember(QStringLiteral("title"));
     plan.description = schema.node->stringMember(QStringLiteral("description"));
     plan.deprecated = schema.node->isTrue(QStringLiteral("deprecated"));
@@ -699,7 +767,16 @@ int ModelPlanner::classFor(const NodeRef &schema, const QString &name, Shape sha
         break;
     }
     classes[size_t(index)] = std::move(plan);
-    return index;
+}
+
+void ModelPlanner::planDeferredClasses()
+{
+    // Planning one may defer more; they join the end of the list.
+    for (size_t i = 0; i < deferredClasses.size(); ++i) {
+        const auto [index, schema] = deferredClasses[i];
+        planClass(index, schema);
+    }
+    deferredClasses.clear();
 }
 
 void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
@@ -710,12 +787,16 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         NodeRef site;
     };
     std::vector<Collected> collected;
+    QSet<QString> collectedNames;
     QSet<QString> required;
     QSet<const SourceNode *> visited;
 
     // allOf members are merged in order, every one of them and through
     // references; a property met again keeps its first place.
     std::function<void(const NodeRef &)> collect = [&](const NodeRef &at) {
+        const NestingLevel level(nesting);
+        if (isTooDeep(at))
+            return;
         NodeRef current = at;
         if (current.node && current.node->isMapping() && current.node->member(keyRef)) {
             if (!version.schemasAreJsonSchema() || isPureReference(current.node)) {
@@ -763,11 +844,10 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         const NodeRef properties = current.member(QStringLiteral("properties"));
         if (!properties.isNull() && properties.node->isMapping()) {
             for (const auto &member : properties.node->members) {
-                bool known = false;
-                for (const Collected &entry : collected)
-                    known = known || entry.jsonName == member.first;
-                if (!known)
-                    collected.push_back({ member.first, properties.member(member.first) });
+                if (collectedNames.contains(member.first))
+                    continue;
+                collectedNames.insert(member.first);
+                collected.push_back({ member.first, properties.member(member.first) });
             }
         }
         if (const SourceNode *extra = current.node->member(QStringLiteral("additionalProperties"));
@@ -779,7 +859,7 @@ void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
         discriminator && discriminator->isMapping())
         plan.discriminator = discriminator->stringMember(QStringLiteral("propertyName"));
 
-    QSet<QString> taken;
+    AccessorScope taken;
     for (const Collected &entry : collected) {
         PropertyPlan property;
         property.jsonName = entry.jsonName;
@@ -795,6 +875,7 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
 {
     const SourceNode *values = schema.node->member(QStringLiteral("enum"));
     UniqueNames names;
+    QSet<QString> seen;
     plan.integerEnum = true;
     for (const SourceNode *value : values->items)
         plan.integerEnum = plan.integerEnum
@@ -814,11 +895,11 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
             entry.identifier = value->text.isEmpty() ? QStringLiteral("Empty")
                                                      : enumeratorIdentifier(value->text);
         }
-        bool duplicate = false;
-        for (const EnumValuePlan &known : plan.values)
-            duplicate = duplicate || known.json == entry.json;
-        if (duplicate)
+        const QString key = plan.integerEnum ? QString::number(entry.json.toInteger())
+                                             : entry.json.toString();
+        if (seen.contains(key))
             continue;
+        seen.insert(key);
         entry.identifier = names.claim(entry.identifier);
         plan.values.push_back(std::move(entry));
     }
@@ -827,7 +908,7 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
 void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword)
 {
     const NodeRef members = schema.member(keyword);
-    QSet<QString> taken;
+    AccessorScope taken;
     std::vector<const SourceNode *> targets;
     for (size_t i = 0; i < members.node->items.size(); ++i) {
         const NodeRef site = members.item(i);
@@ -920,32 +1001,51 @@ void ModelPlanner::breakCycles()
     std::vector<bool> onStack(size_t(count), false);
     std::vector<int> stack;
     int nextIndex = 0, nextComponent = 0;
-    std::function<void(int)> visit = [&](int v) {
+    // Depth first with a stack of its own: a chain of classes that hold
+    // each other can be as long as the description.
+    struct Visit
+    {
+        int v;
+        qsizetype next = 0;
+    };
+    std::vector<Visit> visits;
+    const auto enter = [&](int v) {
         indexOf[size_t(v)] = low[size_t(v)] = nextIndex++;
         stack.push_back(v);
         onStack[size_t(v)] = true;
-        for (int w : classes[size_t(v)].dependencies) {
-            if (indexOf[size_t(w)] < 0) {
-                visit(w);
-                low[size_t(v)] = std::min(low[size_t(v)], low[size_t(w)]);
-            } else if (onStack[size_t(w)]) {
-                low[size_t(v)] = std::min(low[size_t(v)], indexOf[size_t(w)]);
+        visits.push_back({ v, 0 });
+    };
+    for (int root = 0; root < count; ++root) {
+        if (indexOf[size_t(root)] >= 0)
+            continue;
+        enter(root);
+        while (!visits.empty()) {
+            const int v = visits.back().v;
+            const QList<int> &dependencies = classes[size_t(v)].dependencies;
+            if (visits.back().next < dependencies.size()) {
+                const int w = dependencies[visits.back().next++];
+                if (indexOf[size_t(w)] < 0)
+                    enter(w);
+                else if (onStack[size_t(w)])
+                    low[size_t(v)] = std::min(low[size_t(v)], indexOf[size_t(w)]);
+                continue;
+            }
+            if (low[size_t(v)] == indexOf[size_t(v)]) {
+                int w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack[size_t(w)] = false;
+                    component[size_t(w)] = nextComponent;
+                } while (w != v);
+                ++nextComponent;
+            }
+            visits.pop_back();
+            if (!visits.empty()) {
+                const int parent = visits.back().v;
+                low[size_t(parent)] = std::min(low[size_t(parent)], low[size_t(v)]);
             }
         }
-        if (low[size_t(v)] == indexOf[size_t(v)]) {
-            int w;
-            do {
-                w = stack.back();
-                stack.pop_back();
-                onStack[size_t(w)] = false;
-                component[size_t(w)] = nextComponent;
-            } while (w != v);
-            ++nextComponent;
-        }
-    };
-    for (int v = 0; v < count; ++v) {
-        if (indexOf[size_t(v)] < 0)
-            visit(v);
     }
     for (int v = 0; v < count; ++v) {
         ClassPlan &plan = classes[size_t(v)];
@@ -966,6 +1066,19 @@ void ModelPlanner::linkSubtypes()
     std::vector<const SourceNode *> nodeOf(classes.size(), nullptr);
     for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it)
         nodeOf[size_t(it.value())] = it.key();
+    // The classes that extend each schema, in class order, found once: a
+    // description may have as many bases as classes.
+    QHash<const SourceNode *, QList<int>> extendedBy;
+    for (int index = 0; index < int(classes.size()); ++index) {
+        const SourceNode *node = nodeOf[size_t(index)];
+        if (!node)
+            continue;
+        for (const SourceNode *base : basesOf.value(node)) {
+            QList<int> &subtypes = extendedBy[base];
+            if (subtypes.isEmpty() || subtypes.back() != index)
+                subtypes.append(index);
+        }
+    }
     for (auto it = classOfNode.cbegin(); it != classOfNode.cend(); ++it) {
         ClassPlan &base = classes[size_t(it.value())];
         if (base.kind != ClassPlan::Kind::Object || base.discriminator.isEmpty())
@@ -974,8 +1087,9 @@ void ModelPlanner::linkSubtypes()
         const NodeRef mapping = schemaOfClass.value(baseNode)
                                         .member(QStringLiteral("discriminator"))
                                         .member(QStringLiteral("mapping"));
-        // Which class each mapping entry names; a bare name is a schema name.
-        std::vector<std::pair<QString, const SourceNode *>> mapped;
+        // The values each mapping entry names a class by, in the mapping's
+        // order; a bare name is a schema name.
+        QHash<const SourceNode *, QStringList> mapped;
         if (!mapping.isNull() && mapping.node->isMapping()) {
             for (const auto &entry : mapping.node->members) {
                 QString reference = entry.second->text;
@@ -984,27 +1098,22 @@ void ModelPlanner::linkSubtypes()
                 const NodeRef target = documents.resolve(
                         documents.lookup(mapping.member(entry.first), reference));
                 if (!target.isNull())
-                    mapped.emplace_back(entry.first, target.node);
+                    mapped[target.node].append(entry.first);
             }
         }
-        QSet<QString> taken;
+        AccessorScope taken;
         for (const PropertyPlan &property : base.properties) {
             for (const QString &pattern : propertyAccessors)
-                taken.insert(accessorName(pattern, property.identifier));
+                taken.taken.insert(accessorName(pattern, property.identifier));
         }
-        for (int index = 0; index < int(classes.size()); ++index) {
+        for (int index : extendedBy.value(baseNode)) {
             const SourceNode *node = nodeOf[size_t(index)];
-            if (!node || !basesOf.value(node).contains(baseNode))
-                continue;
             AlternativePlan subtype;
             subtype.type = TypeRef::modelType(index);
             subtype.identifier
                     = claimAccessors(taken, memberIdentifier(classes[size_t(index)].name),
                                      { QStringLiteral("is%2"), QStringLiteral("to%2") });
-            for (const auto &[value, target] : mapped) {
-                if (target == node)
-                    subtype.discriminatorValues.append(value);
-            }
+            subtype.discriminatorValues = mapped.value(node);
             if (subtype.discriminatorValues.isEmpty() && componentNames.contains(node))
                 subtype.discriminatorValues.append(lastPointerToken(classes[size_t(index)].origin));
             if (!subtype.discriminatorValues.isEmpty())
@@ -1015,6 +1124,7 @@ void ModelPlanner::linkSubtypes()
 
 ModelPlan ModelPlanner::finish()
 {
+    planDeferredClasses();
     linkSubtypes();
     breakCycles();
     ModelPlan plan;

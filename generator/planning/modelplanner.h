@@ -37,6 +37,31 @@ public:
 private:
     enum class Shape { Value, Object, Enum, OneOf, AnyOf };
 
+    // How deep schemas may nest while they are planned, counted through
+    // references: as deep as mappings may nest within a file.
+    static constexpr int maxNesting = SourceDocument::maxNesting;
+    // A class with a name of its own met deeper than this is planned on its
+    // own afterwards, from the top: references between named schemas form
+    // a graph as large as the description, not nesting.
+    static constexpr int planOnItsOwnBeyond = 32;
+
+    // One more level of schemas inside one another while it lives.
+    class NestingLevel
+    {
+    public:
+        explicit NestingLevel(int &depth) : depth(depth) { ++depth; }
+        ~NestingLevel() { --depth; }
+        NestingLevel(const NestingLevel &) = delete;
+        NestingLevel &operator=(const NestingLevel &) = delete;
+
+    private:
+        int &depth;
+    };
+    // True past the limit, reported once at the first schema beyond it;
+    // planning then stops descending anywhere, since the run has failed.
+    bool isTooDeep(const NodeRef &at);
+    QJsonValue jsonValueOf(const NodeRef &value);
+
     Shape shapeOf(const NodeRef &schema);
     ValueFacts referenceFacts(const NodeRef &site, const QString &nameHint);
     ValueFacts inlineFacts(const NodeRef &schema, const QString &nameHint);
@@ -46,6 +71,9 @@ private:
     std::optional<NodeRef> nullableAlternative(const NodeRef &schema);
 
     int classFor(const NodeRef &schema, const QString &name, Shape shape);
+    int registerClass(const NodeRef &schema, const QString &name, Shape shape);
+    void planClass(int index, const NodeRef &schema);
+    void planDeferredClasses();
     void planObject(const NodeRef &schema, ClassPlan &plan);
     void planEnum(const NodeRef &schema, ClassPlan &plan);
     void planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword);
@@ -66,6 +94,11 @@ private:
     QHash<const SourceNode *, ValueFacts> inlineCache;
     QHash<const SourceNode *, QList<const SourceNode *>> basesOf;
     QHash<const SourceNode *, NodeRef> schemaOfClass;
+    int nesting = 0;
+    bool tooDeep = false;
+    // Classes registered but planned only once the planning that met them
+    // is done.
+    std::vector<std::pair<int, NodeRef>> deferredClasses;
 };
 
 // The base name of the umbrella header of a namespace, which lives in the
@@ -76,8 +109,10 @@ QString umbrellaBaseName(const QString &cppNamespace);
 // each once.
 void collectModels(const TypeRef &type, QList<int> &into);
 
-// A scalar, sequence or mapping of a document as a JSON value.
-QJsonValue toJsonValue(const SourceNode *node);
+// A scalar, sequence or mapping of a document as a JSON value. YAML aliases
+// can make a small file stand for an enormous value: past 100,000 nodes the
+// rest becomes null and complete, when given, is set to false.
+QJsonValue toJsonValue(const SourceNode *node, bool *complete = nullptr);
 
 } // namespace Velmora::Generator
 

@@ -47,10 +47,29 @@ struct ParameterPlan
     // Set for a parameter described by `content`: the value is sent as the
     // text of this media type (JSON) instead of in a style.
     QString contentMediaType;
+    // Set for a Swagger 2.0 collectionFormat that no style says (tsv, say):
+    // the items go as one value, joined with this text.
+    QString delimiter;
     ValueFacts facts;
     QString description;
     bool deprecated = false;
 };
+
+// The word of a parameter's location: path, query, header or cookie.
+inline QString locationName(ParameterPlan::Location location)
+{
+    switch (location) {
+    case ParameterPlan::Location::Path:
+        return QStringLiteral("path");
+    case ParameterPlan::Location::Query:
+        return QStringLiteral("query");
+    case ParameterPlan::Location::Header:
+        return QStringLiteral("header");
+    case ParameterPlan::Location::Cookie:
+        return QStringLiteral("cookie");
+    }
+    return QString();
+}
 
 // How one property of a form or multipart body is sent: the "Encoding
 // Object" of the OpenAPI Specification. The properties themselves are those
@@ -61,6 +80,8 @@ struct EncodingPlan
     QString style = QStringLiteral("form");
     bool explode = true;
     bool allowReserved = false;
+    // As ParameterPlan::delimiter.
+    QString delimiter;
 };
 
 // The request body of an operation (OpenAPI Specification, "Request Body
@@ -107,6 +128,13 @@ struct SecuritySchemePlan
     QString parameterName;
 };
 
+// A response status as it stands in generated names: a code or range as
+// written (404, 4XX), Default for default.
+inline QString statusName(const QString &status)
+{
+    return status == QLatin1String("default") ? QStringLiteral("Default") : status.toUpper();
+}
+
 struct OperationPlan
 {
     QString key; // the operationId, or the method name when there is none
@@ -129,8 +157,9 @@ struct OperationPlan
     // the operation's key, servers and error accessors.
     QString variantOf;
 
-    // The response that makes the typed result, the 2xx responses without
-    // content, and the documented error responses.
+    // The response that makes the typed result, the successful responses
+    // without content (2xx ones documented without, and 204, 205 and 304,
+    // which never carry any), and the documented error responses.
     ResponsePlan success;
     QStringList emptySuccessStatuses;
     std::vector<ResponsePlan> errors;

@@ -145,6 +145,24 @@ QString bodyKindName(BodyPlan::Kind kind)
     return QString();
 }
 
+// The kind of body a media type makes.
+BodyPlan::Kind bodyKindOf(MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::Json:
+        return BodyPlan::Kind::Json;
+    case MediaKind::Form:
+        return BodyPlan::Kind::FormUrlEncoded;
+    case MediaKind::Multipart:
+        return BodyPlan::Kind::Multipart;
+    case MediaKind::Text:
+        return BodyPlan::Kind::Text;
+    case MediaKind::Binary:
+        return BodyPlan::Kind::Binary;
+    }
+    return BodyPlan::Kind::None;
+}
+
 // The media types of a content map in the order the generator prefers
 // them (JSON, form, multipart, text, binary), stable within a kind.
 QStringList preferredMediaTypes(const NodeRef &content)
@@ -176,6 +194,15 @@ bool isSuccessStatus(const QString &status)
     return status.startsWith(u'2');
 }
 
+// Statuses whose responses never carry content (RFC 9110, sections 15.3.5,
+// 15.3.6 and 15.4.5): documented, they are successes without a body. A
+// 304 answers a conditional request the caller made on purpose.
+bool isBodilessStatus(const QString &status)
+{
+    return status == QLatin1String("204") || status == QLatin1String("205")
+           || status == QLatin1String("304");
+}
+
 // Words of a path for the name of an operation without operationId.
 QString pathWords(const QString &path)
 {
@@ -189,6 +216,52 @@ QString pathWords(const QString &path)
             name += capitalized(typeIdentifier(segment));
     }
     return name.isEmpty() ? QStringLiteral("Root") : name;
+}
+
+// The delimiter of a Swagger 2.0 collectionFormat that stands on a
+// parameter or encoding without a style: the form the conversion of a 2.0
+// description gives the formats no OpenAPI 3 style says.
+QString collectionDelimiter(const NodeRef &at)
+{
+    if (!text(at, "style").isEmpty())
+        return QString();
+    static const QHash<QString, QString> delimiters = {
+        { QStringLiteral("csv"), QStringLiteral(",") },
+        { QStringLiteral("ssv"), QStringLiteral(" ") },
+        { QStringLiteral("tsv"), QStringLiteral("\t") },
+        { QStringLiteral("pipes"), QStringLiteral("|") },
+    };
+    return delimiters.value(text(at, "collectionFormat"));
+}
+
+// The name that a shared component (OpenAPI Specification, "Components
+// Object") gives the inline schemas under it, whichever operation uses it
+// first: its own name followed by the word of its kind (components/
+// responses/NotFound gives NotFoundResponse), unless the name ends with
+// that word already. Empty for a target that is no such component.
+QString componentHint(const NodeRef &target, const QString &section, const QStringList &words)
+{
+    // A Swagger 2.0 description keeps its shared parameters (body
+    // parameters, its request bodies, among them) and responses at its root.
+    static const QHash<QString, QString> swagger2Sections = {
+        { QStringLiteral("parameters"), QStringLiteral("#/parameters/") },
+        { QStringLiteral("requestBodies"), QStringLiteral("#/parameters/") },
+        { QStringLiteral("responses"), QStringLiteral("#/responses/") },
+    };
+    QString prefix = QStringLiteral("#/components/%1/").arg(section);
+    if (!target.pointer.startsWith(prefix))
+        prefix = swagger2Sections.value(section);
+    if (prefix.isEmpty() || !target.pointer.startsWith(prefix))
+        return QString();
+    const QString token = target.pointer.mid(prefix.size());
+    if (token.isEmpty() || token.contains(u'/'))
+        return QString();
+    const QString name = typeIdentifier(unescapePointerToken(token));
+    for (const QString &word : words) {
+        if (name.endsWith(word) && name.size() > word.size())
+            return name;
+    }
+    return name + words.front();
 }
 
 bool isAbsoluteServerUrl(const QString &url)
@@ -408,14 +481,6 @@ void OperationPlanner::planParameters(const NodeRef &item, const NodeRef &operat
                 parameters.push_back(std::move(*parameter));
         }
     }
-    // Argument names: unique within the method, clear of the names every
-    // method has.
-    UniqueNames names;
-    for (const char *taken : { "context", "callback", "parameters", "body", "input", "url",
-                               "headers", "query", "path", "call", "result" })
-        names.reserve(QLatin1String(taken));
-    for (ParameterPlan &parameter : parameters)
-        parameter.identifier = names.claim(memberIdentifier(parameter.name));
     // A header parameter named Accept, Content-Type or Authorization is
     // ignored (OpenAPI Specification, "Parameter Object").
     parameters.erase(std::remove_if(parameters.begin(), parameters.end(),
@@ -428,7 +493,42 @@ void OperationPlanner::planParameters(const NodeRef &item, const NodeRef &operat
                                                || n == QLatin1String("authorization");
                                     }),
                      parameters.end());
+    nameParameters(parameters);
     plan.parameters = std::move(parameters);
+}
+
+void OperationPlanner::nameParameters(std::vector<ParameterPlan> &parameters)
+{
+    // A required parameter is an argument of the method, beside the names
+    // of its signature and the variables of its generated body; an optional
+    // one a member of the parameters structure, beside the body and the
+    // choice of its media type.
+    static const QSet<QString> argumentNames = {
+        QStringLiteral("context"),        QStringLiteral("callback"),
+        QStringLiteral("parameters"),     QStringLiteral("body"),
+        QStringLiteral("callbackObject"), QStringLiteral("given"),
+        QStringLiteral("path"),           QStringLiteral("query"),
+        QStringLiteral("headers"),        QStringLiteral("headerError"),
+        QStringLiteral("input"),          QStringLiteral("form"),
+        QStringLiteral("decodeResult"),   QStringLiteral("options"),
+    };
+    static const QSet<QString> memberNames
+            = { QStringLiteral("body"), QStringLiteral("contentType") };
+    // The name in camel case; one that parameters of several locations
+    // share, or that the method uses for something else, takes its location
+    // in front (queryId beside pathId, queryCallback); a name still taken
+    // after that gets 2, 3, ...
+    QHash<QString, QSet<int>> locations;
+    for (const ParameterPlan &parameter : parameters)
+        locations[memberIdentifier(parameter.name)].insert(int(parameter.location));
+    UniqueNames names;
+    for (ParameterPlan &parameter : parameters) {
+        const QString base = memberIdentifier(parameter.name);
+        const QSet<QString> &reserved = parameter.required ? argumentNames : memberNames;
+        const bool qualified = locations.value(base).size() > 1 || reserved.contains(base);
+        parameter.identifier = names.claim(
+                qualified ? locationName(parameter.location) + capitalized(base) : base);
+    }
 }
 
 std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site,
@@ -467,10 +567,16 @@ std::optional<ParameterPlan> OperationPlanner::planParameter(const NodeRef &site
         plan.style = formStyled ? QStringLiteral("form") : QStringLiteral("simple");
     plan.explode = flag(parameter, "explode", plan.style == QLatin1String("form"));
     plan.allowReserved = flag(parameter, "allowReserved", false);
+    // A path segment is written by its style alone.
+    if (plan.location != ParameterPlan::Location::Path)
+        plan.delimiter = collectionDelimiter(parameter);
     plan.description = text(parameter, "description");
     plan.deprecated = parameter.node->isTrue(QStringLiteral("deprecated"));
 
-    const QString typeHint = hint + capitalized(typeIdentifier(plan.name));
+    QString typeHint = componentHint(parameter, QStringLiteral("parameters"),
+                                     { QStringLiteral("Parameter"), QStringLiteral("Param") });
+    if (typeHint.isEmpty())
+        typeHint = hint + capitalized(typeIdentifier(plan.name));
     NodeRef schema = parameter.member(QStringLiteral("schema"));
     const NodeRef content = parameter.member(QStringLiteral("content"));
     if (schema.isNull() && !content.isNull() && content.node->isMapping()
@@ -497,7 +603,10 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
     const QStringList types = preferredMediaTypes(content);
     if (types.isEmpty())
         return;
-    const QString hint = capitalized(plan.identifier) + QStringLiteral("Request");
+    QString hint = componentHint(body, QStringLiteral("requestBodies"),
+                                 { QStringLiteral("Request"), QStringLiteral("Body") });
+    if (hint.isEmpty())
+        hint = capitalized(plan.identifier) + QStringLiteral("Request");
     plan.body = planBodyMedia(body, content, types.front(), hint);
     const MediaKind kind = mediaKind(types.front());
     for (qsizetype i = 1; i < types.size(); ++i) {
@@ -505,13 +614,17 @@ void OperationPlanner::planBody(const NodeRef &operation, OperationPlan &plan)
             plan.body.alternativeMediaTypes.append(types.at(i));
     }
     // The first media type of every other kind: the caller may send the
-    // body that way instead, through a method of its own.
+    // body that way instead, through a method of its own, and its inline
+    // schema is named as that method is (SubmitChoiceRequestAsMultipart
+    // beside submitChoiceAsMultipart).
     QList<MediaKind> kinds{ kind };
     for (const QString &type : types) {
         if (kinds.contains(mediaKind(type)))
             continue;
         kinds.append(mediaKind(type));
-        plan.bodyVariants.push_back(planBodyMedia(body, content, type, hint));
+        plan.bodyVariants.push_back(planBodyMedia(
+                body, content, type,
+                hint + QStringLiteral("As") + bodyKindName(bodyKindOf(mediaKind(type)))));
     }
 }
 
@@ -538,6 +651,7 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
         plan_.facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
         if (!schema.isNull()) {
             plan_.facts = models.valueFacts(schema, hint);
+            warnAboutScalarAlternatives(schema, plan_.mediaType);
             if (plan_.facts.type.kind != TypeRef::Kind::Model
                 && plan_.facts.type.kind != TypeRef::Kind::JsonObject) {
                 documents.warning(schema, QStringLiteral("the schema of a %1 body is not an "
@@ -559,6 +673,7 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
                     e.style = QStringLiteral("form");
                 e.explode = flag(entry, "explode", e.style == QLatin1String("form"));
                 e.allowReserved = flag(entry, "allowReserved", false);
+                e.delimiter = collectionDelimiter(entry);
                 plan_.encodings.insert(member.first, e);
             }
         }
@@ -573,6 +688,36 @@ BodyPlan OperationPlanner::planBodyMedia(const NodeRef &body, const NodeRef &con
         break;
     }
     return plan_;
+}
+
+void OperationPlanner::warnAboutScalarAlternatives(const NodeRef &site, const QString &mediaType)
+{
+    // A form or multipart body is written field by field from the
+    // alternative a oneOf or anyOf holds (OpenAPI Specification, "Encoding
+    // Object"): an alternative that is no object has no fields to send.
+    const NodeRef schema = documents.resolve(site);
+    for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        const NodeRef alternatives = schema.member(keyword);
+        if (alternatives.isNull() || !alternatives.node->isSequence())
+            continue;
+        for (size_t i = 0; i < alternatives.node->items.size(); ++i) {
+            const NodeRef alternative = documents.resolve(alternatives.item(i));
+            if (alternative.isNull() || !alternative.node->isMapping())
+                continue;
+            const QString type = text(alternative, "type");
+            // null, the other alternative of a nullable body, sends nothing.
+            const bool object = type.isEmpty() ? !alternative.node->member(QStringLiteral("enum"))
+                                               : type == QLatin1String("object")
+                                                         || type == QLatin1String("null");
+            if (!object)
+                documents.warning(
+                        alternatives.item(i),
+                        QStringLiteral("alternative %1 of the %2 body is not an object; a "
+                                       "value of it is sent without any field")
+                                .arg(i + 1)
+                                .arg(mediaType));
+        }
+    }
 }
 
 void OperationPlanner::planResponseHeaders(const NodeRef &site, OperationPlan &plan,
@@ -604,23 +749,36 @@ void OperationPlanner::planResponseHeaders(const NodeRef &site, OperationPlan &p
         p.description = text(header, "description");
         p.deprecated = header.node->isTrue(QStringLiteral("deprecated"));
         const NodeRef schema = header.member(QStringLiteral("schema"));
+        QString hint
+                = componentHint(header, QStringLiteral("headers"), { QStringLiteral("Header") });
+        if (hint.isEmpty()) {
+            const QString owner = componentHint(response, QStringLiteral("responses"),
+                                                { QStringLiteral("Response") });
+            hint = (owner.isEmpty() ? capitalized(plan.identifier) : owner)
+                   + QStringLiteral("Header") + typeIdentifier(name);
+        }
         if (!schema.isNull())
-            p.facts = models.valueFacts(schema, capitalized(plan.identifier)
-                                                        + QStringLiteral("Header")
-                                                        + typeIdentifier(name));
-        p.identifier = names.claim(memberIdentifier(name));
+            p.facts = models.valueFacts(schema, hint);
+        // A header whose name the structure uses itself (invalid) takes the
+        // word header in front.
+        const QString base = memberIdentifier(name);
+        p.identifier = names.claim(
+                names.isTaken(base) ? QStringLiteral("header") + capitalized(base) : base);
         plan.responseHeaders.push_back(std::move(p));
     }
 }
 
 ResponsePlan OperationPlanner::planResponse(const QString &status, const NodeRef &site,
-                                            const QString &hint)
+                                            const QString &nameHint)
 {
     ResponsePlan plan;
     plan.status = status;
     const NodeRef response = documents.resolve(site);
     if (response.isNull() || !response.node->isMapping())
         return plan;
+    const QString shared
+            = componentHint(response, QStringLiteral("responses"), { QStringLiteral("Response") });
+    const QString &hint = shared.isEmpty() ? nameHint : shared;
     plan.description = text(response, "description");
     const NodeRef content = response.member(QStringLiteral("content"));
     const QStringList types = preferredMediaTypes(content);
@@ -676,11 +834,21 @@ void OperationPlanner::planResponses(const NodeRef &operation, OperationPlan &pl
     for (const QString &status : statuses) {
         const bool success
                 = isSuccessStatus(status) || (!hasSuccess && status == QLatin1String("default"));
-        const QString typeHint
-                = hint
-                  + (success ? QStringLiteral("Response")
-                             : QStringLiteral("Error") + capitalized(typeIdentifier(status)));
+        const QString typeHint = hint
+                                 + (success ? QStringLiteral("Response")
+                                            : QStringLiteral("Error") + statusName(status));
         planResponseHeaders(responses.member(status), plan, headerNames);
+        if (isBodilessStatus(status)) {
+            const NodeRef content
+                    = documents.resolve(responses.member(status)).member(QStringLiteral("content"));
+            if (!content.isNull() && content.node->isMapping() && !content.node->members.empty())
+                documents.warning(content, QStringLiteral("a %1 response has no content (RFC "
+                                                          "9110); the content described for it "
+                                                          "is ignored")
+                                                   .arg(status));
+            plan.emptySuccessStatuses.append(status);
+            continue;
+        }
         ResponsePlan response = planResponse(status, responses.member(status), typeHint);
         if (!success) {
             if (response.kind != ResponsePlan::Kind::None)

@@ -32,7 +32,14 @@ class ModelPlanner;
 // - a name that is already taken in the class, or that the class uses for
 //   something else (the members of VelBaseApi and QObject, and the helper
 //   names NameImpl and NameError of another operation), gets 2, 3, ...;
-// - the class is the tag in upper camel case followed by Api.
+// - the class is the tag in upper camel case followed by Api;
+// - a parameter is its name in lower camel case, with its location in front
+//   where parameters of several locations share the name or the method
+//   uses it for something else (pathId beside queryId, queryCallback);
+// - inline schemas are named after the operation and their place
+//   (GetPetResponse, GetPetError404), or after the shared component they
+//   belong to (UnavailableResponse, OrderParameter, NoteRequest,
+//   RetryAfterHeader), whichever operation uses it first.
 class OperationPlanner
 {
 public:
@@ -57,12 +64,15 @@ private:
     QString operationName(const NodeRef &operation, const QString &method, const QString &path);
     void planParameters(const NodeRef &item, const NodeRef &operation, OperationPlan &plan);
     std::optional<ParameterPlan> planParameter(const NodeRef &parameter, const QString &hint);
+    static void nameParameters(std::vector<ParameterPlan> &parameters);
     void planBody(const NodeRef &operation, OperationPlan &plan);
     BodyPlan planBodyMedia(const NodeRef &body, const NodeRef &content, const QString &mediaType,
                            const QString &hint);
+    void warnAboutScalarAlternatives(const NodeRef &schema, const QString &mediaType);
     void planResponses(const NodeRef &operation, OperationPlan &plan);
     void planResponseHeaders(const NodeRef &response, OperationPlan &plan, UniqueNames &names);
-    ResponsePlan planResponse(const QString &status, const NodeRef &response, const QString &hint);
+    ResponsePlan planResponse(const QString &status, const NodeRef &response,
+                              const QString &nameHint);
     // A security scheme that cannot be applied, and the operations whose
     // requirements lose an alternative for it.
     struct UnusableScheme

@@ -2,8 +2,8 @@
 
 #include "diagnostics.h"
 
-#include <QtCore/qfile.h>
 #include <QtCore/qregularexpression.h>
+#include <QtCore/qset.h>
 
 #include <libfyaml.h>
 
@@ -81,10 +81,22 @@ private:
         QString anchor;
         bool haveKey = false;
         QString key;
+        // The height of the tallest child so far: 0 for scalars, 1 for a
+        // mapping or sequence of scalars, and so on.
+        int childHeight = 0;
+        // The keys of a large mapping, so that finding a duplicate takes
+        // constant time.
+        QSet<QString> keys;
+    };
+    struct Anchor
+    {
+        SourceNode *node = nullptr;
+        int height = 0;
     };
 
     bool fail(SourcePosition position, const QString &text);
-    bool attach(SourceNode *node, SourcePosition position);
+    bool tooDeep(SourcePosition position);
+    bool attach(SourceNode *node, SourcePosition position, int height);
     bool attachKey(const QString &key, SourcePosition position);
     bool expectsKey() const
     {
@@ -94,7 +106,7 @@ private:
     SourceDocument &document;
     Diagnostics &diagnostics;
     std::vector<Frame> stack;
-    QHash<QString, SourceNode *> anchors;
+    QHash<QString, Anchor> anchors;
     const SourceNode *rootNode = nullptr;
     int documents = 0;
 };
@@ -105,25 +117,44 @@ bool TreeBuilder::fail(SourcePosition position, const QString &text)
     return false;
 }
 
+bool TreeBuilder::tooDeep(SourcePosition position)
+{
+    return fail(position, QStringLiteral("nesting deeper than %1 levels of mappings and sequences")
+                                  .arg(SourceDocument::maxNesting));
+}
+
 bool TreeBuilder::attachKey(const QString &key, SourcePosition position)
 {
+    constexpr size_t linearSearchLimit = 16;
     Frame &frame = stack.back();
-    for (const auto &member : frame.node->members) {
-        if (member.first == key)
-            return fail(position, QStringLiteral("duplicate key '%1'").arg(key));
+    const auto &members = frame.node->members;
+    bool duplicate = false;
+    if (members.size() < linearSearchLimit) {
+        for (const auto &member : members)
+            duplicate = duplicate || member.first == key;
+    } else {
+        if (frame.keys.isEmpty()) {
+            for (const auto &member : members)
+                frame.keys.insert(member.first);
+        }
+        duplicate = frame.keys.contains(key);
+        frame.keys.insert(key);
     }
+    if (duplicate)
+        return fail(position, QStringLiteral("duplicate key '%1'").arg(key));
     frame.key = key;
     frame.haveKey = true;
     return true;
 }
 
-bool TreeBuilder::attach(SourceNode *node, SourcePosition position)
+bool TreeBuilder::attach(SourceNode *node, SourcePosition position, int height)
 {
     if (stack.empty()) {
         rootNode = node;
         return true;
     }
     Frame &parent = stack.back();
+    parent.childHeight = qMax(parent.childHeight, height);
     if (parent.node->isSequence()) {
         parent.node->items.push_back(node);
         return true;
@@ -158,42 +189,48 @@ bool TreeBuilder::handle(fy_event *event)
         const bool tagged = event->scalar.tag != nullptr;
         node->kind = plain && !tagged ? plainScalarKind(text) : SourceNode::Kind::String;
         if (event->scalar.anchor)
-            anchors.insert(tokenText(event->scalar.anchor), node);
-        return attach(node, position);
+            anchors.insert(tokenText(event->scalar.anchor), { node, 0 });
+        return attach(node, position, 0);
     }
     case FYET_ALIAS: {
-        SourceNode *target = anchors.value(tokenText(event->alias.anchor), nullptr);
-        if (!target)
+        const Anchor target = anchors.value(tokenText(event->alias.anchor));
+        if (!target.node)
             return fail(position, QStringLiteral("alias *%1 refers to no complete node")
                                           .arg(tokenText(event->alias.anchor)));
         if (expectsKey()) {
-            if (!target->isScalar())
+            if (!target.node->isScalar())
                 return fail(position, QStringLiteral("a mapping key must be a scalar"));
-            return attachKey(target->text, position);
+            return attachKey(target.node->text, position);
         }
-        return attach(target, position);
+        // The alias puts the whole node here: its levels count from here on.
+        if (int(stack.size()) + target.height > SourceDocument::maxNesting)
+            return tooDeep(position);
+        return attach(target.node, position, target.height);
     }
     case FYET_MAPPING_START:
     case FYET_SEQUENCE_START: {
         if (expectsKey())
             return fail(position, QStringLiteral("a mapping key must be a scalar"));
+        if (int(stack.size()) >= SourceDocument::maxNesting)
+            return tooDeep(position);
         SourceNode *node = document.newNode();
         node->position = position;
         const bool mapping = event->type == FYET_MAPPING_START;
         node->kind = mapping ? SourceNode::Kind::Mapping : SourceNode::Kind::Sequence;
         fy_token *anchor = mapping ? event->mapping_start.anchor : event->sequence_start.anchor;
-        stack.push_back({ node, anchor ? tokenText(anchor) : QString(), false, QString() });
+        stack.push_back({ node, anchor ? tokenText(anchor) : QString(), false, QString(), 0, {} });
         return true;
     }
     case FYET_MAPPING_END:
     case FYET_SEQUENCE_END: {
-        Frame frame = stack.back();
+        Frame frame = std::move(stack.back());
         stack.pop_back();
         frame.node->indexMembers();
+        const int height = frame.childHeight + 1;
         // Registered only now, so an alias inside its own node finds nothing.
         if (!frame.anchor.isEmpty())
-            anchors.insert(frame.anchor, frame.node);
-        return attach(frame.node, frame.node->position);
+            anchors.insert(frame.anchor, { frame.node, height });
+        return attach(frame.node, frame.node->position, height);
     }
     default:
         return true;
@@ -268,15 +305,16 @@ void reportParserErrors(fy_diag *diag, const QString &path, Diagnostics &diagnos
 } // namespace
 
 std::unique_ptr<SourceDocument> SourceDocument::readFile(const QString &path,
-                                                         Diagnostics &diagnostics)
+                                                         Diagnostics &diagnostics,
+                                                         const DescriptionFileLimits &limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        diagnostics.error(path, {}, QString(),
-                          QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    QString why;
+    const std::optional<QByteArray> text = readDescriptionFile(path, limits, &why);
+    if (!text) {
+        diagnostics.error(path, {}, QString(), QStringLiteral("cannot read the file: %1").arg(why));
         return nullptr;
     }
-    return readText(file.readAll(), path, diagnostics);
+    return readText(*text, path, diagnostics);
 }
 
 std::unique_ptr<SourceDocument> SourceDocument::readText(const QByteArray &text,

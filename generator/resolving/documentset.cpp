@@ -3,7 +3,6 @@
 #include "../reading/diagnostics.h"
 
 #include <QtCore/qdir.h>
-#include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qset.h>
 #include <QtCore/qurl.h>
@@ -18,6 +17,13 @@ QString fileKey(const QString &path)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isWithin(const QString &path, const QString &folder)
+{
+    if (path == folder)
+        return true;
+    return path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
 bool isArrayIndex(const QString &token)
@@ -36,6 +42,10 @@ bool isArrayIndex(const QString &token)
 NodeRef NodeRef::member(const QString &key) const
 {
     const SourceNode *child = node && node->isMapping() ? node->member(key) : nullptr;
+    // A converted node is known by the place it was written at.
+    if (const QString written = document ? document->writtenPointer(child) : QString();
+        !written.isEmpty())
+        return { document, child, written };
     return { document, child, pointer + u'/' + escapePointerToken(key) };
 }
 
@@ -44,6 +54,9 @@ NodeRef NodeRef::item(size_t index) const
     const SourceNode *child = node && node->isSequence() && index < node->items.size()
                                       ? node->items[index]
                                       : nullptr;
+    if (const QString written = document ? document->writtenPointer(child) : QString();
+        !written.isEmpty())
+        return { document, child, written };
     return { document, child, pointer + u'/' + QString::number(index) };
 }
 
@@ -81,9 +94,29 @@ DocumentSet::DocumentSet(Diagnostics &diagnostics) : messages(diagnostics) { }
 
 DocumentSet::~DocumentSet() = default;
 
+void DocumentSet::allowReferencesFrom(const QString &folder)
+{
+    allowedFolders.append(fileKey(folder));
+}
+
+void DocumentSet::allowRootFolder(const QString &rootPath)
+{
+    allowedFolders.prepend(fileKey(QFileInfo(rootPath).absolutePath()));
+}
+
+bool DocumentSet::isAllowed(const QString &key) const
+{
+    for (const QString &folder : allowedFolders) {
+        if (isWithin(key, folder))
+            return true;
+    }
+    return false;
+}
+
 bool DocumentSet::loadRoot(const QString &path)
 {
-    std::shared_ptr<SourceDocument> document = SourceDocument::readFile(path, messages);
+    allowRootFolder(path);
+    std::shared_ptr<SourceDocument> document = SourceDocument::readFile(path, messages, fileLimits);
     documents.insert(fileKey(path), document);
     rootDocument = document.get();
     return document != nullptr;
@@ -91,10 +124,20 @@ bool DocumentSet::loadRoot(const QString &path)
 
 bool DocumentSet::loadRootText(const QByteArray &text, const QString &path)
 {
+    allowRootFolder(path);
     std::shared_ptr<SourceDocument> document = SourceDocument::readText(text, path, messages);
     documents.insert(fileKey(path), document);
     rootDocument = document.get();
     return document != nullptr;
+}
+
+SourceDocument *DocumentSet::editableDocument(const SourceDocument *document)
+{
+    for (const auto &owned : std::as_const(documents)) {
+        if (owned.get() == document)
+            return owned.get();
+    }
+    return nullptr;
 }
 
 NodeRef DocumentSet::root() const
@@ -105,28 +148,42 @@ NodeRef DocumentSet::root() const
 }
 
 const SourceDocument *DocumentSet::documentFor(const NodeRef &site, const QString &path,
-                                               QString *why)
+                                               QString *problem)
 {
     const QString directory = QFileInfo(site.document->path()).path();
     const QString resolved = QDir::cleanPath(QDir(directory).filePath(path));
     const QString key = fileKey(resolved);
     auto found = documents.constFind(key);
     if (found != documents.constEnd()) {
-        *why = unreadable.value(key);
+        *problem = unreadable.value(key);
         return found->get();
     }
-    // A file that cannot be opened is reported by the reference that names
+    // A file that cannot be read is reported by each reference that names
     // it; one that does not parse, where it fails. Either is tried once.
-    QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto refuse = [&](const QString &text) {
         documents.insert(key, nullptr);
-        unreadable.insert(key, file.errorString());
-        *why = file.errorString();
+        unreadable.insert(key, text);
+        *problem = text;
         return nullptr;
+    };
+    // The key is the canonical path: where a symbolic link leads counts.
+    if (!isAllowed(key)) {
+        return refuse(QStringLiteral("names a file outside the folders that references may "
+                                     "reach (%1; --allow-references-from adds one)")
+                              .arg(allowedFolders.join(QLatin1String(", "))));
     }
-    std::shared_ptr<SourceDocument> document
-            = SourceDocument::readText(file.readAll(), resolved, messages);
+    if (QFileInfo(resolved).canonicalFilePath().isEmpty())
+        return refuse(QStringLiteral("names a file that cannot be read: %1")
+                              .arg(QStringLiteral("No such file or directory")));
+    QString why;
+    const std::optional<QByteArray> text = readDescriptionFile(key, fileLimits, &why);
+    if (!text)
+        return refuse(QStringLiteral("names a file that cannot be read: %1").arg(why));
+    std::shared_ptr<SourceDocument> document = SourceDocument::readText(*text, resolved, messages);
     documents.insert(key, document);
+    if (!document)
+        unreadable.insert(key, QStringLiteral("names a file that does not parse"));
+    *problem = unreadable.value(key);
     return document.get();
 }
 
@@ -149,14 +206,10 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
         return {};
     }
     if (!filePart.isEmpty()) {
-        QString why;
-        document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &why);
+        QString problem;
+        document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &problem);
         if (!document) {
-            error(site, why.isEmpty()
-                                ? QStringLiteral("$ref '%1' names a file that does not parse")
-                                          .arg(reference)
-                                : QStringLiteral("$ref '%1' names a file that cannot be read: %2")
-                                          .arg(reference, why));
+            error(site, QStringLiteral("$ref '%1' %2").arg(reference, problem));
             return {};
         }
     }
@@ -166,9 +219,11 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
               QStringLiteral("$ref '%1' has a fragment that is not a JSON pointer").arg(reference));
         return {};
     }
-    NodeRef target{ document, document->root() };
+    // Pointers name places in the tree as written; a converted document
+    // answers with the counterpart of the node found there.
+    NodeRef target{ document, document->writtenRoot() };
     if (pointer.isEmpty())
-        return target;
+        return { document, document->counterpart(target.node), target.pointer };
     const QStringList tokens = pointer.mid(1).split(u'/');
     for (const QString &escaped : tokens) {
         const QString token = unescapePointerToken(escaped);
@@ -181,44 +236,71 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
             return {};
         }
     }
-    return target;
+    return { document, document->counterpart(target.node), target.pointer };
 }
 
 NodeRef DocumentSet::resolve(const NodeRef &at, bool keepSiblings)
 {
+    QHash<const SourceNode *, NodeRef> &ends = chainEnds[keepSiblings ? 1 : 0];
     NodeRef current = at;
     QList<NodeRef> chain;
     QSet<const SourceNode *> seen;
-    while (!current.isNull() && current.node->isMapping()) {
+    NodeRef end;
+    while (!current.isNull()) {
+        if (!current.node->isMapping()) {
+            end = current;
+            break;
+        }
+        // A link met before ends where it ended then, failures included
+        // (they were reported then).
+        if (const auto known = ends.constFind(current.node); known != ends.constEnd()) {
+            end = *known;
+            break;
+        }
         const SourceNode *ref = current.node->member(QStringLiteral("$ref"));
-        if (!ref || (keepSiblings && !isPureReference(current.node)))
-            return current;
+        if (!ref || (keepSiblings && !isPureReference(current.node))) {
+            end = current;
+            break;
+        }
         if (!ref->isString()) {
             error(current.member(QStringLiteral("$ref")), QStringLiteral("$ref must be a string"));
-            return {};
+            break;
         }
         if (seen.contains(current.node)) {
-            // Every member of a cycle meets it; it is reported once.
-            bool known = false;
-            for (const NodeRef &step : std::as_const(chain))
-                known = known || reportedCycles.contains(step.node);
-            for (const NodeRef &step : std::as_const(chain))
-                reportedCycles.insert(step.node);
-            if (known)
-                return {};
-            QStringList steps;
-            for (const NodeRef &step : chain)
-                steps.append(step.pointer);
-            steps.append(current.pointer);
-            error(at, QStringLiteral("reference cycle: %1 refer only to each other")
-                              .arg(steps.join(QLatin1String(" -> "))));
-            return {};
+            reportCycle(chain, current);
+            break;
         }
         seen.insert(current.node);
         chain.append(current);
         current = lookup(current, ref->text);
     }
-    return current;
+    for (const NodeRef &step : std::as_const(chain))
+        ends.insert(step.node, end);
+    return end;
+}
+
+void DocumentSet::reportCycle(const QList<NodeRef> &chain, const NodeRef &repeated)
+{
+    // Only the cycle itself is named, at its first member: the references
+    // that lead into it resolve to nothing with it. Every member of a cycle
+    // meets it; it is reported once.
+    qsizetype first = 0;
+    while (first < chain.size() && chain[first].node != repeated.node)
+        ++first;
+    const QList<NodeRef> cycle = chain.mid(first);
+    bool known = false;
+    for (const NodeRef &step : cycle)
+        known = known || reportedCycles.contains(step.node);
+    for (const NodeRef &step : cycle)
+        reportedCycles.insert(step.node);
+    if (known)
+        return;
+    QStringList steps;
+    for (const NodeRef &step : cycle)
+        steps.append(step.pointer);
+    steps.append(repeated.pointer);
+    error(cycle.front(), QStringLiteral("reference cycle: %1 refer only to each other")
+                                 .arg(steps.join(QLatin1String(" -> "))));
 }
 
 void DocumentSet::error(const NodeRef &at, const QString &text)

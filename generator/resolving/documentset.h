@@ -31,12 +31,22 @@ struct NodeRef
 // "Relative References in API Description URIs"): JSON pointers with their
 // ~0/~1 escapes and percent-encoding, relative file paths with or without a
 // fragment, and chains of references.
+//
+// A description may come from a third party, so the files it reaches are
+// confined: by default to the folder of the root document and below, by
+// canonical path (a symbolic link that leads out counts as outside), and
+// each must be a regular file within the size limit.
 class DocumentSet
 {
 public:
     explicit DocumentSet(Diagnostics &diagnostics);
     ~DocumentSet();
 
+    // Set before the root is loaded: the limits every file is read with.
+    void setFileLimits(const DescriptionFileLimits &limits) { fileLimits = limits; }
+    // Folders whose files references may name besides the root document's
+    // folder, each with everything below it.
+    void allowReferencesFrom(const QString &folder);
     // Reads the root document; false when it cannot be read.
     bool loadRoot(const QString &path);
     bool loadRootText(const QByteArray &text, const QString &path);
@@ -44,6 +54,9 @@ public:
     // With false, a reference to another file is reported instead of read
     // (for fuzzing, where the input must not reach the file system).
     void setFollowFiles(bool follow) { followFiles = follow; }
+    // A document of the set, for adding the converted tree of a Swagger 2.0
+    // description to it; null for a document the set does not hold.
+    SourceDocument *editableDocument(const SourceDocument *document);
     // The paths of every file read so far, for the inputs of a build.
     QStringList readFiles() const
     {
@@ -59,7 +72,9 @@ public:
     // itself, or the end of its chain of references. A reference that
     // resolves to nothing or a chain that returns to itself is reported
     // and gives a null NodeRef. With keepSiblings, a `$ref` that has other
-    // keywords beside it (an OpenAPI 3.1 schema) is not followed.
+    // keywords beside it (an OpenAPI 3.1 schema) is not followed. The end
+    // of every chain is kept, so that resolving all the links of a chain
+    // takes time in proportion to its length.
     NodeRef resolve(const NodeRef &at, bool keepSiblings = false);
     // The target of one `$ref` text written in the document of site.
     NodeRef lookup(const NodeRef &site, const QString &reference);
@@ -70,13 +85,22 @@ public:
 
 private:
     const SourceDocument *documentFor(const NodeRef &site, const QString &path, QString *why);
+    bool isAllowed(const QString &key) const;
+    void allowRootFolder(const QString &rootPath);
+    void reportCycle(const QList<NodeRef> &chain, const NodeRef &repeated);
 
     Diagnostics &messages;
     const SourceDocument *rootDocument = nullptr;
     bool followFiles = true;
+    DescriptionFileLimits fileLimits;
+    // Canonical paths, the root document's folder first.
+    QStringList allowedFolders;
     QHash<QString, std::shared_ptr<SourceDocument>> documents;
     QHash<QString, QString> unreadable;
     QSet<const SourceNode *> reportedCycles;
+    // The end of the chain that starts at a `$ref` node, for each way of
+    // resolving (all references followed, or 3.1 siblings kept).
+    QHash<const SourceNode *, NodeRef> chainEnds[2];
 };
 
 // True when a mapping is a reference with nothing else that counts: a

@@ -18,14 +18,16 @@ std::optional<OpenApiVersion> checkOpenApiVersion(DocumentSet &documents)
     if (openapi.isNull()) {
         const NodeRef swagger = root.member(QStringLiteral("swagger"));
         if (!swagger.isNull()) {
-            documents.error(swagger, QStringLiteral("this is a Swagger %1 document; only OpenAPI "
-                                                    "3.0, 3.1 and 3.2 descriptions are read "
-                                                    "(convert it to OpenAPI 3 first)")
+            if (swagger.node->isScalar() && swagger.node->text == QLatin1String("2.0"))
+                return OpenApiVersion{ 2, 0 };
+            documents.error(swagger, QStringLiteral("unsupported Swagger version '%1'; this "
+                                                    "generator reads Swagger 2.0 and OpenAPI "
+                                                    "3.0, 3.1 and 3.2")
                                              .arg(swagger.node->text));
             return std::nullopt;
         }
-        documents.error(root, QStringLiteral("the document has no 'openapi' field; it is not an "
-                                             "OpenAPI 3 description"));
+        documents.error(root, QStringLiteral("the document has no 'openapi' or 'swagger' field; "
+                                             "it is not an OpenAPI description"));
         return std::nullopt;
     }
     static const QRegularExpression pattern(QStringLiteral("^3\\.([0-2])(\\.[0-9]+)?(-.*)?$"));

@@ -7,11 +7,14 @@ namespace Velmora::Generator {
 
 class DocumentSet;
 
-// The version an OpenAPI description declares in its `openapi` field.
+// The version an OpenAPI description declares in its `openapi` field, or
+// 2.0 for a Swagger 2.0 description (`swagger: "2.0"`).
 struct OpenApiVersion
 {
     int major = 3;
     int minor = 0;
+
+    bool isSwagger2() const { return major == 2; }
 
     // OpenAPI 3.1 and later take schemas as JSON Schema 2020-12: `type`
     // lists, `const`, `$ref` with sibling keywords, `$defs`.
@@ -19,7 +22,7 @@ struct OpenApiVersion
 };
 
 // Reads the version of the root document; reports a missing or unsupported
-// version, or a Swagger 2.0 document, and then gives nothing.
+// version and then gives nothing.
 std::optional<OpenApiVersion> checkOpenApiVersion(DocumentSet &documents);
 
 } // namespace Velmora::Generator

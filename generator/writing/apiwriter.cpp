@@ -16,6 +16,17 @@ namespace Velmora::Generator {
 
 namespace {
 
+// The statement that joins the items of json with delimiter (a Swagger 2.0
+// collectionFormat that no style says) into the value `joined`.
+QString joinedItemsStatement(const QString &indent, const QString &json, const QString &delimiter)
+{
+    return wrappedCall(indent,
+                       QStringLiteral("const QJsonValue joined = "
+                                      "Velmora::VelParameterWriter::joinedItems"),
+                       { json, stringLiteral(delimiter) }, QStringLiteral(";"))
+           + QStringLiteral("\n");
+}
+
 const QString nl = QStringLiteral("\n");
 
 bool hasHeaderParameter(const OperationPlan &operation)
@@ -103,21 +114,6 @@ QString apiComment(const QString &prose, const QString &indent, const QStringLis
     const QString block = docComment(prose, indent, {}, commands);
     return block.isEmpty() ? indent + QStringLiteral("/*!\n") + indent + QStringLiteral("*/\n")
                            : block;
-}
-
-QString locationName(ParameterPlan::Location location)
-{
-    switch (location) {
-    case ParameterPlan::Location::Path:
-        return QStringLiteral("path");
-    case ParameterPlan::Location::Query:
-        return QStringLiteral("query");
-    case ParameterPlan::Location::Header:
-        return QStringLiteral("header");
-    case ParameterPlan::Location::Cookie:
-        return QStringLiteral("cookie");
-    }
-    return QString();
 }
 
 // The alias of an operation's parameters structure in its class.
@@ -237,11 +233,35 @@ QList<int> ApiWriter::usedModels(const ApiClassPlan &api, int firstPart, int las
             collectModels(header.facts.type, used);
         if (parametersOnly)
             continue;
+        collectFieldModels(operation.body, used);
         collectModels(operation.success.facts.type, used);
         for (const ResponsePlan &error : operation.errors)
             collectModels(error.facts.type, used);
     }
     return used;
+}
+
+void ApiWriter::collectFieldModels(const BodyPlan &body, QList<int> &used) const
+{
+    // The fields of a form or multipart body are read from the models its
+    // value holds: the alternatives of unions and the properties of objects.
+    if (body.kind != BodyPlan::Kind::FormUrlEncoded && body.kind != BodyPlan::Kind::Multipart)
+        return;
+    QList<int> pending;
+    collectModels(body.facts.type, pending);
+    QSet<int> seen;
+    while (!pending.isEmpty()) {
+        const int index = pending.takeLast();
+        if (seen.contains(index))
+            continue;
+        seen.insert(index);
+        collectModels(TypeRef::modelType(index), used);
+        const ClassPlan &model = models.classes[size_t(index)];
+        for (const PropertyPlan &property : model.properties)
+            collectModels(property.facts.type, used);
+        for (const AlternativePlan &alternative : model.alternatives)
+            collectModels(alternative.type, pending);
+    }
 }
 
 QByteArray ApiWriter::addToUmbrella(const QByteArray &umbrella) const
@@ -518,6 +538,7 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
         QString type;
         QString read;
         QStringList statuses;
+        QStringList mediaTypes;
     };
     std::vector<Accessor> accessors;
     for (const ResponsePlan &error : operation.errors) {
@@ -526,11 +547,13 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
         case ResponsePlan::Kind::Text:
             accessor = { QStringLiteral("QString"),
                          QStringLiteral("Velmora::VelResponseDecoder::errorText"),
+                         {},
                          {} };
             break;
         case ResponsePlan::Kind::Binary:
             accessor = { QStringLiteral("QByteArray"),
                          QStringLiteral("Velmora::VelResponseDecoder::errorBytes"),
+                         {},
                          {} };
             break;
         default:
@@ -542,27 +565,31 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
         const auto known = std::find_if(accessors.begin(), accessors.end(), [&](const Accessor &a) {
             return a.type == accessor.type && a.read == accessor.read;
         });
-        if (known != accessors.end()) {
-            known->statuses.append(error.status);
-        } else {
-            accessor.statuses.append(error.status);
-            accessors.push_back(accessor);
+        Accessor &into = known != accessors.end() ? *known : accessor;
+        into.statuses.append(error.status);
+        for (const QString &mediaType : error.mediaTypes) {
+            if (!into.mediaTypes.contains(mediaType))
+                into.mediaTypes.append(mediaType);
         }
+        if (known == accessors.end())
+            accessors.push_back(accessor);
     }
     QString out;
     for (size_t i = 0; i < accessors.size(); ++i) {
         const Accessor &accessor = accessors[i];
-        const QString name
-                = i == 0 ? operation.identifier + QStringLiteral("Error")
-                         : operation.identifier + QStringLiteral("Error")
-                                   + capitalized(typeIdentifier(accessor.statuses.front()));
+        const QString name = i == 0 ? operation.identifier + QStringLiteral("Error")
+                                    : operation.identifier + QStringLiteral("Error")
+                                              + statusName(accessor.statuses.front());
         if (declaration) {
             out += apiComment(
-                    QStringLiteral("The body of a documented error response of %1 (status %2): "
-                                   "present when the call ended with such a status and the body "
-                                   "converts.")
-                            .arg(operation.identifier,
-                                 accessor.statuses.join(QStringLiteral(", "))),
+                    QStringLiteral("The body of a documented error response of %1 (status %2, "
+                                   "%3): present when the call ended with such a status and "
+                                   "media type and the body converts%4.")
+                            .arg(operation.identifier, accessor.statuses.join(QStringLiteral(", ")),
+                                 accessor.mediaTypes.join(QStringLiteral(", ")),
+                                 accessor.read.contains(QLatin1String("errorBody"))
+                                         ? QStringLiteral(" into a valid value")
+                                         : QString()),
                     QStringLiteral("    "), {});
             out += wrappedCall(
                            QStringLiteral("    "),
@@ -577,7 +604,8 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
                                { QStringLiteral("const Velmora::VelApiCall &call") }, QString())
                    + QStringLiteral("\n{\n")
                    + wrappedCall(QStringLiteral("    "), QStringLiteral("return ") + accessor.read,
-                                 { QStringLiteral("call"), stringList(accessor.statuses) },
+                                 { QStringLiteral("call"), stringList(accessor.statuses),
+                                   stringList(accessor.mediaTypes) },
                                  QStringLiteral(";"))
                    + QStringLiteral("\n}\n\n");
         }
@@ -627,11 +655,22 @@ QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
     const QString modelIncludes = includeLines({}, usedModels(api, part, part, true));
     if (!modelIncludes.isEmpty())
         out += modelIncludes + nl;
-    out += QStringLiteral(
-            "#include <Velmora/velbinarycontent.h>\n#include <Velmora/veloptional.h>\n\n"
-            "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
-            "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n"
-            "#include <QtCore/qstringlist.h>\n\n");
+    QSet<QString> headers{ QStringLiteral("Velmora/veloptional.h") };
+    for (const OperationPlan *operation : operationsWithParameters(api, part)) {
+        for (const ParameterPlan &p : operation->parameters) {
+            if (!p.required)
+                addTypeHeaders(p.facts.type, headers);
+        }
+        if (operation->body.kind != BodyPlan::Kind::None && !operation->body.required)
+            addBodyHeaders(operation->body, headers);
+        if (!operation->body.alternativeMediaTypes.isEmpty())
+            headers.insert(QStringLiteral("QtCore/qstring.h"));
+        for (const ParameterPlan &header : operation->responseHeaders)
+            addTypeHeaders(header.facts.type, headers);
+        if (!operation->responseHeaders.empty())
+            headers.insert(QStringLiteral("QtCore/qstringlist.h"));
+    }
+    out += includeBlock(headers) + nl;
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
     for (const OperationPlan *operation : operationsWithParameters(api, part)) {
         if (operation->hasOptionalPart())
@@ -642,6 +681,66 @@ QString ApiWriter::parametersHeader(const ApiClassPlan &api, int part) const
     return out
            + QStringLiteral("} // namespace %1\n\n#endif // %2\n")
                      .arg(models.cppNamespace, includeGuard(models.cppNamespace, name));
+}
+
+void ApiWriter::addBodyHeaders(const BodyPlan &body, QSet<QString> &headers) const
+{
+    switch (body.kind) {
+    case BodyPlan::Kind::Text:
+        headers.insert(QStringLiteral("QtCore/qstring.h"));
+        break;
+    case BodyPlan::Kind::Binary:
+        headers.insert(QStringLiteral("Velmora/velbinarycontent.h"));
+        break;
+    default:
+        addTypeHeaders(body.facts.type, headers);
+        break;
+    }
+}
+
+QSet<QString> ApiWriter::classHeaderIncludes(const ApiClassPlan &api) const
+{
+    // QString for setServerVariableForAll(), the rest for the declarations of
+    // the operations, their results and their error accessors.
+    QSet<QString> headers{ QStringLiteral("Velmora/velapicall.h"),
+                           QStringLiteral("Velmora/velapidispatcher.h"),
+                           QStringLiteral("Velmora/velbaseapi.h"),
+                           QStringLiteral("QtCore/qstring.h") };
+    for (const OperationPlan &operation : api.operations) {
+        for (const ParameterPlan *p : requiredParameters(operation))
+            addTypeHeaders(p->facts.type, headers);
+        if (operation.body.kind != BodyPlan::Kind::None && operation.body.required)
+            addBodyHeaders(operation.body, headers);
+        const auto addResponse = [&](const ResponsePlan &response) {
+            switch (response.kind) {
+            case ResponsePlan::Kind::None:
+                break;
+            case ResponsePlan::Kind::Json:
+                addTypeHeaders(response.facts.type, headers);
+                break;
+            case ResponsePlan::Kind::Text:
+                headers.insert(QStringLiteral("QtCore/qstring.h"));
+                break;
+            case ResponsePlan::Kind::Binary:
+                headers.insert(&response == &operation.success
+                                       ? QStringLiteral("Velmora/velhttpfileelement.h")
+                                       : QStringLiteral("QtCore/qbytearray.h"));
+                break;
+            }
+        };
+        addResponse(operation.success);
+        for (const ResponsePlan &error : operation.errors)
+            addResponse(error);
+    }
+    return headers;
+}
+
+int ApiWriter::errorAccessorCount(const ApiClassPlan &api)
+{
+    int count = 0;
+    for (const OperationPlan &operation : api.operations)
+        count += int(operation.errors.size());
+    return count;
 }
 
 QString ApiWriter::classHeader(const ApiClassPlan &api) const
@@ -671,13 +770,11 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     const QString aliasIncludes = includeLines({}, aliases);
     if (!aliasIncludes.isEmpty())
         out += aliasIncludes + nl;
-    out += QStringLiteral(
-            "#include <Velmora/velapicall.h>\n#include <Velmora/velapidispatcher.h>\n"
-            "#include <Velmora/velbaseapi.h>\n#include <Velmora/velbinarycontent.h>\n\n"
-            "#include <QtCore/qdatetime.h>\n#include <QtCore/qlist.h>\n"
-            "#include <QtCore/qmap.h>\n#include <QtCore/qstring.h>\n\n"
-            "#include <optional>\n#include <utility>\n\n"
-            "QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
+    out += includeBlock(classHeaderIncludes(api)) + nl;
+    out += errorAccessorCount(api) > 0
+                   ? QStringLiteral("#include <optional>\n#include <utility>\n\n")
+                   : QStringLiteral("#include <utility>\n\n");
+    out += QStringLiteral("QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
     if (!declarations.isEmpty())
         out += declarations.join(QString()) + nl;
@@ -866,7 +963,10 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
             continue;
         const QString value
                 = p.required ? p.identifier : QStringLiteral("*parameters.") + p.identifier;
-        QString json = QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
+        // Items joined into one value first, in a block of their own.
+        const bool joined = !p.delimiter.isEmpty();
+        QString json = joined ? QStringLiteral("joined")
+                              : QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value);
         if (!p.contentMediaType.isEmpty())
             json = QStringLiteral("QJsonValue(QString::fromUtf8(Velmora::ModelJson::jsonText(%1)))")
                            .arg(json);
@@ -894,10 +994,20 @@ QString ApiWriter::parameterCode(const QString &className, const OperationPlan &
         case ParameterPlan::Location::Path:
             break;
         }
-        const QString indent = p.required ? QStringLiteral("    ") : QStringLiteral("        ");
+        const QString indent
+                = p.required && !joined ? QStringLiteral("    ") : QStringLiteral("        ");
         if (!p.required)
-            out += QStringLiteral("    if (parameters.%1)\n").arg(p.identifier);
+            out += QStringLiteral("    if (parameters.%1)%2\n")
+                           .arg(p.identifier, joined ? QStringLiteral(" {") : QString());
+        else if (joined)
+            out += QStringLiteral("    {\n");
+        if (joined)
+            out += joinedItemsStatement(indent,
+                                        QStringLiteral("Velmora::ModelJson::encode(%1)").arg(value),
+                                        p.delimiter);
         out += wrappedCall(indent, function, arguments, QStringLiteral(";")) + nl;
+        if (joined)
+            out += QStringLiteral("    }\n");
     }
     // The media type of a body other than form data, which the library
     // labels itself.
@@ -962,35 +1072,69 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
                              const QString &indent) const
 {
     const BodyPlan &plan_ = operation.body;
-    const bool multipart = plan_.kind == BodyPlan::Kind::Multipart;
+    if (plan_.facts.type.kind != TypeRef::Kind::Model)
+        return freeFormFieldCode(plan_, body, indent);
+    return modelFieldCode(plan_, plan_.facts.type.model, body, indent);
+}
+
+QString ApiWriter::freeFormFieldCode(const BodyPlan &body, const QString &object,
+                                     const QString &indent) const
+{
+    const QString inner = indent + QStringLiteral("    ");
+    const QString statement
+            = body.kind == BodyPlan::Kind::Multipart
+                      ? wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                                    { QStringLiteral("input"), QStringLiteral("it.key()"),
+                                      QStringLiteral("it.value()"), QStringLiteral("QString()") },
+                                    QStringLiteral(";"))
+                      : wrappedCall(inner,
+                                    QStringLiteral("Velmora::VelParameterWriter::"
+                                                   "appendFormParameter"),
+                                    { QStringLiteral("form"), QStringLiteral("it.value()"),
+                                      QStringLiteral("\"form\""), QStringLiteral("it.key()"),
+                                      QStringLiteral("true"), QStringLiteral("false") },
+                                    QStringLiteral(";"));
+    return indent + QStringLiteral("for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(object)
+           + statement + nl;
+}
+
+QString ApiWriter::modelFieldCode(const BodyPlan &body, int model, const QString &value,
+                                  const QString &indent) const
+{
+    const ClassPlan &c = models.classes[size_t(model)];
+    switch (c.kind) {
+    case ClassPlan::Kind::Object:
+        return propertyFieldCode(body, c, value, indent, {});
+    case ClassPlan::Kind::OneOf:
+    case ClassPlan::Kind::AnyOf:
+        return unionFieldCode(body, c, value, indent, {});
+    default:
+        // Not an object: the planner has warned that it sends no field.
+        return QString();
+    }
+}
+
+QString ApiWriter::propertyFieldCode(const BodyPlan &body, const ClassPlan &model,
+                                     const QString &value, const QString &indent,
+                                     const QMap<QString, QString> &guards) const
+{
+    const bool multipart = body.kind == BodyPlan::Kind::Multipart;
     const QString inner = indent + QStringLiteral("    ");
     QString out;
-    if (plan_.facts.type.kind != TypeRef::Kind::Model) {
-        // A free-form object: every member is a field.
-        out += indent
-               + QStringLiteral("for (auto it = %1.begin(); it != %1.end(); ++it)\n").arg(body);
-        out += (multipart
-                        ? wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
-                                      { QStringLiteral("input"), QStringLiteral("it.key()"),
-                                        QStringLiteral("it.value()"), QStringLiteral("QString()") },
-                                      QStringLiteral(";"))
-                        : wrappedCall(inner,
-                                      QStringLiteral("Velmora::VelParameterWriter::"
-                                                     "appendFormParameter"),
-                                      { QStringLiteral("form"), QStringLiteral("it.value()"),
-                                        QStringLiteral("\"form\""), QStringLiteral("it.key()"),
-                                        QStringLiteral("true"), QStringLiteral("false") },
-                                      QStringLiteral(";")))
-               + nl;
-        return out;
-    }
-    const ClassPlan &model = models.classes[size_t(plan_.facts.type.model)];
     for (const PropertyPlan &property : model.properties) {
         if (property.facts.readOnly)
             continue;
-        const EncodingPlan encoding = plan_.encodings.value(property.jsonName);
-        const QString getter = QStringLiteral("%1.%2()").arg(body, property.identifier);
+        const EncodingPlan encoding = body.encodings.value(property.jsonName);
+        const QString getter = QStringLiteral("%1.%2()").arg(value, property.identifier);
         const TypeRef &type = property.facts.type;
+        const QString encoded = QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter);
+        const bool files = multipart
+                           && (type.kind == TypeRef::Kind::Binary
+                               || (type.kind == TypeRef::Kind::Array
+                                   && type.element->kind == TypeRef::Kind::Binary));
+        // Items joined into one value first, in the block of the field.
+        const bool joined = !encoding.delimiter.isEmpty() && !files;
+        const QString json = joined ? QStringLiteral("joined") : encoded;
         QString statement;
         if (multipart && type.kind == TypeRef::Kind::Binary) {
             statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addFile"),
@@ -1009,26 +1153,123 @@ QString ApiWriter::fieldCode(const OperationPlan &operation, const QString &body
                                       QStringLiteral("file"), stringLiteral(encoding.contentType) },
                                     QStringLiteral(";"));
         } else if (multipart) {
-            statement = wrappedCall(
-                    inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
-                    { QStringLiteral("input"), stringLiteral(property.jsonName),
-                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
-                      stringLiteral(encoding.contentType) },
-                    QStringLiteral(";"));
+            statement = wrappedCall(inner, QStringLiteral("Velmora::VelFormDataWriter::addField"),
+                                    { QStringLiteral("input"), stringLiteral(property.jsonName),
+                                      json, stringLiteral(encoding.contentType) },
+                                    QStringLiteral(";"));
         } else {
             statement = wrappedCall(
                     inner, QStringLiteral("Velmora::VelParameterWriter::appendFormParameter"),
-                    { QStringLiteral("form"),
-                      QStringLiteral("Velmora::ModelJson::encode(%1, true)").arg(getter),
-                      byteStyle(encoding.style), stringLiteral(property.jsonName),
-                      boolText(encoding.explode), boolText(encoding.allowReserved) },
+                    { QStringLiteral("form"), json, byteStyle(encoding.style),
+                      stringLiteral(property.jsonName), boolText(encoding.explode),
+                      boolText(encoding.allowReserved) },
                     QStringLiteral(";"));
         }
-        out += indent
-               + QStringLiteral("if (%1.has%2())\n%3\n")
-                         .arg(body, capitalized(property.identifier), statement);
+        QString condition
+                = QStringLiteral("%1.has%2()").arg(value, capitalized(property.identifier));
+        if (guards.contains(property.jsonName))
+            condition += QStringLiteral(" && ") + guards.value(property.jsonName);
+        out += wrappedList(indent, QStringLiteral("if "), QStringLiteral("("), QStringLiteral(")"),
+                           { condition }, joined ? QStringLiteral(" {") : QString())
+               + nl;
+        if (joined)
+            out += joinedItemsStatement(inner, encoded, encoding.delimiter) + statement + nl
+                   + indent + QStringLiteral("}\n");
+        else
+            out += statement + nl;
     }
     return out;
+}
+
+QString ApiWriter::unionFieldCode(const BodyPlan &body, const ClassPlan &model,
+                                  const QString &value, const QString &indent,
+                                  QSet<const ClassPlan *> expanding) const
+{
+    expanding.insert(&model);
+    // The fields of the alternative held (oneOf), or of every alternative
+    // held (anyOf, each member once: the first alternative held that has it
+    // sends it). A value that matches no alternative is sent as received,
+    // member by member.
+    const bool oneOf = model.kind == ClassPlan::Kind::OneOf;
+    const QString inner = indent + QStringLiteral("    ");
+    QString out;
+    QStringList tests;
+    // For anyOf: by member, the tests that an earlier alternative sends it.
+    QMap<QString, QStringList> earlier;
+    for (const AlternativePlan &alternative : model.alternatives) {
+        const QString test
+                = QStringLiteral("%1.is%2()").arg(value, capitalized(alternative.identifier));
+        const QString local = alternative.identifier + QStringLiteral("Value");
+        QString declaration
+                = inner
+                  + QStringLiteral("const %1 %2 = %3.%4();")
+                            .arg(cppType(alternative.type), local, value, alternative.identifier);
+        if (!fitsColumnLimit(declaration))
+            declaration = inner
+                          + QStringLiteral("const %1 %2\n").arg(cppType(alternative.type), local)
+                          + inner
+                          + QStringLiteral("        = %1.%2();").arg(value, alternative.identifier);
+        declaration += nl;
+        QString fields;
+        const TypeRef &type = alternative.type;
+        if (type.kind == TypeRef::Kind::JsonObject) {
+            fields = declaration + freeFormFieldCode(body, local, inner);
+        } else if (type.kind == TypeRef::Kind::Model) {
+            const ClassPlan &held = models.classes[size_t(type.model)];
+            if (held.kind == ClassPlan::Kind::Object) {
+                QMap<QString, QString> guards;
+                for (const PropertyPlan &property : held.properties) {
+                    QStringList others;
+                    for (const QString &other : earlier.value(property.jsonName))
+                        others.append(QStringLiteral("!(%1)").arg(other));
+                    if (!others.isEmpty())
+                        guards.insert(property.jsonName, others.join(QStringLiteral(" && ")));
+                    if (!oneOf)
+                        earlier[property.jsonName].append(
+                                QStringLiteral("%1 && %2.%3().has%4()")
+                                        .arg(test, value, alternative.identifier,
+                                             capitalized(property.identifier)));
+                }
+                fields = declaration + propertyFieldCode(body, held, local, inner, guards);
+            } else if ((held.kind == ClassPlan::Kind::OneOf || held.kind == ClassPlan::Kind::AnyOf)
+                       && !expanding.contains(&held)) {
+                fields = declaration + unionFieldCode(body, held, local, inner, expanding);
+            } else if (held.kind == ClassPlan::Kind::OneOf || held.kind == ClassPlan::Kind::AnyOf) {
+                // A union that holds itself: its value member by member.
+                fields = inner
+                         + QStringLiteral(
+                                   "const QJsonObject %1 = Velmora::ModelJson::encode(%2.%3(), "
+                                   "true).toObject();\n")
+                                   .arg(local, value, alternative.identifier)
+                         + freeFormFieldCode(body, local, inner);
+            }
+        }
+        tests.append(test);
+        if (fields.isEmpty())
+            continue;
+        out += oneOf && out.isEmpty() ? indent + QStringLiteral("if (%1) {\n").arg(test)
+               : oneOf                ? indent + QStringLiteral("} else if (%1) {\n").arg(test)
+                                      : indent + QStringLiteral("if (%1) {\n").arg(test);
+        out += fields;
+        if (!oneOf)
+            out += indent + QStringLiteral("}\n");
+    }
+    QStringList none;
+    for (const QString &test : std::as_const(tests))
+        none.append(u'!' + test);
+    const QString fallback
+            = inner
+              + QStringLiteral("const QJsonObject fields = Velmora::ModelJson::encode(%1, true)"
+                               ".toObject();\n")
+                        .arg(value)
+              + freeFormFieldCode(body, QStringLiteral("fields"), inner);
+    if (oneOf && !out.isEmpty())
+        return out + indent + QStringLiteral("} else {\n") + fallback + indent
+               + QStringLiteral("}\n");
+    return out
+           + wrappedList(indent, QStringLiteral("if "), QStringLiteral("("), QStringLiteral(") {"),
+                         { none.join(QStringLiteral(" && ")) }, QString())
+           + nl + fallback + indent + QStringLiteral("}\n");
 }
 
 QString ApiWriter::bodyCode(const OperationPlan &operation) const
@@ -1043,6 +1284,14 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         out += QStringLiteral("    if (parameters.%1) {\n").arg(body.identifier);
     const QString indent = body.required ? QStringLiteral("    ") : QStringLiteral("        ");
     const auto line = [&](const QString &statement) { out += indent + statement + nl; };
+    // The fields of an optional body are read through a reference named as
+    // a required body is.
+    const auto formValue = [&] {
+        if (!body.required)
+            line(QStringLiteral("const %1 &%2 = %3;")
+                         .arg(bodyType(body), body.identifier, value.mid(1, value.size() - 2)));
+        return body.identifier;
+    };
     switch (body.kind) {
     case BodyPlan::Kind::Json:
         out += wrappedCall(indent, QStringLiteral("input.setRequestBody"),
@@ -1060,7 +1309,7 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         // Spaces as +, as the library's own form layout writes them; the
         // layout gives the Content-Type application/x-www-form-urlencoded.
         line(QStringLiteral("QString form;"));
-        out += fieldCode(operation, value, indent);
+        out += fieldCode(operation, formValue(), indent);
         line(QStringLiteral("form.replace(QLatin1String(\"%20\"), QLatin1String(\"+\"));"));
         line(QStringLiteral(
                 "input.setVariableLayout(Velmora::VelHttpRequestInput::FormUrlEncoded);"));
@@ -1072,7 +1321,7 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
         line(QStringLiteral(
                 "input.setVariableLayout(Velmora::VelHttpRequestInput::MultipartFormData);"));
         line(QStringLiteral("input.setIsFormData(true);"));
-        out += fieldCode(operation, value, indent);
+        out += fieldCode(operation, formValue(), indent);
         break;
     case BodyPlan::Kind::None:
         break;
@@ -1167,18 +1416,28 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     out += QStringLiteral("    Velmora::VelHttpRequestInput input(path + query, %1);\n")
                    .arg(stringLiteral(operation.method));
     out += bodyCode(operation);
+    QStringList optionList;
+    if (operation.success.kind == ResponsePlan::Kind::Binary)
+        optionList.append(QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles"));
+    if (operation.emptySuccessStatuses.contains(QLatin1String("304")))
+        optionList.append(QStringLiteral("Velmora::VelApiDispatcher::NotModifiedIsSuccess"));
+    if (optionList.isEmpty())
+        optionList.append(QStringLiteral("Velmora::VelApiDispatcher::NoOption"));
+    QString options = optionList.front();
+    if (optionList.size() > 1) {
+        out += QStringLiteral("    const Velmora::VelApiDispatcher::Options options\n"
+                              "            = %1;\n")
+                       .arg(optionList.join(QStringLiteral("\n              | ")));
+        options = QStringLiteral("options");
+    }
     if (result.isEmpty()) {
         out += wrappedCall(QStringLiteral("    "),
                            QStringLiteral("return Velmora::VelApiDispatcher::sendWithHandler"),
                            { QStringLiteral("this"), key, QStringLiteral("input"),
-                             QStringLiteral("context"), QStringLiteral("callback"),
-                             QStringLiteral("Velmora::VelApiDispatcher::NoOption") },
+                             QStringLiteral("context"), QStringLiteral("callback"), options },
                            QStringLiteral(";"))
                + nl;
     } else {
-        const QString options = operation.success.kind == ResponsePlan::Kind::Binary
-                                        ? QStringLiteral("Velmora::VelApiDispatcher::ReceivesFiles")
-                                        : QStringLiteral("Velmora::VelApiDispatcher::NoOption");
         out += decodeCode(operation);
         out += wrappedCall(QStringLiteral("    "),
                            QStringLiteral(

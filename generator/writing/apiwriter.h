@@ -52,8 +52,15 @@ private:
                                                                        int part);
     QList<int> usedModels(const ApiClassPlan &api, int firstPart, int lastPart,
                           bool parametersOnly) const;
+    void collectFieldModels(const BodyPlan &body, QList<int> &used) const;
     QString headerStart(const QString &guard) const;
     QString includeLines(const QStringList &first, const QList<int> &used) const;
+
+    // The headers of the library's and Qt's types that the declarations of
+    // the class header name, and those a body's type needs.
+    QSet<QString> classHeaderIncludes(const ApiClassPlan &api) const;
+    void addBodyHeaders(const BodyPlan &body, QSet<QString> &headers) const;
+    static int errorAccessorCount(const ApiClassPlan &api);
 
     QString header(const ApiClassPlan &api) const;
     QString classHeader(const ApiClassPlan &api) const;
@@ -71,9 +78,22 @@ private:
                            bool declaration) const;
     QString parameterCode(const QString &className, const OperationPlan &operation) const;
     QString bodyCode(const OperationPlan &operation) const;
-    // The statements that write the fields of a form body, at indent.
+    // The statements that write the fields of a form body, at indent: the
+    // members of a free-form object, the properties of an object model, the
+    // fields of the alternative a union holds.
     QString fieldCode(const OperationPlan &operation, const QString &body,
                       const QString &indent) const;
+    QString freeFormFieldCode(const BodyPlan &body, const QString &object,
+                              const QString &indent) const;
+    QString modelFieldCode(const BodyPlan &body, int model, const QString &value,
+                           const QString &indent) const;
+    // guards: by JSON name, a further condition for sending the property.
+    QString propertyFieldCode(const BodyPlan &body, const ClassPlan &model, const QString &value,
+                              const QString &indent, const QMap<QString, QString> &guards) const;
+    // expanding: the unions whose fields are being written around this one;
+    // a union met again is sent member by member.
+    QString unionFieldCode(const BodyPlan &body, const ClassPlan &model, const QString &value,
+                           const QString &indent, QSet<const ClassPlan *> expanding) const;
     QString decodeCode(const OperationPlan &operation) const;
     QString serverListCode(const QString &className, int index) const;
 

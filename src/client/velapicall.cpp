@@ -1,25 +1,11 @@
 #include <Velmora/velapicall.h>
 
 #include "velapicall_p.h"
+#include "velmediatype_p.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Velmora {
-
-namespace {
-
-// "image/*" accepts every image type, "*/*" everything; both sides are
-// lower case already.
-bool mediaTypeMatches(QStringView accepted, QStringView actual)
-{
-    if (accepted == u"*/*")
-        return true;
-    if (accepted.endsWith(u"/*"))
-        return actual.startsWith(accepted.chopped(1));
-    return accepted == actual;
-}
-
-} // namespace
 
 VelApiCall::VelApiCall() : d(new VelApiCallPrivate) { }
 

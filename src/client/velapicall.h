@@ -72,7 +72,7 @@ public:
         UnexpectedContentType, //!< The body has a media type the operation does not accept.
         InvalidModel, //!< The body parsed but is not a valid value of the result's schema.
         ApiObjectDestroyed, //!< The API object was destroyed while the call was pending.
-        BodyTooLarge, //!< The decoded body grew past the maximum decoded size.
+        BodyTooLarge, //!< The decoded body grew past the maximum decoded size or received file size.
         FileNotWritten, //!< The body arrived whole but its received file could not be written.
         InvalidRequest, //!< The request could not be built from the arguments and was not sent.
     };

@@ -62,6 +62,13 @@ bool endedByTransferTimeout(QNetworkReply::NetworkError error, const PendingCall
     return pending.sinceActivity.elapsed() * 10 >= pending.transferTimeout.count() * 9;
 }
 
+// Statuses whose responses never carry content (RFC 9110, sections 15.3.5,
+// 15.3.6, 15.4.5).
+bool isBodilessStatus(int status)
+{
+    return status == 204 || status == 205 || status == 304;
+}
+
 // The network part of the outcome and the failure it makes. A timeout or a
 // cancellation decides before the status: a reply aborted after its headers
 // carries the status of a response that never completed.
@@ -92,6 +99,9 @@ void recordOutcome(VelApiCall &call, QNetworkReply &reply, const PendingCall &pe
     } else if (error == QNetworkReply::OperationCanceledError) {
         call.setFailure(VelApiCall::Failure::Cancelled,
                         u"The call of %1 was cancelled"_s.arg(operation));
+    } else if (status == 304 && error == QNetworkReply::NoError
+               && pending.options.testFlag(VelApiDispatcher::NotModifiedIsSuccess)) {
+        return;
     } else if (status != 0 && (status < 200 || status > 299)) {
         call.setFailure(VelApiCall::Failure::HttpStatus, u"HTTP status %1"_s.arg(status));
     } else if (error != QNetworkReply::NoError) {
@@ -133,12 +143,14 @@ void readResponse(VelBaseApi &api, QNetworkReply *reply, VelApiCall &call,
                   VelApiDispatcher::Options options)
 {
     QMap<QString, VelHttpFileElement> files;
+    // A bodiless status has no file to receive.
     const bool intoFiles = options.testFlag(VelApiDispatcher::ReceivesFiles)
+                           && !isBodilessStatus(call.httpStatus())
                            && (call.isSuccess() || VelHttpFileDownload::attachedTo(reply));
     VelHttpRequestWorker::ResponseOutcome outcome;
     call.setResponseBody(VelHttpRequestWorker::parseResponse(
             QRestReply(reply), api.workingDirectory(), intoFiles ? &files : nullptr, outcome,
-            api.maxDecodedSize()));
+            api.maxDecodedSize(), api.maxReceivedFileSize()));
     recordParseOutcome(call, outcome);
     if (call.isSuccess() && !files.isEmpty())
         call.setReceivedFiles(files);
@@ -149,8 +161,10 @@ void readResponse(VelBaseApi &api, QNetworkReply *reply, VelApiCall &call,
 void streamSuccessfulBody(VelBaseApi *api, QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 200 && status <= 299 && !VelHttpFileDownload::attachedTo(reply))
-        VelHttpFileDownload::attach(reply, api->workingDirectory());
+    if (status >= 200 && status <= 299 && !isBodilessStatus(status)
+        && !VelHttpFileDownload::attachedTo(reply))
+        VelHttpFileDownload::attach(reply, api->workingDirectory(), nullptr,
+                                    api->maxReceivedFileSize());
 }
 
 // Nothing touches the API object after the callback: the callback may

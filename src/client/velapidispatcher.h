@@ -107,6 +107,12 @@ public:
     enum Option {
         NoOption = 0x0, //!< The body stays in memory.
         ReceivesFiles = 0x1, //!< A successful body is streamed into the working directory.
+        /*!
+            A 304 (Not Modified), the answer to a conditional request that
+            the operation documents, is a success without content rather
+            than VelApiCall::Failure::HttpStatus.
+        */
+        NotModifiedIsSuccess = 0x2,
     };
     //! A combination of Option values.
     Q_DECLARE_FLAGS(Options, Option)
@@ -119,7 +125,8 @@ public:
         `const Result &`, or fewer leading arguments. \a convert turns the
         decoded response into the result: it is called as
         `bool convert(VelApiCall &call, Result &result)`, only when the call
-        has not failed so far (a 2xx status without network error). It
+        has not failed so far (a 2xx status without network error, or a 304
+        with NotModifiedIsSuccess). It
         returns false when the body does not make a result, after recording
         the failure with VelApiCall::setFailure() (when it records none, the
         failure is VelApiCall::Failure::UndecodableBody). On any failure the
@@ -128,13 +135,17 @@ public:
 
         With ReceivesFiles in \a options a successful response is streamed into
         a file in the working directory of \a api as it arrives (a
-        VelHttpFileDownload is attached once a 2xx status is known) and
+        VelHttpFileDownload is attached once a 2xx status other than 204 and
+        205, which carry no content, is known) and
         reaches the callback as VelApiCall::receivedFiles(); the body of an
         error status stays in memory. The file is there only when the call
         succeeded: a transfer that breaks off or a body that does not decode
         leaves none, and a file that cannot be written is
         VelApiCall::Failure::FileNotWritten. A body decoded in memory is
-        bounded by VelBaseApi::maxDecodedSize(); past it the call fails with
+        bounded by VelBaseApi::maxDecodedSize(), a received file by
+        VelBaseApi::maxReceivedFileSize() (both as they are when the
+        response arrives); past either, or when a stack of codings expands
+        the body further than one coding can, the call fails with
         VelApiCall::Failure::BodyTooLarge.
 
         \a api must not be null. \a input is consumed: a multipart body passes

@@ -129,6 +129,16 @@ void VelBaseApi::setMaxDecodedSize(qint64 bytes)
     d->maxDecodedSize = bytes;
 }
 
+qint64 VelBaseApi::maxReceivedFileSize() const
+{
+    return d->maxReceivedFileSize;
+}
+
+void VelBaseApi::setMaxReceivedFileSize(qint64 bytes)
+{
+    d->maxReceivedFileSize = bytes;
+}
+
 void VelBaseApi::setHttpCredential(const QString &schemeName, const QString &credential)
 {
     d->httpCredentials.insert(schemeName, credential);

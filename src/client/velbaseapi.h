@@ -227,11 +227,35 @@ public:
     /*!
         Sets the maximum decoded size of responses to \a bytes (negative for
         no limit). Streamed received files (VelHttpFileDownload) are bounded
-        by the disk, not by this.
+        by maxReceivedFileSize() instead.
 
         \sa maxDecodedSize()
     */
     void setMaxDecodedSize(qint64 bytes);
+
+    /*!
+        The largest file, in decoded bytes, that a response of this API is
+        received into; VelHttpRequestWorker::DefaultMaxReceivedFileSize
+        (1 TiB) unless set. Negative means no limit.
+
+        Generated operations that return a file pass it to the
+        VelHttpFileDownload that streams the body to disk and to
+        VelHttpRequestWorker::parseResponse(); past it the call fails with
+        VelApiCall::Failure::BodyTooLarge and leaves no file behind.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa setMaxReceivedFileSize()
+    */
+    qint64 maxReceivedFileSize() const;
+
+    /*!
+        Sets the maximum size of received files to \a bytes (negative for no
+        limit). It holds for every response whose headers arrive after this
+        call.
+
+        \sa maxReceivedFileSize()
+    */
+    void setMaxReceivedFileSize(qint64 bytes);
 
     /*!
         Stores \a credential for the HTTP authentication scheme of the

@@ -47,6 +47,7 @@ public:
     bool responseCompressionEnabled = false;
     bool requestCompressionEnabled = false;
     qint64 maxDecodedSize = VelHttpRequestWorker::DefaultMaxDecodedSize;
+    qint64 maxReceivedFileSize = VelHttpRequestWorker::DefaultMaxReceivedFileSize;
     // Credentials of HTTP schemes other than basic and bearer, by scheme name.
     QMap<QString, QString> httpCredentials;
     QList<VelSecurityScheme> defaultSecurity;

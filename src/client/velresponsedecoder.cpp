@@ -2,7 +2,11 @@
 
 #include <Velmora/velhttprequestworker.h>
 
+#include "velmediatype_p.h"
+
 #include <QtNetwork/qhttpheaders.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +44,7 @@ bool VelResponseDecoder::decodeText(VelApiCall &call, QString &result,
 bool VelResponseDecoder::decodeFile(VelApiCall &call, VelHttpFileElement &result,
                                     const QStringList &emptyStatuses)
 {
-    if (statusMatchesAny(call.httpStatus(), emptyStatuses) && call.receivedFiles().isEmpty())
+    if (isEmptyStatus(call.httpStatus(), emptyStatuses) && call.receivedFiles().isEmpty())
         return true;
     result = VelHttpRequestWorker::getHttpFileElement(call.receivedFiles(), QString());
     if (result.isSet())
@@ -51,17 +55,19 @@ bool VelResponseDecoder::decodeFile(VelApiCall &call, VelHttpFileElement &result
 }
 
 std::optional<QString> VelResponseDecoder::errorText(const VelApiCall &call,
-                                                     const QStringList &statuses)
+                                                     const QStringList &statuses,
+                                                     const QStringList &mediaTypes)
 {
-    if (!isErrorStatus(call, statuses))
+    if (!isErrorResponse(call, statuses, mediaTypes))
         return std::nullopt;
     return QString::fromUtf8(call.responseBody());
 }
 
 std::optional<QByteArray> VelResponseDecoder::errorBytes(const VelApiCall &call,
-                                                         const QStringList &statuses)
+                                                         const QStringList &statuses,
+                                                         const QStringList &mediaTypes)
 {
-    if (!isErrorStatus(call, statuses))
+    if (!isErrorResponse(call, statuses, mediaTypes))
         return std::nullopt;
     return call.responseBody();
 }
@@ -75,15 +81,28 @@ std::optional<QString> VelResponseDecoder::responseHeaderText(const VelApiCall &
     return QString::fromUtf8(headers.combinedValue(name)).trimmed();
 }
 
-bool VelResponseDecoder::isEmptyResponse(const VelApiCall &call, const QStringList &emptyStatuses)
+bool VelResponseDecoder::isEmptyStatus(int status, const QStringList &emptyStatuses)
 {
-    return statusMatchesAny(call.httpStatus(), emptyStatuses) && call.responseBody().isEmpty();
+    // 204 and 205 never carry content (RFC 9110, sections 15.3.5 and
+    // 15.3.6), whatever a range or default documents for them.
+    return status == 204 || status == 205 || statusMatchesAny(status, emptyStatuses);
 }
 
-bool VelResponseDecoder::isErrorStatus(const VelApiCall &call, const QStringList &statuses)
+bool VelResponseDecoder::isEmptyResponse(const VelApiCall &call, const QStringList &emptyStatuses)
+{
+    return isEmptyStatus(call.httpStatus(), emptyStatuses) && call.responseBody().isEmpty();
+}
+
+bool VelResponseDecoder::isErrorResponse(const VelApiCall &call, const QStringList &statuses,
+                                         const QStringList &mediaTypes)
 {
     const int status = call.httpStatus();
-    return status != 0 && status / 100 != 2 && statusMatchesAny(status, statuses);
+    if (status == 0 || status / 100 == 2 || !statusMatchesAny(status, statuses))
+        return false;
+    const QString actual = call.responseMediaType();
+    return std::any_of(mediaTypes.begin(), mediaTypes.end(), [&](const QString &accepted) {
+        return mediaTypeMatches(accepted.trimmed().toLower(), actual);
+    });
 }
 
 void VelResponseDecoder::failNotJson(VelApiCall &call, const QString &error)

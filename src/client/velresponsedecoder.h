@@ -31,7 +31,9 @@ namespace Velmora {
     "default", which matches any status. The "empty statuses" of an
     operation are the successful ones documented without content: a
     response with such a status and no body converts into a
-    default-constructed result.
+    default-constructed result. So does a 204 (No Content) or 205 (Reset
+    Content) response, which never carries content (RFC 9110), whatever the
+    operation documents for it.
 
     A conversion that fails records why on the VelApiCall with
     VelApiCall::setFailure(): VelApiCall::Failure::UnexpectedContentType for
@@ -120,18 +122,22 @@ public:
     /*!
         Returns the body of a documented error response as a \c T: present
         when \a call ended with an HTTP status outside 2xx that one of
-        \a statuses matches and its body is JSON of the shape of \c T.
-        Whether a model in it is valid is left to the caller (isValid()).
+        \a statuses matches, the response has one of \a mediaTypes (as
+        VelApiCall::checkMediaType() compares them), and its body is JSON of
+        the shape of \c T in which every model is valid. A body that is
+        something else, such as a proxy's HTML page, gives nothing.
     */
     template<typename T>
-    static std::optional<T> errorBody(const VelApiCall &call, const QStringList &statuses)
+    static std::optional<T> errorBody(const VelApiCall &call, const QStringList &statuses,
+                                      const QStringList &mediaTypes)
     {
-        if (!isErrorStatus(call, statuses))
+        if (!isErrorResponse(call, statuses, mediaTypes))
             return std::nullopt;
         QString error;
         T value{};
         if (ModelJson::decodeJsonText(value, call.responseBody(), error)
-            != ModelJson::DecodeResult::Decoded)
+                    != ModelJson::DecodeResult::Decoded
+            || !ModelJson::isValidValue(value))
             return std::nullopt;
         return value;
     }
@@ -139,17 +145,20 @@ public:
     /*!
         Returns the body of a documented text error response, decoded as
         UTF-8: present when \a call ended with an HTTP status outside 2xx
-        that one of \a statuses matches.
+        that one of \a statuses matches and the response has one of
+        \a mediaTypes.
     */
-    static std::optional<QString> errorText(const VelApiCall &call, const QStringList &statuses);
+    static std::optional<QString> errorText(const VelApiCall &call, const QStringList &statuses,
+                                            const QStringList &mediaTypes);
 
     /*!
         Returns the bytes of a documented error response of a media type
         that is neither JSON nor text: present when \a call ended with an
-        HTTP status outside 2xx that one of \a statuses matches.
+        HTTP status outside 2xx that one of \a statuses matches and the
+        response has one of \a mediaTypes.
     */
-    static std::optional<QByteArray> errorBytes(const VelApiCall &call,
-                                                const QStringList &statuses);
+    static std::optional<QByteArray> errorBytes(const VelApiCall &call, const QStringList &statuses,
+                                                const QStringList &mediaTypes);
 
     /*!
         Converts \a text, the value of a response header in style
@@ -219,8 +228,10 @@ public:
 
 private:
     static std::optional<QString> responseHeaderText(const VelApiCall &call, const QString &name);
+    static bool isEmptyStatus(int status, const QStringList &emptyStatuses);
     static bool isEmptyResponse(const VelApiCall &call, const QStringList &emptyStatuses);
-    static bool isErrorStatus(const VelApiCall &call, const QStringList &statuses);
+    static bool isErrorResponse(const VelApiCall &call, const QStringList &statuses,
+                                const QStringList &mediaTypes);
     static void failNotJson(VelApiCall &call, const QString &error);
     static void failWrongShape(VelApiCall &call, const QString &typeName);
     static void failInvalidModel(VelApiCall &call, const QString &typeName);

@@ -4,6 +4,7 @@
 
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsonobject.h>
+#include <QtCore/qstringlist.h>
 #include <QtCore/qurl.h>
 #include <QtNetwork/qhttpheaders.h>
 
@@ -96,6 +97,16 @@ QString VelParameterWriter::styled(const QJsonValue &value, std::string_view sty
     options.flags = flags;
     return serializeJsonValue(
             encoding == Encoding::AllowReserved ? encodedAllowingReserved(value) : value, options);
+}
+
+QJsonValue VelParameterWriter::joinedItems(const QJsonValue &value, const QString &delimiter)
+{
+    if (!value.isArray() || isEmptyValue(value))
+        return value;
+    QStringList texts;
+    for (const QJsonValue &item : value.toArray())
+        texts.append(item.isString() ? item.toString() : convertJsonValueToString(item));
+    return texts.join(delimiter);
 }
 
 QString VelParameterWriter::pathParameter(const QJsonValue &value, std::string_view style,

@@ -64,6 +64,22 @@ public:
                           bool explode, Encoding encoding);
 
     /*!
+        Returns the elements of the array \a value as one string, their
+        texts joined with \a delimiter, for a collection whose format has
+        no OpenAPI style: Swagger 2.0's \c tsv (tab-separated), or \c ssv
+        and \c pipes where a style cannot say them (in a header or a path).
+        The string is then written as a single value by the functions
+        below, so the delimiter is percent-encoded wherever values are.
+
+        An element's text is the one serializeJsonValue() writes: a string
+        as it is, a number or boolean as its text, a nested array or object
+        as compact JSON, null as nothing. An empty array stays an empty
+        array (it sends nothing), and any other value is returned
+        unchanged.
+    */
+    static QJsonValue joinedItems(const QJsonValue &value, const QString &delimiter);
+
+    /*!
         Returns the path segment of parameter \a name with \a value in
         \a style (simple, label or matrix) with \a explode, percent-encoded
         and with the prefix of its style ("." for label, ";" for matrix). A

@@ -1,6 +1,7 @@
 #include "velcontentdecoder_p.h"
 
 #include <QtCore/qdebug.h>
+#include <QtCore/qstringlist.h>
 
 #include <zlib.h>
 
@@ -55,7 +56,8 @@ struct VelContentDecoder::Stage
     bool receivedInput = false;
 };
 
-VelContentDecoder::VelContentDecoder(QByteArrayView contentEncoding)
+VelContentDecoder::VelContentDecoder(QByteArrayView contentEncoding, qint64 maxDecodedSize)
+    : m_maxDecodedSize(maxDecodedSize)
 {
     const QList<QByteArray> codings = beforeParameters(contentEncoding).toByteArray().split(',');
     for (auto it = codings.crbegin(); it != codings.crend(); ++it) {
@@ -88,6 +90,7 @@ bool VelContentDecoder::feed(QByteArrayView input, const Sink &sink)
         return false;
     if (input.isEmpty())
         return true;
+    m_bytesFed += input.size();
     return feedStage(0, input, sink);
 }
 
@@ -110,9 +113,12 @@ bool VelContentDecoder::finish()
 bool VelContentDecoder::feedStage(qsizetype index, QByteArrayView input, const Sink &sink)
 {
     if (index == qsizetype(m_stages.size())) {
-        if (sink(input))
-            return true;
-        return fail(Status::Stopped, QString());
+        if (!admits(input.size()))
+            return false;
+        if (!sink(input))
+            return fail(Status::Stopped, QString());
+        m_bytesDecoded += input.size();
+        return true;
     }
     Stage &stage = *m_stages[size_t(index)];
     if (!stage.initialised)
@@ -148,6 +154,37 @@ bool VelContentDecoder::feedStage(qsizetype index, QByteArrayView input, const S
         offset += piece - qsizetype(stage.stream.avail_in);
     }
     return true;
+}
+
+// The ratio is checked against the body fed so far, so a body split into
+// small pieces may stop a little sooner than one fed at once, never later.
+bool VelContentDecoder::admits(qsizetype size)
+{
+    const qint64 decoded = m_bytesDecoded + size;
+    if (m_maxDecodedSize >= 0 && decoded > m_maxDecodedSize) {
+        return fail(Status::TooLarge,
+                    u"The decoded body exceeds the limit of %1 bytes"_s.arg(m_maxDecodedSize));
+    }
+    if (m_stages.size() > 1 && decoded > StackExpansionFloor
+        && decoded > MaxStackExpansion * m_bytesFed) {
+        return fail(Status::TooExpanded,
+                    u"The stacked codings %1 expand the body more than %2 times: %3 bytes "
+                    "decoded from %4"_s.arg(stackedCodings())
+                            .arg(MaxStackExpansion)
+                            .arg(decoded)
+                            .arg(m_bytesFed));
+    }
+    return true;
+}
+
+// The codings as the header names them: the stage undone first is the one
+// applied last.
+QString VelContentDecoder::stackedCodings() const
+{
+    QStringList names;
+    for (auto it = m_stages.crbegin(); it != m_stages.crend(); ++it)
+        names.append((*it)->name);
+    return names.join(u", "_s);
 }
 
 bool VelContentDecoder::failCorrupt(const Stage &stage, int status)

@@ -4,6 +4,8 @@
 #include <Velmora/velhttprequestinput.h>
 #include <Velmora/velmodeljson.h>
 
+#include <QtCore/qjsonarray.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Velmora {
@@ -15,6 +17,27 @@ QString firstMediaType(const QString &contentType)
     return contentType.section(u',', 0, 0).trimmed();
 }
 
+bool isJsonMediaType(const QString &mediaType)
+{
+    const QString type = mediaType.section(u';', 0, 0).trimmed().toLower();
+    return type == "application/json"_L1 || type.endsWith("+json"_L1);
+}
+
+// One part of value: JSON text for an object, an array or a media type
+// that asks for JSON, else the text of the value (a string as it is), with
+// the media type of the Encoding Object or its default for the value.
+void addPart(VelHttpRequestInput &input, const QString &name, const QJsonValue &value,
+             const QString &mediaType)
+{
+    const bool json = value.isObject() || value.isArray() || isJsonMediaType(mediaType);
+    const QByteArray body
+            = !json && value.isString() ? value.toString().toUtf8() : ModelJson::jsonText(value);
+    const QString type = mediaType.isEmpty() || mediaType.contains(u'*')
+                                 ? (json ? u"application/json"_s : u"text/plain"_s)
+                                 : mediaType;
+    input.addPart(name, body, type);
+}
+
 } // namespace
 
 void VelFormDataWriter::addField(VelHttpRequestInput &input, const QString &name,
@@ -22,14 +45,16 @@ void VelFormDataWriter::addField(VelHttpRequestInput &input, const QString &name
 {
     if (value.isUndefined())
         return;
-    const bool structured = value.isArray() || value.isObject();
-    input.addVariable(name, value.isString() ? value.toString()
-                                             : QString::fromUtf8(ModelJson::jsonText(value)));
     const QString type = firstMediaType(contentType);
-    if (!type.isEmpty())
-        input.addFieldHeaders(name, type);
-    else if (structured)
-        input.addFieldHeaders(name, u"application/json"_s);
+    if (!value.isArray()) {
+        addPart(input, name, value, type);
+        return;
+    }
+    // An array is one part per item, each under the same name (OpenAPI
+    // Specification 3.2, "Encoding Usage and Restrictions").
+    const QJsonArray items = value.toArray();
+    for (const QJsonValue &item : items)
+        addPart(input, name, item, type);
 }
 
 void VelFormDataWriter::addFile(VelHttpRequestInput &input, const QString &name,

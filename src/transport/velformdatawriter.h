@@ -30,11 +30,19 @@ public:
     VelFormDataWriter() = delete;
 
     /*!
-        Adds field \a name with \a value to \a input: a string as it is,
-        another scalar as its JSON text, an array or object as JSON text.
-        The part gets the media type \a contentType when one is given, and
-        application/json for an array or object without one. An undefined
-        \a value adds nothing.
+        Adds field \a name with \a value to \a input, as parts that
+        VelHttpRequestInput::addPart() adds in the order of the calls.
+
+        An array is sent as one part per item, each named \a name; an empty
+        array sends none. Every other value is one part. A part holds the
+        JSON text of an object or an array (the items of a nested array),
+        and of any value when \a contentType is a JSON media type
+        (application/json or one ending in +json); otherwise the text of the
+        value: a string as it is, a number or boolean as its JSON text. It
+        gets the media type \a contentType when that is one media type
+        without a wildcard, else the Encoding Object's default: text/plain,
+        or application/json for JSON text. An undefined \a value adds
+        nothing.
     */
     static void addField(VelHttpRequestInput &input, const QString &name, const QJsonValue &value,
                          const QString &contentType);

@@ -31,8 +31,9 @@ QByteArray &readRoom()
 
 VelHttpFileDownloadPrivate::VelHttpFileDownloadPrivate(VelHttpFileDownload *q, QNetworkReply *reply,
                                                        const QString &workingDirectory,
-                                                       QMap<QString, VelHttpFileElement> *files)
-    : q(q), reply(reply), workingDirectory(workingDirectory), files(files)
+                                                       QMap<QString, VelHttpFileElement> *files,
+                                                       qint64 maxFileSize)
+    : q(q), reply(reply), workingDirectory(workingDirectory), files(files), maxFileSize(maxFileSize)
 {
 }
 
@@ -47,8 +48,8 @@ void VelHttpFileDownloadPrivate::start()
         return;
     }
     target = receivedFileTarget(headers, workingDirectory);
-    decoder = std::make_unique<VelContentDecoder>(headers.contentEncoding);
-    writer = std::make_unique<VelReceivedFileWriter>(target.path);
+    decoder = std::make_unique<VelContentDecoder>(headers.contentEncoding, maxFileSize);
+    writer = std::make_unique<VelReceivedFileWriter>(target);
     writeFailed = !writer->open();
 }
 
@@ -68,8 +69,8 @@ void VelHttpFileDownloadPrivate::readAvailable()
     }
 }
 
-// After a failed write or decoding, the rest of the body is read and
-// dropped, so that the transfer still ends normally.
+// After a failed write or decoding, or past the size limit, the rest of
+// the body is read and dropped, so that the transfer still ends normally.
 void VelHttpFileDownloadPrivate::consume(QByteArrayView data)
 {
     if (writeFailed || decodingFailed)
@@ -96,15 +97,14 @@ VelResponseOutcome VelHttpFileDownloadPrivate::finalOutcome()
     if (!result.isComplete())
         return result;
     if (decodingFailed || (!writeFailed && !decoder->finish())) {
-        result.status = VelResponseOutcome::DecodingFailed;
-        result.reason = decoder->errorString();
-        qWarning() << "Response body does not decode:" << result.reason;
-        return result;
+        warnAboutDecodingFailure(*decoder);
+        return decodingFailure(*decoder);
     }
     if (writeFailed || !writer->commit()) {
         result.status = VelResponseOutcome::FileNotWritten;
         result.reason = writer->errorString();
     }
+    target = writer->target();
     return result;
 }
 
@@ -146,9 +146,11 @@ bool VelHttpFileDownloadPrivate::handOver(QMap<QString, VelHttpFileElement> *map
 }
 
 VelHttpFileDownload::VelHttpFileDownload(QNetworkReply *reply, const QString &workingDirectory,
-                                         QMap<QString, VelHttpFileElement> *files)
+                                         QMap<QString, VelHttpFileElement> *files,
+                                         qint64 maxFileSize)
     : QObject(reply),
-      d(std::make_unique<VelHttpFileDownloadPrivate>(this, reply, workingDirectory, files))
+      d(std::make_unique<VelHttpFileDownloadPrivate>(this, reply, workingDirectory, files,
+                                                     maxFileSize))
 {
 }
 
@@ -156,13 +158,14 @@ VelHttpFileDownload::~VelHttpFileDownload() = default;
 
 VelHttpFileDownload *VelHttpFileDownload::attach(QNetworkReply *reply,
                                                  const QString &workingDirectory,
-                                                 QMap<QString, VelHttpFileElement> *files)
+                                                 QMap<QString, VelHttpFileElement> *files,
+                                                 qint64 maxFileSize)
 {
     if (!reply)
         return nullptr;
     if (VelHttpFileDownload *existing = attachedTo(reply))
         return existing;
-    auto *download = new VelHttpFileDownload(reply, workingDirectory, files);
+    auto *download = new VelHttpFileDownload(reply, workingDirectory, files, maxFileSize);
     VelHttpFileDownloadPrivate *d = download->d.get();
     if (reply->readBufferSize() == 0)
         reply->setReadBufferSize(DefaultReadBufferSize);

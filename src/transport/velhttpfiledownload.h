@@ -44,6 +44,17 @@ class VelHttpFileDownloadPrivate;
     completely: a failed transfer leaves no partial file and destroys no
     earlier file of that name. outcome() says what happened.
 
+    The decoded file may not grow past the size that attach() was given
+    (VelHttpRequestWorker::DefaultMaxReceivedFileSize unless told
+    otherwise), and a stack of codings such as "gzip, gzip" may not expand
+    the body further than a single coding can (1032 times, past the first
+    MiB): either ends the download with
+    VelHttpRequestWorker::ResponseOutcome::SizeLimitExceeded and a warning,
+    and the rest of the body is read and dropped. A name from
+    Content-Disposition that the file system cannot take (longer than 255
+    bytes, or refused when the file is moved into place) gives way to a
+    random UUID.
+
     A multipart/form-data response is not a file: the download leaves its
     body in the reply, for VelHttpRequestWorker::parseResponse() to return.
 
@@ -63,7 +74,8 @@ public:
 
         When \a files is not null, it receives the file's entry when the
         reply finishes, so it must outlive the transfer, and the reply is
-        scheduled for deletion then. A reply that has a
+        scheduled for deletion then. The decoded file may hold at most
+        \a maxFileSize bytes (negative for no limit). A reply that has a
         download already keeps it: that one is returned and the arguments
         are ignored. Returns null for a null \a reply.
 
@@ -71,7 +83,9 @@ public:
         VelBaseApi::execute(), so that no part of the body is missed.
     */
     static VelHttpFileDownload *attach(QNetworkReply *reply, const QString &workingDirectory,
-                                       QMap<QString, VelHttpFileElement> *files = nullptr);
+                                       QMap<QString, VelHttpFileElement> *files = nullptr,
+                                       qint64 maxFileSize
+                                       = VelHttpRequestWorker::DefaultMaxReceivedFileSize);
 
     //! The download attached to \a reply, or null when there is none.
     static VelHttpFileDownload *attachedTo(const QNetworkReply *reply);
@@ -113,7 +127,7 @@ Q_SIGNALS:
 
 private:
     explicit VelHttpFileDownload(QNetworkReply *reply, const QString &workingDirectory,
-                                 QMap<QString, VelHttpFileElement> *files);
+                                 QMap<QString, VelHttpFileElement> *files, qint64 maxFileSize);
     Q_DISABLE_COPY_MOVE(VelHttpFileDownload)
     friend class VelHttpFileDownloadPrivate;
 

@@ -27,7 +27,7 @@ class VelHttpFileDownloadPrivate
 public:
     VelHttpFileDownloadPrivate(VelHttpFileDownload *q, QNetworkReply *reply,
                                const QString &workingDirectory,
-                               QMap<QString, VelHttpFileElement> *files);
+                               QMap<QString, VelHttpFileElement> *files, qint64 maxFileSize);
 
     static VelHttpFileDownloadPrivate *get(VelHttpFileDownload *download)
     {
@@ -45,6 +45,7 @@ public:
     QNetworkReply *reply = nullptr;
     QString workingDirectory;
     QMap<QString, VelHttpFileElement> *files = nullptr;
+    qint64 maxFileSize = VelHttpRequestWorker::DefaultMaxReceivedFileSize;
     std::unique_ptr<VelContentDecoder> decoder;
     std::unique_ptr<VelReceivedFileWriter> writer;
     VelReceivedFileTarget target;

@@ -56,6 +56,12 @@ void VelHttpRequestInput::addFieldHeaders(const QString &name, const QString &va
     d->fieldHeaders[name] = value;
 }
 
+void VelHttpRequestInput::addPart(const QString &name, const QByteArray &body,
+                                  const QString &mimeType)
+{
+    d->parts.append({ name, body, mimeType });
+}
+
 void VelHttpRequestInput::addFile(const QString &variableName, const QString &localFilename,
                                   const QString &mimeType)
 {

@@ -68,8 +68,8 @@ public:
         //! The variables form an application/x-www-form-urlencoded body.
         FormUrlEncoded = 2,
         /*!
-            The variables, one value per name, and the files form a
-            multipart/form-data body.
+            The variables, one value per name, the parts of addPart() and
+            the files form a multipart/form-data body.
         */
         MultipartFormData = 3,
     };
@@ -125,6 +125,18 @@ public:
         out without a media type.
     */
     void addFieldHeaders(const QString &name, const QString &value);
+    /*!
+        Adds a part named \a name with the bytes \a body and the media type
+        \a mimeType to a #MultipartFormData body.
+
+        Unlike addVariable(), several parts may share a name: each call adds
+        one, as the items of an array are sent (RFC 7578, section 4.3). The
+        parts go out after the variables and before the files, in the order
+        of addition. An empty \a mimeType lets Qt's QFormDataPartBuilder
+        choose one. Only a #MultipartFormData body reads the parts.
+    */
+    void addPart(const QString &name, const QByteArray &body, const QString &mimeType);
+
     /*!
         Adds the local file \a localFilename as a multipart part under the
         variable \a variableName, with the media type \a mimeType.

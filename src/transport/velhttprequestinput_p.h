@@ -44,6 +44,15 @@ public:
     QUrlQuery urlQuery;
     QMap<QString, QString> variables;
     QMap<QString, QString> fieldHeaders;
+    // Parts of a multipart body added with addPart(), in order; unlike the
+    // variables, several may share a name.
+    struct Part
+    {
+        QString name;
+        QByteArray body;
+        QString mimeType;
+    };
+    QList<Part> parts;
     QList<VelHttpFileElement> files;
 };
 

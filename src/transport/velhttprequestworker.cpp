@@ -233,6 +233,8 @@ void buildMultiPart(VelHttpRequestInputPrivate &d)
     QFormDataBuilder builder;
     for (auto it = d.variables.cbegin(); it != d.variables.cend(); ++it)
         builder.part(it.key()).setBody(it.value().toUtf8(), {}, d.fieldHeaders.value(it.key()));
+    for (const VelHttpRequestInputPrivate::Part &part : std::as_const(d.parts))
+        builder.part(part.name).setBody(part.body, {}, part.mimeType);
 
     QList<QFile *> devices;
     for (const VelHttpFileElement &file : std::as_const(d.files)) {
@@ -289,6 +291,21 @@ bool containsItem(const QByteArray &current, const QByteArray &value, QByteArray
     return false;
 }
 
+// The cookies of value (one or several name=value pairs, separated by ";")
+// that current does not hold yet, joined with "; ": each pair is compared on
+// its own, so that an entry of several pairs adds only the new ones.
+QByteArray newCookies(const QByteArray &current, const QByteArray &value)
+{
+    QByteArray added;
+    for (const QByteArray &item : value.split(';')) {
+        const QByteArray cookie = item.trimmed();
+        if (cookie.isEmpty() || containsItem(current, cookie, ";"))
+            continue;
+        added += added.isEmpty() ? cookie : "; " + cookie;
+    }
+    return added;
+}
+
 QByteArray joinCookieValues(const QList<QByteArray> &values)
 {
     QByteArray joined;
@@ -303,7 +320,8 @@ QByteArray joinCookieValues(const QList<QByteArray> &values)
 
 // Adds the input's headers to those the factory put on the request. A name
 // the request already carries gets the input's value appended, unless the
-// value is empty or already one of its items; cookies are joined with "; ".
+// value is empty or already one of its items; cookies are joined with "; ",
+// and of an entry that holds several cookies only those not sent yet.
 void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d, bool multipart)
 {
     const QHttpHeaders &headers = d.headers;
@@ -316,9 +334,13 @@ void mergeHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivate &d,
         if (request.hasRawHeader(name)) {
             const QByteArray value = headers.valueAt(i).toByteArray().trimmed();
             const QByteArray current = request.rawHeader(name);
-            const QByteArray separator = isCookie ? "; "_ba : ", "_ba;
-            if (!value.isEmpty() && !containsItem(current, value, separator))
-                request.setRawHeader(rawName, current + separator + value);
+            if (isCookie) {
+                const QByteArray added = newCookies(current, value);
+                if (!added.isEmpty())
+                    request.setRawHeader(rawName, current + "; " + added);
+            } else if (!value.isEmpty() && !containsItem(current, value, ", ")) {
+                request.setRawHeader(rawName, current + ", " + value);
+            }
         } else if (!isCookie) {
             request.setRawHeader(rawName, headers.combinedValue(name));
         } else {
@@ -356,44 +378,46 @@ void setContentHeaders(QNetworkRequest &request, const VelHttpRequestInputPrivat
     }
 }
 
-// Undoes the content codings of a body held in memory. The decoded body may
-// not grow past limit bytes (no limit when negative).
-QByteArray decodedInMemory(const QByteArray &body, const QByteArray &contentEncoding, qint64 limit,
-                           VelResponseOutcome &outcome)
+// The allocation for needed decoded bytes: doubled when it runs out, so
+// that appending stays linear, but never past the limit (no limit when
+// negative), which the decoder never lets the body pass.
+qsizetype grownCapacity(qsizetype capacity, qsizetype needed, qint64 limit)
 {
-    VelContentDecoder decoder(contentEncoding);
-    if (!decoder.decodes())
-        return body;
+    qint64 grown = qMax<qint64>(needed, 2 * qint64(capacity));
+    if (limit >= 0)
+        grown = qMin(grown, limit);
+    return qsizetype(qMax<qint64>(grown, needed));
+}
 
-    QByteArray decoded;
-    bool overLimit = false;
-    const auto append = [&](QByteArrayView piece) {
-        if (limit >= 0 && decoded.size() + piece.size() > limit) {
-            overLimit = true;
+// Undoes the content codings of a body held in memory into decoded, within
+// the decoder's limits; false when the decoder failed or stopped. The
+// allocation grows with QByteArray::reserve(), which resizes in place where
+// the allocator can (large blocks are remapped, not copied), instead of
+// letting append() copy into an allocation twice the size: at the limit,
+// the peak is the limit, not twice it. A body without codings is taken as
+// it is, once the decoder has measured it against its limit.
+bool decodeInMemory(const QByteArray &body, VelContentDecoder &decoder, QByteArray &decoded)
+{
+    if (!decoder.decodes()) {
+        if (!decoder.feed(body, [](QByteArrayView) { return true; }))
             return false;
-        }
+        decoded = body;
+        return true;
+    }
+    const qint64 limit = decoder.maxDecodedSize();
+    const auto append = [&](QByteArrayView piece) {
+        const qsizetype needed = decoded.size() + piece.size();
+        if (needed > decoded.capacity())
+            decoded.reserve(grownCapacity(qMax(decoded.capacity(), body.size()), needed, limit));
         decoded.append(piece);
         return true;
     };
-    if (decoder.feed(body, append) && decoder.finish())
-        return decoded;
-
-    if (overLimit) {
-        outcome.status = VelResponseOutcome::SizeLimitExceeded;
-        outcome.reason = u"The decoded body exceeds the limit of %1 bytes"_s.arg(limit);
-    } else {
-        outcome.status = VelResponseOutcome::DecodingFailed;
-        outcome.reason = decoder.errorString();
+    if (decoder.feed(body, append) && decoder.finish()) {
+        trimExcess(decoded);
+        return true;
     }
-    return QByteArray();
-}
-
-void warnAboutDecoding(const VelResponseOutcome &outcome, qint64 limit)
-{
-    if (outcome.status == VelResponseOutcome::SizeLimitExceeded)
-        qWarning() << "Decoded response body exceeds the limit of" << limit << "bytes";
-    else if (outcome.status == VelResponseOutcome::DecodingFailed)
-        qWarning() << "Response body does not decode:" << outcome.reason;
+    decoded = QByteArray();
+    return false;
 }
 
 // Writes a complete body as the received file and enters it in files; a
@@ -402,13 +426,12 @@ void storeReceivedFile(const QByteArray &body, const VelResponseHeaders &headers
                        const QString &workingDirectory, QMap<QString, VelHttpFileElement> *files,
                        VelResponseOutcome &outcome)
 {
-    const VelReceivedFileTarget target = receivedFileTarget(headers, workingDirectory);
-    VelReceivedFileWriter writer(target.path);
+    VelReceivedFileWriter writer(receivedFileTarget(headers, workingDirectory));
     if (!(writer.open() && writer.write(body) && writer.commit())) {
         outcome.status = VelResponseOutcome::FileNotWritten;
         outcome.reason = writer.errorString();
     }
-    enterReceivedFile(files, target.name, target.element());
+    enterReceivedFile(files, writer.target().name, writer.target().element());
 }
 
 } // namespace
@@ -518,7 +541,8 @@ QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
 QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
                                                const QString &workingDirectory,
                                                QMap<QString, VelHttpFileElement> *files,
-                                               ResponseOutcome &outcome, qint64 maxDecodedSize)
+                                               ResponseOutcome &outcome, qint64 maxDecodedSize,
+                                               qint64 maxReceivedFileSize)
 {
     outcome = ResponseOutcome();
     QNetworkReply *networkReply = reply.networkReply();
@@ -539,19 +563,29 @@ QByteArray VelHttpRequestWorker::parseResponse(const QRestReply &reply,
     }
 
     const VelResponseHeaders headers = readResponseHeaders(*networkReply);
+    const bool intoFile = files && isReceivedAsFile(mediaTypeOf(headers.contentType));
+    // A coded body is decoded in memory, so its limit holds, and a file's
+    // too when it is to become one. An uncoded body is in memory as it
+    // arrived: only a file is held to a limit.
+    VelContentDecoder decoder(headers.contentEncoding);
+    if (decoder.decodes())
+        decoder.setMaxDecodedSize(intoFile ? smallerLimit(maxDecodedSize, maxReceivedFileSize)
+                                           : maxDecodedSize);
+    else
+        decoder.setMaxDecodedSize(intoFile ? maxReceivedFileSize : -1);
     // An aborted or timed-out reply is closed and has no body to read;
     // reading it anyway would only make Qt warn.
     const QByteArray received = networkReply->isOpen() ? networkReply->readAll() : QByteArray();
-    ResponseOutcome decoding;
-    QByteArray result
-            = decodedInMemory(received, headers.contentEncoding, maxDecodedSize, decoding);
+    QByteArray result;
+    const bool decoded = decodeInMemory(received, decoder, result);
     // A broken transfer is what the caller needs to hear of first; its body
     // is usually cut short as well.
     outcome = transferOutcome(*networkReply);
-    if (outcome.isComplete())
-        outcome = decoding;
-    warnAboutDecoding(outcome, maxDecodedSize);
-    if (files && isReceivedAsFile(mediaTypeOf(headers.contentType)) && outcome.isComplete())
+    if (outcome.isComplete() && !decoded) {
+        outcome = decodingFailure(decoder);
+        warnAboutDecodingFailure(decoder);
+    }
+    if (intoFile && outcome.isComplete())
         storeReceivedFile(result, headers, workingDirectory, files, outcome);
     return result;
 }

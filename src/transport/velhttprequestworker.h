@@ -171,8 +171,10 @@ public:
         the reply.
 
         This form cannot report failures. It returns an empty body for a
-        coded body that does not decode completely or that decodes to more
-        than DefaultMaxDecodedSize bytes (both logged with qWarning()), and
+        coded body that does not decode completely, that decodes to more
+        than DefaultMaxDecodedSize bytes or that a stack of codings expands
+        further than one coding can (all logged with qWarning()), and for a
+        received file of more than DefaultMaxReceivedFileSize bytes; it
         writes no file from such a body or from a transfer that ended with a
         network error; a second call for the same reply does nothing. Use
         the form with a ResponseOutcome to learn what happened.
@@ -220,6 +222,23 @@ public:
     static constexpr qint64 DefaultMaxDecodedSize = qint64(256) * 1024 * 1024;
 
     /*!
+        The largest received file, in decoded bytes, unless told otherwise:
+        1 TiB.
+
+        Received files may be large by design (disk images, backups,
+        exports), so no real download meets this: it is more than the disk of
+        most machines that run a client. What it bounds is the damage of a
+        body that inflates without end: one gzip or deflate coding expands a
+        body at most 1032 times, so a single-coded bomb would have to send
+        over 1 GiB to reach it, and a stack of codings such as "gzip, gzip",
+        which multiplies the expansion, is stopped long before by its own
+        guard (no more than 1032 times the coded size, past the first MiB).
+
+        \sa parseResponse(), VelHttpFileDownload, VelBaseApi::maxReceivedFileSize()
+    */
+    static constexpr qint64 DefaultMaxReceivedFileSize = qint64(1) << 40;
+
+    /*!
         What became of one response: whether its body arrived and decoded
         completely and, for an operation that receives a file, whether the
         file was written.
@@ -249,8 +268,9 @@ public:
             */
             DecodingFailed,
             /*!
-                The decoded body grew past the maximum decoded size; decoding stopped there. The
-                body is empty and no file is written.
+                The decoded body grew past the maximum decoded size or the maximum received file
+                size, or a stack of codings expanded it further than one coding can; decoding
+                stopped there. The body is empty and no file is written.
             */
             SizeLimitExceeded,
             /*!
@@ -289,7 +309,17 @@ public:
           reported as ResponseOutcome::SizeLimitExceeded with an empty
           body. A negative \a maxDecodedSize means no limit. Bodies
           without a content coding are not limited: they are in memory as
-          they arrived.
+          they arrived. The decoded body grows within the limit: decoding a
+          bomb costs about the limit in memory, not twice it.
+        - A body with a stack of two or more codings ("gzip, gzip") that
+          decodes to more than 1032 times its coded size, past the first
+          MiB, is reported the same way: one coding never expands so far, so
+          only a decompression bomb does.
+        - A received file may hold at most \a maxReceivedFileSize decoded
+          bytes (negative for no limit), uncoded bodies included; past it
+          no file is written and the outcome is
+          ResponseOutcome::SizeLimitExceeded with an empty body. As the body
+          is decoded in memory, the smaller of the two limits applies.
         - A received file is written, or an earlier one of its name
           replaced, only from a complete, correctly decoded body of a
           transfer that finished without a network error. It is written
@@ -307,12 +337,14 @@ public:
         As the three-argument form, it schedules the network reply for
         deletion; it must be called in the reply's thread.
 
-        \sa ResponseOutcome, DefaultMaxDecodedSize, VelBaseApi::maxDecodedSize()
+        \sa ResponseOutcome, DefaultMaxDecodedSize, DefaultMaxReceivedFileSize,
+            VelBaseApi::maxDecodedSize(), VelBaseApi::maxReceivedFileSize()
     */
     static QByteArray parseResponse(const QRestReply &reply, const QString &workingDirectory,
                                     QMap<QString, VelHttpFileElement> *files,
                                     ResponseOutcome &outcome,
-                                    qint64 maxDecodedSize = DefaultMaxDecodedSize);
+                                    qint64 maxDecodedSize = DefaultMaxDecodedSize,
+                                    qint64 maxReceivedFileSize = DefaultMaxReceivedFileSize);
 };
 
 } // namespace Velmora

@@ -1,5 +1,6 @@
 #include "velreceivedfile_p.h"
 
+#include "velcontentdecoder_p.h"
 #include "veldispositionfilename_p.h"
 
 #include <QtCore/qdebug.h>
@@ -25,6 +26,18 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
             && error <= QNetworkReply::UnknownContentError)
            || (error >= QNetworkReply::InternalServerError
                && error <= QNetworkReply::UnknownServerError);
+}
+
+QString freshFileName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A hidden name in the directory of path that no received file takes: the
+// names a server gives never start with "." followed by 32 hex digits.
+QString sideName(const QString &path, QLatin1StringView suffix)
+{
+    return QFileInfo(path).path() + u"/."_s + QUuid::createUuid().toString(QUuid::Id128) + suffix;
 }
 
 } // namespace
@@ -69,24 +82,19 @@ VelReceivedFileTarget receivedFileTarget(const VelResponseHeaders &headers,
                                          const QString &workingDirectory)
 {
     const VelContentDisposition disposition = parseContentDisposition(headers.contentDisposition);
+    const bool usable = !disposition.fileName.isEmpty()
+                        && QFile::encodeName(disposition.fileName).size() <= LongestFileName;
     VelReceivedFileTarget target;
-    target.name = disposition.fileName.isEmpty()
-                          ? QUuid::createUuid().toString(QUuid::WithoutBraces)
-                          : disposition.fileName;
+    target.name = usable ? disposition.fileName : freshFileName();
     target.path = workingDirectory + u'/' + target.name;
     target.mimeType = QString::fromUtf8(mediaTypeOf(headers.contentType));
     target.temporary = !disposition.isAttachment;
     return target;
 }
 
-// A hidden name in the directory of path that no received file takes: the
-// names a server gives never start with "." followed by 32 hex digits.
-QString sideName(const QString &path, QLatin1StringView suffix)
+VelReceivedFileWriter::VelReceivedFileWriter(const VelReceivedFileTarget &target) : m_target(target)
 {
-    return QFileInfo(path).path() + u"/."_s + QUuid::createUuid().toString(QUuid::Id128) + suffix;
 }
-
-VelReceivedFileWriter::VelReceivedFileWriter(const QString &path) : m_path(path) { }
 
 VelReceivedFileWriter::~VelReceivedFileWriter()
 {
@@ -98,14 +106,9 @@ VelReceivedFileWriter::~VelReceivedFileWriter()
 
 bool VelReceivedFileWriter::open()
 {
-    // File systems take names of up to 255 bytes; asking them about a longer
-    // one only makes Qt warn.
-    constexpr qsizetype LongestName = 255;
-    if (QFile::encodeName(QFileInfo(m_path).fileName()).size() > LongestName)
-        return fail("Failed to create the file", u"the name is too long"_s);
-    if (QFileInfo(m_path).isDir())
+    if (QFileInfo(m_target.path).isDir())
         return fail("Failed to create the file", u"it is a directory"_s);
-    m_part.setFileName(sideName(m_path, ".part"_L1));
+    m_part.setFileName(sideName(m_target.path, ".part"_L1));
     if (!m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail("Failed to create the file", m_part.errorString());
     m_created = true;
@@ -138,28 +141,44 @@ bool VelReceivedFileWriter::commit()
 // refuses shows: the file itself cannot be created.
 bool VelReceivedFileWriter::moveIntoPlace()
 {
-    const QFileInfo target(m_path);
+    const QFileInfo target(m_target.path);
     if (!target.exists() && !target.isSymLink()) {
-        if (m_part.rename(m_path))
+        if (m_part.rename(m_target.path))
             return true;
-        return fail("Failed to create the file", m_part.errorString());
-    }
-    const QString aside = sideName(m_path, ".old"_L1);
-    if (!QFile::rename(m_path, aside))
-        return fail("Failed to create the file", u"the earlier file cannot be replaced"_s);
-    if (!m_part.rename(m_path)) {
         const QString reason = m_part.errorString();
-        QFile::rename(aside, m_path);
+        // The hidden file was created in this directory, so a fresh name
+        // that works proves the name was the trouble.
+        if (moveUnderFreshName())
+            return true;
+        return fail("Failed to create the file", reason);
+    }
+    const QString aside = sideName(m_target.path, ".old"_L1);
+    if (!QFile::rename(m_target.path, aside))
+        return fail("Failed to create the file", u"the earlier file cannot be replaced"_s);
+    if (!m_part.rename(m_target.path)) {
+        const QString reason = m_part.errorString();
+        QFile::rename(aside, m_target.path);
         return fail("Failed to create the file", reason);
     }
     QFile::remove(aside);
     return true;
 }
 
+bool VelReceivedFileWriter::moveUnderFreshName()
+{
+    const QString name = freshFileName();
+    const QString path = QFileInfo(m_target.path).path() + u'/' + name;
+    if (!m_part.rename(path))
+        return false;
+    m_target.name = name;
+    m_target.path = path;
+    return true;
+}
+
 bool VelReceivedFileWriter::fail(const char *message, const QString &reason)
 {
-    qDebug() << message << m_path;
-    m_error = u"Cannot write the received file %1: %2"_s.arg(m_path, reason);
+    qDebug() << message << m_target.path;
+    m_error = u"Cannot write the received file %1: %2"_s.arg(m_target.path, reason);
     return false;
 }
 
@@ -185,6 +204,44 @@ VelResponseOutcome transferOutcome(const QNetworkReply &reply)
         outcome.reason = reply.errorString();
     }
     return outcome;
+}
+
+VelResponseOutcome decodingFailure(const VelContentDecoder &decoder)
+{
+    VelResponseOutcome outcome;
+    const VelContentDecoder::Status status = decoder.status();
+    const bool overLimit = status == VelContentDecoder::Status::TooLarge
+                           || status == VelContentDecoder::Status::TooExpanded;
+    outcome.status = overLimit ? VelResponseOutcome::SizeLimitExceeded
+                               : VelResponseOutcome::DecodingFailed;
+    outcome.reason = decoder.errorString();
+    return outcome;
+}
+
+void warnAboutDecodingFailure(const VelContentDecoder &decoder)
+{
+    switch (decoder.status()) {
+    case VelContentDecoder::Status::TooLarge:
+        qWarning() << "Decoded response body exceeds the limit of" << decoder.maxDecodedSize()
+                   << "bytes";
+        return;
+    case VelContentDecoder::Status::TooExpanded:
+        qWarning() << "Decoded response body expands further than one coding can:"
+                   << decoder.errorString();
+        return;
+    default:
+        qWarning() << "Response body does not decode:" << decoder.errorString();
+        return;
+    }
+}
+
+qint64 smallerLimit(qint64 a, qint64 b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return qMin(a, b);
 }
 
 bool markResponseParsed(QNetworkReply &reply)

@@ -24,6 +24,8 @@ QT_END_NAMESPACE
 
 namespace Velmora {
 
+class VelContentDecoder;
+
 using VelResponseOutcome = VelHttpRequestWorker::ResponseOutcome;
 
 // The three headers a received response is read by; each holds the value of
@@ -56,22 +58,28 @@ struct VelReceivedFileTarget
 };
 
 // Names the file from Content-Disposition: the name of its parameters when
-// one decodes to a safe name, else a fresh UUID; temporary unless the
-// disposition is "attachment".
+// one decodes to a safe name that the file system can take (at most
+// LongestFileName bytes in the file system's encoding), else a fresh UUID;
+// temporary unless the disposition is "attachment".
 VelReceivedFileTarget receivedFileTarget(const VelResponseHeaders &headers,
                                          const QString &workingDirectory);
+
+// The longest file name, in bytes, that file systems take.
+constexpr qsizetype LongestFileName = 255;
 
 // Writes a received file beside its final path, under a hidden name of its
 // own, and moves it into place only on commit, so that a failed or
 // abandoned write leaves any earlier file of that name as it was and no
 // partial file behind. An earlier file is moved aside before the new one
 // takes its name and removed after, so at every moment one of the two
-// holds the name or its content. The file is not forced to disk: it is
-// written as any file a program writes.
+// holds the name or its content. A name the file system refuses (one it
+// cannot store, though the directory takes files) gives way to a fresh
+// UUID on commit; target() then names the file where it is. The file is
+// not forced to disk: it is written as any file a program writes.
 class VelReceivedFileWriter
 {
 public:
-    explicit VelReceivedFileWriter(const QString &path);
+    explicit VelReceivedFileWriter(const VelReceivedFileTarget &target);
     ~VelReceivedFileWriter();
     VelReceivedFileWriter(const VelReceivedFileWriter &) = delete;
     VelReceivedFileWriter &operator=(const VelReceivedFileWriter &) = delete;
@@ -79,14 +87,16 @@ public:
     bool open();
     bool write(QByteArrayView data);
     bool commit();
+    const VelReceivedFileTarget &target() const { return m_target; }
     // Says why the file was not written; empty while all is well.
     QString errorString() const { return m_error; }
 
 private:
     bool moveIntoPlace();
+    bool moveUnderFreshName();
     bool fail(const char *message, const QString &reason);
 
-    QString m_path;
+    VelReceivedFileTarget m_target;
     QFile m_part;
     QString m_error;
     bool m_created = false;
@@ -103,6 +113,18 @@ void enterReceivedFile(QMap<QString, VelHttpFileElement> *files, const QString &
 // Complete when the transfer ended without a network error. An HTTP error
 // status is no network error here: its body arrived whole.
 VelResponseOutcome transferOutcome(const QNetworkReply &reply);
+
+// What a decoder that failed or stopped at a limit makes of a response:
+// DecodingFailed, or SizeLimitExceeded for a limit, with the decoder's
+// reason.
+VelResponseOutcome decodingFailure(const VelContentDecoder &decoder);
+
+// Logs a decoding failure as a caller should notice it: a warning that
+// names the limit, or says why the body does not decode.
+void warnAboutDecodingFailure(const VelContentDecoder &decoder);
+
+// The smaller of two limits, where a negative one means none.
+qint64 smallerLimit(qint64 a, qint64 b);
 
 // A reply whose response has been parsed once is marked, so that a second
 // parse destroys nothing.

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +165,8 @@ private slots:
     void receivedFiles();
     void decodedSizeLimit_data();
     void decodedSizeLimit();
+    void receivedFileSizeLimit_data();
+    void receivedFileSizeLimit();
     void requestRecordHidesCredentials();
     void checkMediaType_data();
     void checkMediaType();
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<VelBaseApi> makeApi(const QUrl &server) const;
     QNetworkReply *sendThing(VelBaseApi &api, const QObject *context, Received &received,
                              const QString &path = u"/thing"_s);
+    std::optional<VelApiCall> receiveFile(VelBaseApi &api);
 
     TestHttpServer m_server;
 };
@@ -214,6 +218,29 @@ QNetworkReply *tst_VelApiDispatcher::sendThing(VelBaseApi &api, const QObject *c
     input.headers().append(QHttpHeaders::WellKnownHeader::Accept, "application/json"_L1);
     return VelApiDispatcher::send<QJsonObject>(&api, Operation, input, context,
                                                recordingCallback(received), convertThing);
+}
+
+// Sends a call that receives a file and waits for its callback: what the
+// callback saw, or nothing when it did not run exactly once.
+std::optional<VelApiCall> tst_VelApiDispatcher::receiveFile(VelBaseApi &api)
+{
+    struct Seen
+    {
+        int calls = 0;
+        VelApiCall call;
+    };
+    const auto seen = std::make_shared<Seen>();
+    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
+    VelApiDispatcher::sendWithoutResult(
+            &api, Operation, input, nullptr,
+            [seen](const VelApiCall &call) {
+                ++seen->calls;
+                seen->call = call;
+            },
+            VelApiDispatcher::ReceivesFiles);
+    if (!QTest::qWaitFor([&] { return seen->calls > 0; }, 10000) || seen->calls != 1)
+        return std::nullopt;
+    return seen->call;
 }
 
 void tst_VelApiDispatcher::outcomes_data()
@@ -541,17 +568,9 @@ void tst_VelApiDispatcher::receivedFiles()
     if (failure == Failure::UndecodableBody)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"does not decode"_s));
 
-    int calls = 0;
-    VelApiCall seen;
-    VelHttpRequestInput input(u"/thing/image"_s, u"GET"_s);
-    VelApiDispatcher::sendWithoutResult(
-            api.get(), Operation, input, nullptr,
-            [&](const VelApiCall &call) {
-                ++calls;
-                seen = call;
-            },
-            VelApiDispatcher::ReceivesFiles);
-    QTRY_COMPARE(calls, 1);
+    const std::optional<VelApiCall> received = receiveFile(*api);
+    QVERIFY(received);
+    const VelApiCall &seen = *received;
 
     const bool written = failure == Failure::None;
     const QString path = directory.filePath(u"rex.png"_s);
@@ -609,6 +628,50 @@ void tst_VelApiDispatcher::decodedSizeLimit()
     QCOMPARE(received.thing.isEmpty(), failure != Failure::None);
     if (failure != Failure::None)
         QVERIFY(received.call.failureReason().contains(QString::number(limit)));
+}
+
+void tst_VelApiDispatcher::receivedFileSizeLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<Failure>("failure");
+
+    QTest::newRow("within the limit") << qint64(1024) << Failure::None;
+    QTest::newRow("past the limit") << qint64(16) << Failure::BodyTooLarge;
+    QTest::newRow("no limit") << qint64(-1) << Failure::None;
+}
+
+// A streamed file stops at the API object's limit of received files, and
+// none is left behind; the in-memory limit plays no part.
+void tst_VelApiDispatcher::receivedFileSizeLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(Failure, failure);
+
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    HttpResponse response = HttpResponse::ok("a picture of more than sixteen bytes", "image/png");
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition",
+                                                              "attachment; filename=rex.png"));
+    m_server.setResponse(response);
+    const std::unique_ptr<VelBaseApi> api = makeApi(m_server.url());
+    api->setWorkingDirectory(directory.path());
+    api->setMaxDecodedSize(1);
+    api->setMaxReceivedFileSize(limit);
+    if (failure != Failure::None)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"exceeds the limit of %1 bytes"_s.arg(limit)));
+
+    const std::optional<VelApiCall> received = receiveFile(*api);
+    QVERIFY(received);
+    const VelApiCall &seen = *received;
+    QCOMPARE(seen.failure(), failure);
+    const QStringList expected
+            = failure == Failure::None ? QStringList{ u"rex.png"_s } : QStringList();
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), expected);
+    QCOMPARE(seen.receivedFiles().keys(), expected);
+    if (failure != Failure::None)
+        QCOMPARE(seen.failureReason(),
+                 u"The decoded body exceeds the limit of %1 bytes"_s.arg(limit));
 }
 
 void tst_VelApiDispatcher::requestRecordHidesCredentials()

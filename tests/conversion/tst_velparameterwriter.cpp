@@ -38,6 +38,8 @@ class tst_VelParameterWriter : public QObject
     Q_OBJECT
 
 private slots:
+    void joinedItems_data();
+    void joinedItems();
     void pathParameter_data();
     void pathParameter();
     void queryAndFormParameters_data();
@@ -49,6 +51,45 @@ private slots:
     void cookieParameter_data();
     void cookieParameter();
 };
+
+void tst_VelParameterWriter::joinedItems_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QJsonValue>("expected");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("strings, tabs") << colors() << u"\t"_s << QJsonValue(u"blue\tblack\tbrown"_s)
+                                   << u"?v=blue%09black%09brown"_s;
+    QTest::newRow("texts of numbers, booleans and null")
+            << QJsonValue(QJsonArray{ 1, 2.5, true, QJsonValue::Null, u"x y"_s }) << u"|"_s
+            << QJsonValue(u"1|2.5|true||x y"_s) << u"?v=1%7C2.5%7Ctrue%7C%7Cx%20y"_s;
+    QTest::newRow("a nested array as JSON")
+            << QJsonValue(QJsonArray{ QJsonArray{ 1, 2 }, 3 }) << u" "_s << QJsonValue(u"[1,2] 3"_s)
+            << u"?v=%5B1%2C2%5D%203"_s;
+    QTest::newRow("one item") << QJsonValue(QJsonArray{ u"only"_s }) << u"\t"_s
+                              << QJsonValue(u"only"_s) << u"?v=only"_s;
+    QTest::newRow("an empty array stays one: it sends nothing")
+            << QJsonValue(QJsonArray()) << u"\t"_s << QJsonValue(QJsonArray()) << QString();
+    QTest::newRow("a value that is no array, unchanged")
+            << QJsonValue(u"a,b"_s) << u"\t"_s << QJsonValue(u"a,b"_s) << u"?v=a%2Cb"_s;
+    QTest::newRow("an object, unchanged") << rgb() << u"\t"_s << rgb() << u"?B=150&G=200&R=100"_s;
+}
+
+void tst_VelParameterWriter::joinedItems()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, delimiter);
+    QFETCH(QJsonValue, expected);
+    QFETCH(QString, query);
+
+    const QJsonValue joined = VelParameterWriter::joinedItems(value, delimiter);
+    QCOMPARE(joined, expected);
+    // Written as one value: the delimiter is encoded as any other character.
+    QString written;
+    VelParameterWriter::appendQueryParameter(written, joined, "form", u"v"_s, true, false);
+    QCOMPARE(written, query);
+}
 
 void tst_VelParameterWriter::pathParameter_data()
 {

@@ -93,7 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype largest = 1 + qsizetype(seed % 64);
     const Decoded pieces
             = decode(coding, body, [&] { return 1 + qsizetype(random() % uint32_t(largest)); });
-    if (whole.complete != pieces.complete || whole.status != pieces.status)
+    // The guard against stacked codings weighs the output against the body
+    // fed so far, so small pieces may stop a body that, fed at once, passes
+    // (never the other way round), and only past the guard's floor.
+    const bool stoppedSooner = pieces.status == VelContentDecoder::Status::TooExpanded
+                               && whole.status != VelContentDecoder::Status::TooExpanded
+                               && whole.bytes.size() > VelContentDecoder::StackExpansionFloor;
+    if (!stoppedSooner && (whole.complete != pieces.complete || whole.status != pieces.status))
         fail("the verdict depends on where the body is split", coding, body);
     if (whole.complete && whole.bytes != pieces.bytes)
         fail("the decoded bytes depend on where the body is split", coding, body);

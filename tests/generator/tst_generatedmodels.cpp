@@ -7,6 +7,7 @@
 #include <JsonModels/jsonmodels.h>
 #include <NamesOddThings/namesoddthings.h>
 #include <ObjectModels/objectmodels.h>
+#include <OutsideModels/outsidemodels.h>
 #include <RecursiveModels/recursivemodels.h>
 #include <ReferenceModels/referencemodels.h>
 #include <SchemaFeatures31/schemafeatures31.h>
@@ -60,6 +61,7 @@ const QHash<QString, std::function<Outcome(const QJsonValue &)>> &models()
         { u"Class"_s, throughLibrary<NamesOddThings::Class> },
         { u"ABC"_s, throughLibrary<NamesOddThings::ABC> },
         { u"Local"_s, throughLibrary<ReferenceModels::Local> },
+        { u"Outer"_s, throughLibrary<OutsideModels::Outer> },
         { u"Item"_s, throughLibrary<JsonModels::Item> },
     };
     return table;
@@ -224,6 +226,9 @@ void tst_GeneratedModels::roundTripAndValidity_data()
             "encoded":{"b":"2"},"chained":{"c":3},"pointer":{"d":true}})",
         true);
     row("wrong type through a chain", u"Local"_s, R"({"chained":{"c":"three"}})", false);
+    row("reference to a folder allowed from outside", u"Outer"_s,
+        R"({"remote":{"e":"x","sibling":{"f":"y"}}})", true);
+    row("wrong type in a folder allowed from outside", u"Outer"_s, R"({"remote":{"e":1}})", false);
     row("JSON document", u"Item"_s, R"({"id":1,"label":null})", true);
     row("JSON document, required absent", u"Item"_s, R"({"label":"x"})", false);
 }

@@ -1,12 +1,13 @@
 #include <QtTest/QTest>
 
+#include "generatorprocess.h"
+
 #include <filecontent.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qdiriterator.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qfileinfo.h>
-#include <QtCore/qprocess.h>
 #include <QtCore/qregularexpression.h>
 #include <QtCore/qset.h>
 #include <QtCore/qtemporarydir.h>
@@ -15,27 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QStringList errorLines;
-    QString output;
-};
+using Run = VelmoraTest::GeneratorRun;
 
-// Runs the velmora-generate of this build in directory and waits for it.
 Run generate(const QStringList &arguments, const QString &directory)
 {
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.start(QStringLiteral(VELMORA_GENERATE_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
-    run.errorLines = errors.split(u'\n', Qt::SkipEmptyParts);
-    return run;
+    return VelmoraTest::runGenerator(arguments, directory);
 }
 
 QString documentsDir()
@@ -189,16 +174,16 @@ void tst_VelmoraGenerate::badDocuments_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("diagnostics");
 
-    QTest::newRow("Swagger 2.0")
+    QTest::newRow("Swagger 1.2")
             << u"swagger.yaml"_s
-            << QByteArray("swagger: \"2.0\"\ninfo: {title: x, version: \"1\"}\npaths: {}\n") << 1
-            << QStringList{ u"swagger.yaml:1:10: error: this is a Swagger 2.0 document; only "
-                            "OpenAPI 3.0, 3.1 and 3.2 descriptions are read (convert it to "
-                            "OpenAPI 3 first) (at #/swagger)"_s };
+            << QByteArray("swagger: \"1.2\"\ninfo: {title: x, version: \"1\"}\npaths: {}\n") << 1
+            << QStringList{ u"swagger.yaml:1:10: error: unsupported Swagger version '1.2'; this "
+                            "generator reads Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 (at "
+                            "#/swagger)"_s };
     QTest::newRow("no openapi field")
             << u"none.yaml"_s << QByteArray("info: {title: x, version: \"1\"}\n") << 1
-            << QStringList{ u"none.yaml:1:1: error: the document has no 'openapi' field; it is "
-                            "not an OpenAPI 3 description (at #)"_s };
+            << QStringList{ u"none.yaml:1:1: error: the document has no 'openapi' or 'swagger' "
+                            "field; it is not an OpenAPI description (at #)"_s };
     QTest::newRow("unsupported version")
             << u"v4.yaml"_s << QByteArray("openapi: 4.0.0\ninfo: {title: x, version: \"1\"}\n") << 1
             << QStringList{ u"v4.yaml:1:10: error: unsupported OpenAPI version '4.0.0'; this "
@@ -302,6 +287,70 @@ void tst_VelmoraGenerate::badDocuments_data()
                             u"warn.yaml:9:36: warning: pattern is not a valid regular "
                             "expression; it is not checked (at "
                             "#/components/schemas/A/properties/y/pattern)"_s };
+    // Swagger 2.0: the same kind of diagnostics, at the place in the 2.0 file.
+    const QByteArray swagger = "swagger: \"2.0\"\ninfo: {title: x, version: \"1\"}\n";
+    QTest::newRow("Swagger 2.0: two body parameters")
+            << u"bodies.yaml"_s
+            << swagger
+                       + "paths:\n  /a:\n    post:\n      parameters:\n"
+                         "        - {name: a, in: body, schema: {type: string}}\n"
+                         "        - {name: b, in: body, schema: {type: string}}\n"
+                         "      responses: {\"204\": {description: ok}}\n"
+            << 1
+            << QStringList{ u"bodies.yaml:8:11: error: operation has two body parameters, 'a' and "
+                            "'b'; a request has one body (at #/paths/~1a/post/parameters/1)"_s };
+    QTest::newRow("Swagger 2.0: a body parameter beside formData parameters")
+            << u"form.yaml"_s
+            << swagger
+                       + "paths:\n  /a:\n    parameters: [{name: f, in: formData, type: "
+                         "string}]\n    post:\n      parameters:\n"
+                         "        - {name: a, in: body, schema: {type: string}}\n"
+                         "      responses: {\"204\": {description: ok}}\n"
+            << 1
+            << QStringList{ u"form.yaml:8:11: error: body parameter 'a' and formData parameter "
+                            "'f' both describe the request body; an operation has one or the "
+                            "other (at #/paths/~1a/post/parameters/0)"_s };
+    QTest::newRow("Swagger 2.0: references that resolve to nothing")
+            << u"refs2.yaml"_s
+            << swagger
+                       + "paths:\n  /a:\n    get:\n      parameters: [{$ref: "
+                         "'#/parameters/Nope'}]\n      responses:\n"
+                         "        \"200\": {description: ok, schema: {$ref: "
+                         "'#/definitions/Nope'}}\n"
+                         "        \"404\": {$ref: '#/responses/Nope'}\n"
+                         "definitions:\n  A: {type: object, properties: {b: {$ref: "
+                         "'#/definitions/Gone'}}}\n"
+            << 1
+            << QStringList{
+                   u"refs2.yaml:6:20: error: $ref '#/parameters/Nope' resolves to nothing (at "
+                   "#/paths/~1a/get/parameters/0)"_s,
+                   u"refs2.yaml:8:42: error: $ref '#/definitions/Nope' resolves to nothing (at "
+                   "#/paths/~1a/get/responses/200/schema)"_s,
+                   u"refs2.yaml:9:16: error: $ref '#/responses/Nope' resolves to nothing (at "
+                   "#/paths/~1a/get/responses/404)"_s,
+                   u"refs2.yaml:11:37: error: $ref '#/definitions/Gone' resolves to nothing (at "
+                   "#/definitions/A/properties/b)"_s,
+               };
+    QTest::newRow("Swagger 2.0: an unknown collectionFormat")
+            << u"format.yaml"_s
+            << swagger
+                       + "parameters:\n  P: {name: p, in: query, type: array, items: {type: "
+                         "string}, collectionFormat: commas}\n"
+            << 1
+            << QStringList{ u"format.yaml:4:81: error: unknown collectionFormat 'commas'; Swagger "
+                            "2.0 has csv, ssv, tsv, pipes and multi (at "
+                            "#/parameters/P/collectionFormat)"_s };
+    QTest::newRow("Swagger 2.0: what OpenAPI 3 cannot say is a warning")
+            << u"tsv.json"_s
+            << QByteArray("{\"swagger\": \"2.0\", \"info\": {\"title\": \"x\", \"version\": "
+                          "\"1\"},\n \"paths\": {\"/a\": {\"get\": {\"parameters\": [\n"
+                          "  {\"name\": \"t\", \"in\": \"query\", \"type\": \"array\", "
+                          "\"items\": {\"type\": \"string\"}, \"collectionFormat\": \"tsv\"}],\n"
+                          "  \"responses\": {\"204\": {\"description\": \"ok\"}}}}}}\n")
+            << 0
+            << QStringList{ u"tsv.json:3:98: warning: collectionFormat 'tsv' of query parameter "
+                            "'t' has no OpenAPI 3 style; its items are sent separated by tabs (at "
+                            "#/paths/~1a/get/parameters/0/collectionFormat)"_s };
     QTest::newRow("security that cannot be applied names the operations it leaves out")
             << u"sec.yaml"_s
             << QByteArray("openapi: 3.1.0\ninfo: {title: x, version: \"1\"}\npaths:\n"
@@ -339,6 +388,25 @@ void tst_VelmoraGenerate::badDocuments_data()
                    "components/securitySchemes; the security requirements that name it are left "
                    "out of 1 operation: getC (at #/paths/~1c/get/security/2/ghost)"_s,
                };
+    QTest::newRow("what an operation cannot send or receive")
+            << u"ops.yaml"_s
+            << QByteArray("openapi: 3.0.4\ninfo: {title: x, version: \"1\"}\npaths:\n  /a:\n"
+                          "    post:\n      requestBody:\n        content:\n"
+                          "          application/x-www-form-urlencoded:\n            schema:\n"
+                          "              oneOf: [{type: object, properties: {a: {type: string}}}, "
+                          "{type: string}]\n"
+                          "      responses:\n        \"204\":\n          description: done\n"
+                          "          content:\n"
+                          "            application/json: {schema: {type: object}}\n")
+            << 0
+            << QStringList{ u"ops.yaml:10:72: warning: alternative 2 of the "
+                            "application/x-www-form-urlencoded body is not an object; a value of "
+                            "it is sent without any field (at "
+                            "#/paths/~1a/post/requestBody/content/"
+                            "application~1x-www-form-urlencoded/schema/oneOf/1)"_s,
+                            u"ops.yaml:15:13: warning: a 204 response has no content (RFC 9110); "
+                            "the content described for it is ignored (at "
+                            "#/paths/~1a/post/responses/204/content)"_s };
     QTest::newRow("title naming a folder of Qt's headers")
             << u"qt.yaml"_s
             << QByteArray("openapi: 3.0.4\ninfo: {title: Qt Network, version: \"1\"}\n"
@@ -363,20 +431,7 @@ void tst_VelmoraGenerate::badDocuments()
     QFETCH(QByteArray, document);
     QFETCH(int, exitCode);
     QFETCH(QStringList, diagnostics);
-
-    QTemporaryDir directory;
-    QVERIFY(directory.isValid());
-    QVERIFY(VelmoraTest::writeFile(directory.filePath(fileName), document));
-
-    const Run check = generate({ u"--check"_s, fileName }, directory.path());
-    QCOMPARE(check.errorLines, diagnostics);
-    QCOMPARE(check.exitCode, exitCode);
-
-    // Generating reports the same and, on errors, creates nothing.
-    const Run full = generate({ u"--output"_s, u"out"_s, fileName }, directory.path());
-    QCOMPARE(full.errorLines, diagnostics);
-    QCOMPARE(full.exitCode, exitCode);
-    QCOMPARE(QFileInfo::exists(directory.filePath(u"out"_s)), exitCode == 0);
+    VelmoraTest::compareDocumentRuns(fileName, document, exitCode, diagnostics);
 }
 
 void tst_VelmoraGenerate::usage_data()
@@ -398,6 +453,15 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("namespace that is a keyword")
             << QStringList{ u"--namespace"_s, u"Api::class"_s, u"a.yaml"_s }
             << u"velmora-generate: 'Api::class' is not a usable C++ namespace name"_s;
+    QTest::newRow("references allowed from a folder that does not exist")
+            << QStringList{ u"--allow-references-from"_s, u"nowhere"_s, u"a.yaml"_s }
+            << u"velmora-generate: --allow-references-from: 'nowhere' is not a folder"_s;
+    QTest::newRow("file size limit of nothing")
+            << QStringList{ u"--max-file-size"_s, u"0"_s, u"a.yaml"_s }
+            << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
+    QTest::newRow("file size limit that is no number")
+            << QStringList{ u"--max-file-size"_s, u"1G"_s, u"a.yaml"_s }
+            << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
     // The namespace names the folder of the headers, which must not be one
     // that other headers are included from.
     QTest::newRow("namespace of the library's folder")
@@ -434,6 +498,8 @@ void tst_VelmoraGenerate::helpAndVersion()
     QVERIFY(help.output.contains(u"--check"_s));
     QVERIFY(help.output.contains(u"--namespace <name>"_s));
     QVERIFY(help.output.contains(u"--output <dir>"_s));
+    QVERIFY(help.output.contains(u"--allow-references-from <dir>"_s));
+    QVERIFY(help.output.contains(u"--max-file-size <MiB>"_s));
     QVERIFY(help.output.contains(u"--include-tags <tag>"_s));
     QVERIFY(help.output.contains(u"--exclude-tags <tag>"_s));
     QVERIFY(help.output.contains(u"--include-operations <operation>"_s));

@@ -14,6 +14,10 @@ QByteArray readFile(const QString &path);
 // the file cannot be opened or not all of the content is written.
 bool writeFile(const QString &path, const QByteArray &content);
 
+// Whether name is the expected name of a received file or, when expected is
+// empty, a fresh UUID: the name a file gets without a usable one.
+bool isReceivedName(const QString &name, const QString &expected);
+
 } // namespace VelmoraTest
 
 #endif // FILECONTENT_H

@@ -3,6 +3,8 @@
 #include "velcontentdecoder_p.h"
 #include "zlibreference.h"
 
+#include <QtCore/qregularexpression.h>
+
 using namespace Qt::StringLiterals;
 using Velmora::VelContentDecoder;
 using VelmoraTest::gzipReference;
@@ -28,10 +30,21 @@ struct Result
     QString error;
 };
 
-// Feeds the body in pieces of the given size (the whole body when 0).
-Result decode(const QByteArray &coding, const QByteArray &body, qsizetype pieceSize)
+// A body of zeros under the given codings, the first applied first: each
+// layer of deflate shrinks zeros about a thousand times.
+QByteArray zerosCoded(qsizetype size, int layers)
 {
-    VelContentDecoder decoder(coding);
+    QByteArray body(size, '\0');
+    for (int i = 0; i < layers; ++i)
+        body = VelmoraTest::zlibDeflate(body, 9, VelmoraTest::GzipWindowBits);
+    return body;
+}
+
+// Feeds the body in pieces of the given size (the whole body when 0).
+Result decode(const QByteArray &coding, const QByteArray &body, qsizetype pieceSize,
+              qint64 limit = -1)
+{
+    VelContentDecoder decoder(coding, limit);
     Result result;
     const auto sink = [&result](QByteArrayView piece) {
         result.output.append(piece);
@@ -58,6 +71,8 @@ private slots:
     void streams_data();
     void streams();
     void sinkStopsDecoding();
+    void limits_data();
+    void limits();
 };
 
 void tst_VelContentDecoder::streams_data()
@@ -138,6 +153,79 @@ void tst_VelContentDecoder::sinkStopsDecoding()
     QVERIFY(!decoder.feed("more", sink)); // stays stopped
     QVERIFY(!decoder.finish());
     QVERIFY(taken < text().size());
+}
+
+void tst_VelContentDecoder::limits_data()
+{
+    QTest::addColumn<QByteArray>("coding");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QString>("error"); // a wildcard pattern
+    QTest::addColumn<qint64>("mostOutput"); // checked when stopped
+
+    const QByteArray data = text();
+    const QByteArray gz = gzipReference(data);
+    const qint64 floor = VelContentDecoder::StackExpansionFloor;
+    const qint64 step = 65536; // the most a stage hands on at once
+    QTest::newRow("over the limit")
+            << "gzip"_ba << gz << qint64(100000) << Status::TooLarge
+            << u"The decoded body exceeds the limit of 100000 bytes"_s << qint64(100000);
+    QTest::newRow("exactly at the limit")
+            << "gzip"_ba << gz << qint64(data.size()) << Status::Complete << QString() << qint64(0);
+    QTest::newRow("no limit") << "gzip"_ba << gz << qint64(-1) << Status::Complete << QString()
+                              << qint64(0);
+    QTest::newRow("an uncoded body is measured too")
+            << "identity"_ba << data << qint64(1000) << Status::TooLarge
+            << u"The decoded body exceeds the limit of 1000 bytes"_s << qint64(1000);
+    QTest::newRow("stacked codings of a bomb")
+            << "gzip, gzip"_ba << zerosCoded(16 << 20, 2) << qint64(-1) << Status::TooExpanded
+            << u"The stacked codings gzip, gzip expand the body more than 1032 times: * bytes "
+               "decoded from *"_s
+            << floor + step;
+    QTest::newRow("three stacked codings")
+            << "gzip, gzip, deflate"_ba << zlibReference(zerosCoded(16 << 20, 2)) << qint64(-1)
+            << Status::TooExpanded
+            << u"The stacked codings gzip, gzip, deflate expand the body more than 1032 times: "
+               "* bytes decoded from *"_s
+            << floor + step;
+    QTest::newRow("one coding at its largest expansion")
+            << "gzip"_ba << zerosCoded(16 << 20, 1) << qint64(-1) << Status::Complete << QString()
+            << qint64(0);
+    QTest::newRow("stacked codings of real content")
+            << "gzip, deflate"_ba << zlibReference(gz) << qint64(-1) << Status::Complete
+            << QString() << qint64(0);
+    QTest::newRow("stacked codings within the floor")
+            << "gzip, gzip"_ba << zerosCoded(floor, 2) << qint64(-1) << Status::Complete
+            << QString() << qint64(0);
+}
+
+// Decoding stops before the output passes a limit, however the body is
+// split; past the limit nothing more reaches the sink.
+void tst_VelContentDecoder::limits()
+{
+    QFETCH(QByteArray, coding);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, limit);
+    QFETCH(Status, status);
+    QFETCH(QString, error);
+    QFETCH(qint64, mostOutput);
+
+    const QRegularExpression pattern(
+            u'^'
+            + QRegularExpression::wildcardToRegularExpression(
+                    error, QRegularExpression::UnanchoredWildcardConversion)
+            + u'$');
+    for (qsizetype pieceSize : { 0, 7, 65537 }) {
+        const Result result = decode(coding, body, pieceSize, limit);
+        QCOMPARE(result.status, status);
+        QVERIFY2(pattern.match(result.error).hasMatch(), qPrintable(result.error));
+        if (status == Status::Complete)
+            QVERIFY(!result.output.isEmpty());
+        else
+            QVERIFY2(result.output.size() <= mostOutput,
+                     qPrintable(QString::number(result.output.size())));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_VelContentDecoder)

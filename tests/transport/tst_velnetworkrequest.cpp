@@ -378,6 +378,29 @@ void tst_VelNetworkRequest::headerMerge_data()
     QTest::newRow("two input cookies, none from the factory")
             << HeaderList() << HeaderList{ { "Cookie", "a=1" }, { "Cookie", "b=2" } } << on
             << HeaderList{ { "Cookie", "a=1; b=2" } };
+    // An entry may hold several cookies (an exploded form parameter): its
+    // items are compared one by one, so none goes out twice.
+    QTest::newRow("exploded cookie parameters, none from the factory")
+            << HeaderList()
+            << HeaderList{ { "Cookie", "primitive=blue" },
+                           { "Cookie", "array=blue; array=black" },
+                           { "Cookie", "description=dog; name=Rex" } }
+            << on
+            << HeaderList{
+                   { "Cookie",
+                     "primitive=blue; array=blue; array=black; description=dog; name=Rex" }
+               };
+    QTest::newRow("entry of several cookies beside the factory's")
+            << HeaderList{ { "Cookie", "session=1" } }
+            << HeaderList{ { "Cookie", "array=blue; array=black" },
+                           { "Cookie", "session=1; name=Rex" } }
+            << on << HeaderList{ { "Cookie", "session=1; array=blue; array=black; name=Rex" } };
+    QTest::newRow("cookie items compared whole, spaces aside")
+            << HeaderList{ { "Cookie", "a=12;b=2" } } << HeaderList{ { "Cookie", "b=2 ;  a=1" } }
+            << on << HeaderList{ { "Cookie", "a=12;b=2; a=1" } };
+    QTest::newRow("cookie entry with nothing new")
+            << HeaderList{ { "Cookie", "a=1; b=2" } } << HeaderList{ { "Cookie", "b=2; a=1;" } }
+            << on << HeaderList{ { "Cookie", "a=1; b=2" } };
     QTest::newRow("default user agent") << HeaderList() << HeaderList() << on
                                         << HeaderList{ { "User-Agent", DefaultUserAgent } };
     QTest::newRow("input user agent joined to the default")

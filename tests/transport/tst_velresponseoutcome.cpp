@@ -80,13 +80,6 @@ StreamedResponse fileResponse(const QByteArray &body, const HeaderList &extraHea
     return response;
 }
 
-bool isUuid(const QString &name)
-{
-    static const QRegularExpression pattern(
-            u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
-    return pattern.match(name).hasMatch();
-}
-
 const QByteArray EarlierContent = "the earlier, good report";
 
 } // namespace
@@ -107,6 +100,10 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void storedSizeLimitAndDefault();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void unusableNameFallsBack_data();
+    void unusableNameFallsBack();
     void sameNameOnBothRoads_data();
     void sameNameOnBothRoads();
     void secondParseDestroysNothing_data();
@@ -136,8 +133,10 @@ private:
     QNetworkReply *send(const StreamedResponse &response);
     Received receive(Road road, const StreamedResponse &response, Files *files,
                      qint64 limit = VelHttpRequestWorker::DefaultMaxDecodedSize,
-                     const QString &workingDirectory = QString());
+                     const QString &workingDirectory = QString(),
+                     qint64 fileLimit = VelHttpRequestWorker::DefaultMaxReceivedFileSize);
     QStringList filesOnDisk(const QString &directory = QString()) const;
+    bool plantEarlierFile();
     void expectEarlierFileKept();
 
     VelmoraTest::StreamingHttpServer m_server;
@@ -193,7 +192,8 @@ QNetworkReply *tst_VelResponseOutcome::send(const StreamedResponse &response)
 tst_VelResponseOutcome::Received tst_VelResponseOutcome::receive(Road road,
                                                                  const StreamedResponse &response,
                                                                  Files *files, qint64 limit,
-                                                                 const QString &workingDirectory)
+                                                                 const QString &workingDirectory,
+                                                                 qint64 fileLimit)
 {
     const QString directory = workingDirectory.isEmpty() ? m_dir->path() : workingDirectory;
     Received received;
@@ -201,7 +201,7 @@ tst_VelResponseOutcome::Received tst_VelResponseOutcome::receive(Road road,
     QNetworkReply *reply = send(response);
     QPointer<VelHttpFileDownload> download;
     if (road == Road::Streamed)
-        download = VelHttpFileDownload::attach(reply, directory);
+        download = VelHttpFileDownload::attach(reply, directory, nullptr, fileLimit);
     if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000)) {
         delete reply;
         received.outcome.reason = u"<the reply did not finish>"_s;
@@ -209,7 +209,7 @@ tst_VelResponseOutcome::Received tst_VelResponseOutcome::receive(Road road,
         return received;
     }
     received.body = VelHttpRequestWorker::parseResponse(QRestReply(reply), directory, files,
-                                                        received.outcome, limit);
+                                                        received.outcome, limit, fileLimit);
     if (download && download->isFinished()) {
         const Outcome own = download->outcome();
         if (own.status != received.outcome.status)
@@ -224,6 +224,18 @@ QStringList tst_VelResponseOutcome::filesOnDisk(const QString &directory) const
 {
     return QDir(directory.isEmpty() ? m_dir->path() : directory)
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A good report of the same name that an earlier call received, held by the
+// map alone: released, it would take its file with it.
+bool tst_VelResponseOutcome::plantEarlierFile()
+{
+    if (!VelmoraTest::writeFile(m_dir->filePath(u"report.bin"_s), EarlierContent))
+        return false;
+    VelHttpFileElement earlier(m_dir->filePath(u"report.bin"_s));
+    earlier.setTemporary(true);
+    m_files.insert(u"report.bin"_s, earlier);
+    return true;
 }
 
 // A good report of the same name waits on disk and in the map.
@@ -360,12 +372,7 @@ void tst_VelResponseOutcome::failedTransferLeavesFiles()
     QFETCH(Outcome::Status, status);
     QFETCH(QString, reason);
 
-    QVERIFY(VelmoraTest::writeFile(m_dir->filePath(u"report.bin"_s), EarlierContent));
-    VelHttpFileElement earlier(m_dir->filePath(u"report.bin"_s));
-    earlier.setTemporary(true); // held by the map alone, it would take the file with it
-    m_files.insert(u"report.bin"_s, earlier);
-    earlier = VelHttpFileElement();
-
+    QVERIFY(plantEarlierFile());
     const Received received = receive(road, response, &m_files);
     QCOMPARE(received.outcome.status, status);
     if (!reason.isEmpty()) {
@@ -397,7 +404,7 @@ void tst_VelResponseOutcome::sizeLimit_data()
             << Road::InMemory << qint64(64 * 1024 * 1024 - 1) << false;
     QTest::newRow("exactly at the limit") << Road::InMemory << qint64(64 * 1024 * 1024) << true;
     QTest::newRow("no limit") << Road::InMemory << qint64(-1) << true;
-    QTest::newRow("streamed files are bounded by the disk")
+    QTest::newRow("streamed files are not held to the in-memory limit")
             << Road::Streamed << qint64(1 << 20) << true;
 }
 
@@ -455,6 +462,171 @@ void tst_VelResponseOutcome::storedSizeLimitAndDefault()
     QCOMPARE(VelHttpRequestWorker::parseResponse(QRestReply(reply), m_dir->path(), nullptr),
              QByteArray(5000, 'x'));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The limit of received files likewise.
+    QCOMPARE(api.maxReceivedFileSize(), VelHttpRequestWorker::DefaultMaxReceivedFileSize);
+    QCOMPARE(VelHttpRequestWorker::DefaultMaxReceivedFileSize, qint64(1) << 40);
+    api.setMaxReceivedFileSize(-1);
+    QCOMPARE(api.maxReceivedFileSize(), -1);
+    QCOMPARE(api.metaObject()->indexOfMethod("setMaxReceivedFileSize(qint64)"), -1);
+}
+
+void tst_VelResponseOutcome::fileSizeLimit_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<StreamedResponse>("response");
+    QTest::addColumn<qint64>("fileLimit");
+    QTest::addColumn<qint64>("memoryLimit");
+    QTest::addColumn<QString>("reason"); // a wildcard pattern; empty when the file is written
+    QTest::addColumn<QString>("warning");
+
+    const QByteArray data = payload();
+    const HeaderList gzip{ { "Content-Encoding", "gzip" } };
+    const qint64 memoryLimit = VelHttpRequestWorker::DefaultMaxDecodedSize;
+    const auto add = [&](const char *name, const StreamedResponse &response, qint64 fileLimit,
+                         const QString &reason, const QString &warning) {
+        addRoads(name, [&](QTestData &row) {
+            row << response << fileLimit << memoryLimit << reason << warning;
+        });
+    };
+
+    // 16 MiB of zeros, gzip-coded twice: a few hundred bytes on the wire.
+    QByteArray bomb(16 * 1024 * 1024, '\0');
+    bomb = VelmoraTest::zlibDeflate(VelmoraTest::zlibDeflate(bomb, 9, VelmoraTest::GzipWindowBits),
+                                    9, VelmoraTest::GzipWindowBits);
+    // Fed in pieces, the body stops before its last piece has arrived.
+    const QString expands = u"The stacked codings gzip, gzip expand the body more than 1032 "
+                            "times: * bytes decoded from *"_s;
+    add("a gzip, gzip bomb", fileResponse(bomb, { { "Content-Encoding", "gzip, gzip" } }),
+        VelHttpRequestWorker::DefaultMaxReceivedFileSize, expands,
+        u"Decoded response body expands further than one coding can: \"%1\""_s.arg(expands));
+    const QString over = u"The decoded body exceeds the limit of 100000 bytes"_s;
+    const QString overWarning = u"Decoded response body exceeds the limit of 100000 bytes"_s;
+    add("an uncoded body past the limit", fileResponse(data), 100000, over, overWarning);
+    add("a gzip body past the limit", fileResponse(gzipReference(data), gzip), 100000, over,
+        overWarning);
+    add("a gzip body exactly at the limit", fileResponse(gzipReference(data), gzip), data.size(),
+        QString(), QString());
+    add("stacked codings of real content",
+        fileResponse(zlibReference(gzipReference(data)),
+                     { { "Content-Encoding", "gzip, deflate" } }),
+        VelHttpRequestWorker::DefaultMaxReceivedFileSize, QString(), QString());
+    add("no limit", fileResponse(data), -1, QString(), QString());
+
+    // The in-memory limit holds for a body decoded in memory, not for one
+    // that arrived uncoded, nor for a streamed file.
+    addRoads("an uncoded body past the in-memory limit", [&](QTestData &row) {
+        row << fileResponse(data) << qint64(-1) << qint64(1000) << QString() << QString();
+    });
+    QTest::newRow("in memory: a gzip body past the in-memory limit")
+            << Road::InMemory << fileResponse(gzipReference(data), gzip) << qint64(-1)
+            << qint64(1000) << u"The decoded body exceeds the limit of 1000 bytes"_s
+            << u"Decoded response body exceeds the limit of 1000 bytes"_s;
+    QTest::newRow("streamed: a gzip body past the in-memory limit")
+            << Road::Streamed << fileResponse(gzipReference(data), gzip) << qint64(-1)
+            << qint64(1000) << QString() << QString();
+}
+
+// A received file that would pass its limit, or a body that a stack of
+// codings inflates without end, leaves no file and the earlier one of its
+// name as it was.
+void tst_VelResponseOutcome::fileSizeLimit()
+{
+    QFETCH(Road, road);
+    QFETCH(StreamedResponse, response);
+    QFETCH(qint64, fileLimit);
+    QFETCH(qint64, memoryLimit);
+    QFETCH(QString, reason);
+    QFETCH(QString, warning);
+
+    QVERIFY(plantEarlierFile());
+    const Received received = receive(road, response, &m_files, memoryLimit, QString(), fileLimit);
+    if (reason.isEmpty()) {
+        QCOMPARE(received.outcome.status, Outcome::Complete);
+        QCOMPARE(readFile(m_dir->filePath(u"report.bin"_s)), payload());
+        QCOMPARE(filesOnDisk(), QStringList{ u"report.bin"_s });
+        return;
+    }
+    QCOMPARE(received.outcome.status, Outcome::SizeLimitExceeded);
+    const QRegularExpression pattern(
+            u'^'
+            + QRegularExpression::wildcardToRegularExpression(
+                    reason, QRegularExpression::UnanchoredWildcardConversion)
+            + u'$');
+    QVERIFY2(pattern.match(received.outcome.reason).hasMatch(),
+             qPrintable(received.outcome.reason));
+    QCOMPARE(received.warnings.size(), 1);
+    QVERIFY2(QRegularExpression(u'^'
+                                + QRegularExpression::wildcardToRegularExpression(
+                                        warning, QRegularExpression::UnanchoredWildcardConversion)
+                                + u'$')
+                     .match(received.warnings.first())
+                     .hasMatch(),
+             qPrintable(received.warnings.first()));
+    QVERIFY(received.body.isEmpty());
+    expectEarlierFileKept();
+}
+
+void tst_VelResponseOutcome::unusableNameFallsBack_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("fileName"); // empty: a fresh UUID
+    QTest::addColumn<int>("directoryDepth"); // folders of 200 bytes below the working directory
+    QTest::addColumn<bool>("qtWarns");
+
+    const QByteArray longest = QByteArray(251, 'n') + ".bin";
+    addRoads("255 bytes", [&](QTestData &row) {
+        row << "attachment; filename=" + longest << QString::fromLatin1(longest) << 0 << false;
+    });
+    addRoads("256 bytes", [&](QTestData &row) {
+        row << "attachment; filename=n" + longest << QString() << 0 << false;
+    });
+    // 128 characters, two bytes each in UTF-8.
+    addRoads("256 bytes of UTF-8", [&](QTestData &row) {
+        row << "attachment; filename*=UTF-8''" + QByteArray("%C3%A9").repeated(128) << QString()
+            << 0 << false;
+    });
+    // The working directory is deep enough that a short name still fits the
+    // longest path, a name of 255 bytes no longer: the file system refuses
+    // it when the file is moved into place. Qt's QFile::rename() warns as it
+    // checks that no file has that name.
+    addRoads("past the longest path", [&](QTestData &row) {
+        row << "attachment; filename=" + longest << QString() << 19 << true;
+    });
+}
+
+// A name the file system cannot take gives way to a fresh UUID; the file is
+// written all the same, under that name, and nothing else is left behind.
+void tst_VelResponseOutcome::unusableNameFallsBack()
+{
+    QFETCH(Road, road);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, fileName);
+    QFETCH(int, directoryDepth);
+    QFETCH(bool, qtWarns);
+
+    QString directory = m_dir->path();
+    for (int i = 0; i < directoryDepth; ++i)
+        directory += u'/' + QString(200, QChar(u'a' + i));
+    QVERIFY(QDir().mkpath(directory));
+
+    StreamedResponse response = fileResponse(payload());
+    response.headers = { { "Content-Type", "application/octet-stream" },
+                         { "Content-Disposition", disposition } };
+    const Received received = receive(road, response, &m_files,
+                                      VelHttpRequestWorker::DefaultMaxDecodedSize, directory);
+    QCOMPARE(received.outcome.status, Outcome::Complete);
+    QCOMPARE(received.warnings.isEmpty(), !qtWarns);
+    for (const QString &warning : received.warnings)
+        QVERIFY2(warning.startsWith(u"stat() failed for"_s), qPrintable(warning));
+    QCOMPARE(m_files.size(), 1);
+    const QString key = m_files.firstKey();
+    QVERIFY2(VelmoraTest::isReceivedName(key, fileName), qPrintable(key));
+    QCOMPARE(m_files.first().filename(), directory + u'/' + key);
+    QVERIFY(!m_files.first().isTemporary());
+    QCOMPARE(filesOnDisk(directory), QStringList{ key });
+    QCOMPARE(readFile(m_files.first().filename()), payload());
 }
 
 void tst_VelResponseOutcome::sameNameOnBothRoads_data()
@@ -502,10 +674,7 @@ void tst_VelResponseOutcome::sameNameOnBothRoads()
         QCOMPARE(received.outcome.status, Outcome::Complete);
         QCOMPARE(files.size(), 1);
         const QString key = files.firstKey();
-        if (fileName.isEmpty())
-            QVERIFY2(isUuid(key), qPrintable(key));
-        else
-            QCOMPARE(key, fileName);
+        QVERIFY2(VelmoraTest::isReceivedName(key, fileName), qPrintable(key));
         QCOMPARE(files.first().filename(), m_dir->path() + u'/' + key);
         QCOMPARE(files.first().isTemporary(), temporary);
         QCOMPARE(files.first().mimeType(), u"text/plain"_s);

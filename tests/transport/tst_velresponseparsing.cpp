@@ -59,13 +59,6 @@ HttpResponse fileResponse(const QByteArray &disposition, const QByteArray &body)
                         body);
 }
 
-bool isUuid(const QString &name)
-{
-    static const QRegularExpression pattern(
-            u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
-    return pattern.match(name).hasMatch();
-}
-
 } // namespace
 
 class tst_VelResponseParsing : public QObject
@@ -346,10 +339,7 @@ void tst_VelResponseParsing::fileName()
 
     QCOMPARE(m_files.size(), 1);
     const QString key = m_files.firstKey();
-    if (fileName.isEmpty())
-        QVERIFY2(isUuid(key), qPrintable(key));
-    else
-        QCOMPARE(key, fileName);
+    QVERIFY2(VelmoraTest::isReceivedName(key, fileName), qPrintable(key));
     const VelHttpFileElement element = m_files.first();
     QCOMPARE(element.filename(), m_dir->path() + u'/' + key);
     QCOMPARE(element.isTemporary(), temporary);
@@ -472,19 +462,23 @@ void tst_VelResponseParsing::unwritableFileStillEntered_data()
 {
     QTest::addColumn<QString>("subdirectory");
     QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("nameIsADirectory");
 
-    QTest::newRow("missing working directory") << u"missing"_s << "x.txt"_ba;
-    QTest::newRow("name too long for the file system") << QString() << QByteArray(300, 'n');
+    QTest::newRow("missing working directory") << u"missing"_s << "x.txt"_ba << false;
+    QTest::newRow("a directory holds the name") << QString() << "taken"_ba << true;
 }
 
 void tst_VelResponseParsing::unwritableFileStillEntered()
 {
     QFETCH(QString, subdirectory);
     QFETCH(QByteArray, name);
+    QFETCH(bool, nameIsADirectory);
 
     const QString workingDirectory
             = subdirectory.isEmpty() ? m_dir->path() : m_dir->filePath(subdirectory);
     const QString path = workingDirectory + u'/' + QString::fromLatin1(name);
+    if (nameIsADirectory)
+        QVERIFY(QDir().mkdir(path));
     QTest::ignoreMessage(QtDebugMsg, qPrintable(u"Failed to create the file \"%1\""_s.arg(path)));
     const auto result = receive(fileResponse("attachment; filename=" + name, "body"), &m_files,
                                 workingDirectory);
@@ -492,7 +486,8 @@ void tst_VelResponseParsing::unwritableFileStillEntered()
     QCOMPARE(*result, "body"_ba);
     QCOMPARE(m_files.keys(), QStringList{ QString::fromLatin1(name) });
     QCOMPARE(m_files.first().filename(), path);
-    QVERIFY(writtenFiles().isEmpty());
+    QCOMPARE(writtenFiles(),
+             nameIsADirectory ? QStringList{ QString::fromLatin1(name) } : QStringList());
 }
 
 void tst_VelResponseParsing::emptyWorkingDirectory()

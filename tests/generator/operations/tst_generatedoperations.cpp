@@ -2,12 +2,14 @@
 // server: what reaches the server, and what the callback gets back.
 #include <WireTest/wiretest.h>
 
+#include "calloutcome.h"
 #include "filecontent.h"
 #include "multipartbody.h"
 #include "testhttpserver.h"
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
+#include <QtCore/qjsonobject.h>
 #include <QtCore/qpointer.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtNetwork/qnetworkreply.h>
@@ -22,39 +24,9 @@ using Velmora::VelApiCall;
 
 namespace {
 
-// What the callbacks of one call saw.
 template<typename Result>
-struct Outcome
-{
-    int calls = 0;
-    VelApiCall call;
-    Result result{};
-
-    // A callback that records each call into this outcome, which must outlive
-    // the call.
-    auto record()
-    {
-        return [this](const VelApiCall &seen, const Result &received) {
-            ++calls;
-            call = seen;
-            result = received;
-        };
-    }
-};
-
-struct NoResultOutcome
-{
-    int calls = 0;
-    VelApiCall call;
-
-    auto record()
-    {
-        return [this](const VelApiCall &seen) {
-            ++calls;
-            call = seen;
-        };
-    }
-};
+using Outcome = CallOutcome<Result>;
+using NoResultOutcome = CallOutcome<>;
 
 HttpResponse json(const QByteArray &body, int status = 200,
                   const QByteArray &contentType = "application/json")
@@ -79,7 +51,29 @@ static_assert(std::is_same_v<WireTest::ParamsApi::GetItemParameters,
                              WireTest::ParamsApiGetItemParameters2>);
 static_assert(std::is_base_of_v<Velmora::VelObject, WireTest::ParamsApiGetItemParameters>);
 
+// The inline schemas of shared components are named after the component,
+// whichever operation uses it first; every operation that uses it has the
+// one class.
+using UnavailableError = std::optional<WireTest::UnavailableResponse>;
+static_assert(std::is_same_v<decltype(WireTest::ParamsApi::clashingNamesError(VelApiCall())),
+                             UnavailableError>);
+static_assert(std::is_same_v<decltype(WireTest::ParamsApi::sendCookiesError(VelApiCall())),
+                             UnavailableError>);
+static_assert(std::is_same_v<decltype(WireTest::ResponsesApi::checkItemError(VelApiCall())),
+                             UnavailableError>);
+static_assert(std::is_same_v<decltype(WireTest::ParamsApi::ClashingNamesParameters::order),
+                             Velmora::VelOptional<WireTest::OrderParameter>>);
+static_assert(std::is_same_v<decltype(WireTest::ParamsApi::SendCookiesParameters::order),
+                             Velmora::VelOptional<WireTest::OrderParameter>>);
+static_assert(std::is_same_v<decltype(WireTest::ResponsesApi::CheckItemResponseHeaders::retryAfter),
+                             Velmora::VelOptional<WireTest::RetryAfterHeader>>);
+static_assert(std::is_base_of_v<Velmora::VelObject, WireTest::NoteRequest>);
+// The inline schema of a body sent another way is named as that method is.
+static_assert(std::is_base_of_v<Velmora::VelObject, WireTest::SubmitChoiceRequestAsMultipart>);
+
 } // namespace
+
+Q_DECLARE_METATYPE(VelmoraTest::HttpResponse)
 
 class tst_GeneratedOperations : public QObject
 {
@@ -100,6 +94,10 @@ private Q_SLOTS:
     void optionalBodyLeftOut();
     void formBody();
     void multipartBody();
+    void unionBodies_data();
+    void unionBodies();
+    void parameterNames();
+    void explodedCookies();
     void binaryBody_data();
     void binaryBody();
     void textBodyAndResult();
@@ -115,8 +113,13 @@ private Q_SLOTS:
     void operationWithoutSecurity();
     void servers();
     void responses();
+    void receivedFile_data();
     void receivedFile();
     void typedErrorBody();
+    void errorBodyOnlyWhenDocumented_data();
+    void errorBodyOnlyWhenDocumented();
+    void bodilessStatuses_data();
+    void bodilessStatuses();
     void textAndBinaryErrorBodies();
     void responseHeaders_data();
     void responseHeaders();
@@ -427,6 +430,11 @@ void tst_GeneratedOperations::multipartBody()
     meta.setId(5);
     body.setMeta(meta);
     body.setFile(Velmora::VelHttpFileElement(path));
+    body.setTags({ u"sea"_s, u"sun & sand"_s });
+    body.setScores({ 3, 4 });
+    WireTest::Item point;
+    point.setId(8);
+    body.setPoints({ point, meta });
     Outcome<WireTest::Item> outcome;
     api.uploadFiles(body, this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
@@ -434,16 +442,195 @@ void tst_GeneratedOperations::multipartBody()
 
     const std::optional<QList<MultipartPart>> parts = parseMultipartRequest(server->lastRequest());
     QVERIFY(parts);
-    QCOMPARE(parts->size(), 3);
-    QMap<QByteArray, MultipartPart> byName;
+    QMultiMap<QByteArray, MultipartPart> byName;
     for (const MultipartPart &part : *parts)
         byName.insert(part.name, part);
-    QCOMPARE(byName.value("note").body, "summer"_ba);
-    QCOMPARE(byName.value("meta").body, R"({"id":5})"_ba);
-    QCOMPARE(byName.value("meta").contentType, "application/json"_ba);
+    const auto bodies = [&](const QByteArray &name, const QByteArray &contentType) {
+        QList<QByteArray> list;
+        for (const MultipartPart &part : *parts) {
+            if (part.name == name && part.contentType == contentType)
+                list.append(part.body);
+        }
+        return list;
+    };
+    QCOMPARE(parts->size(), 9);
+    QCOMPARE(bodies("note", "text/plain"), QList<QByteArray>{ "summer" });
+    QCOMPARE(bodies("meta", "application/json"), QList<QByteArray>{ R"({"id":5})" });
+    // An array is one part per item, in order: strings as text, items of an
+    // encoding's JSON content type and objects as JSON.
+    QCOMPARE(bodies("tags", "text/plain"), (QList<QByteArray>{ "sea", "sun & sand" }));
+    QCOMPARE(bodies("scores", "application/json"), (QList<QByteArray>{ "3", "4" }));
+    QCOMPARE(bodies("points", "application/json"),
+             (QList<QByteArray>{ R"({"id":8})", R"({"id":5})" }));
     QCOMPARE(byName.value("file").filename, "portrait.png"_ba);
     QCOMPARE(byName.value("file").contentType, "image/png"_ba);
     QCOMPARE(byName.value("file").body, QByteArray(70000, 'p'));
+}
+
+using ChoiceSender = std::function<void(WireTest::BodiesApi &, QObject *, NoResultOutcome &)>;
+
+ChoiceSender asForm(const WireTest::SubmitChoiceRequest &body)
+{
+    return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+        api.submitChoice(body, context, outcome.record());
+    };
+}
+
+ChoiceSender asNested(const WireTest::NestedChoice &body)
+{
+    return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+        api.submitNestedChoice(body, context, outcome.record());
+    };
+}
+
+ChoiceSender asMultipart(const WireTest::SubmitChoiceRequestAsMultipart &body)
+{
+    return [=](WireTest::BodiesApi &api, QObject *context, NoResultOutcome &outcome) {
+        api.submitChoiceAsMultipart(body, context, outcome.record());
+    };
+}
+
+// A body whose schema is a oneOf (form) or an anyOf (multipart) is written
+// from the alternative it holds, field by field as that alternative's
+// properties are; of an anyOf holding several, each member once.
+void tst_GeneratedOperations::unionBodies_data()
+{
+    QTest::addColumn<ChoiceSender>("send");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<QList<QByteArray>>("parts"); // name=body of each part, in order
+
+    WireTest::ByName byName;
+    byName.setName(u"Rex & Co"_s);
+    byName.setNote(u"by name"_s);
+    WireTest::ByCode byCode;
+    byCode.setCode(42);
+    WireTest::Tagged tagged;
+    tagged.setTags({ u"a"_s, u"b"_s });
+    tagged.setNote(u"tagged"_s);
+    WireTest::ByName unnoted;
+    unnoted.setName(u"plain"_s);
+    const QByteArray form = "application/x-www-form-urlencoded";
+    const QByteArray multipart = "multipart/form-data";
+
+    WireTest::SubmitChoiceRequest first, second, neither;
+    first.setByName(byName);
+    second.setByCode(byCode);
+    neither.fromJson(uR"({"other":"x y"})"_s);
+    QTest::newRow("form, first alternative")
+            << asForm(first) << form << "name=Rex+%26+Co&note=by+name"_ba << QList<QByteArray>();
+    QTest::newRow("form, second alternative")
+            << asForm(second) << form << "code=42"_ba << QList<QByteArray>();
+    QTest::newRow("form, a value of no alternative is sent as received")
+            << asForm(neither) << form << "other=x+y"_ba << QList<QByteArray>();
+    // A union within a union: the fields of the innermost alternative held;
+    // one that holds the outer union again goes member by member.
+    WireTest::NameOrNested nameOrNested;
+    nameOrNested.setByName(byName);
+    WireTest::NestedChoice nested;
+    nested.setNameOrNested(nameOrNested);
+    QTest::newRow("form, union within a union")
+            << asNested(nested) << form << "name=Rex+%26+Co&note=by+name"_ba << QList<QByteArray>();
+    WireTest::NestedChoice inner, outer;
+    inner.setByCode(byCode);
+    WireTest::NameOrNested holdingItsOwner;
+    holdingItsOwner.setNestedChoice(inner);
+    outer.setNameOrNested(holdingItsOwner);
+    QTest::newRow("form, union holding the union that holds it")
+            << asNested(outer) << form << "code=42"_ba << QList<QByteArray>();
+
+    WireTest::SubmitChoiceRequestAsMultipart one, both, partly;
+    one.setTagged(tagged);
+    both.setByName(byName);
+    both.setTagged(tagged);
+    partly.setByName(unnoted);
+    partly.setTagged(tagged);
+    QTest::newRow("multipart, one alternative held")
+            << asMultipart(one) << multipart << QByteArray()
+            << QList<QByteArray>{ "tags=a", "tags=b", "note=tagged" };
+    QTest::newRow("multipart, both held: a shared member once")
+            << asMultipart(both) << multipart << QByteArray()
+            << QList<QByteArray>{ "name=Rex & Co", "note=by name", "tags=a", "tags=b" };
+    QTest::newRow("multipart, both held: a member the first lacks from the second")
+            << asMultipart(partly) << multipart << QByteArray()
+            << QList<QByteArray>{ "name=plain", "tags=a", "tags=b", "note=tagged" };
+}
+
+void tst_GeneratedOperations::unionBodies()
+{
+    QFETCH(ChoiceSender, send);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, form);
+    QFETCH(QList<QByteArray>, parts);
+
+    server->setResponse(noContent());
+    WireTest::BodiesApi api;
+    prepare(api);
+    NoResultOutcome outcome;
+    send(api, this, outcome);
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    const HttpRequest request = server->lastRequest();
+    QVERIFY2(request.header("Content-Type").startsWith(contentType),
+             request.header("Content-Type").constData());
+    if (parts.isEmpty()) {
+        QCOMPARE(request.body, form);
+        return;
+    }
+    const std::optional<QList<MultipartPart>> received = parseMultipartRequest(request);
+    QVERIFY(received);
+    QList<QByteArray> seen;
+    for (const MultipartPart &part : *received)
+        seen.append(part.name + '=' + part.body);
+    QCOMPARE(seen, parts);
+}
+
+// Names of parameters that meet each other (id in the path and the query) or
+// the names of the method (callback, input, body) carry their location;
+// each still reaches the server under its own name.
+void tst_GeneratedOperations::parameterNames()
+{
+    server->setResponse(json(R"({"id":7})"));
+    WireTest::ParamsApi api;
+    prepare(api);
+    WireTest::ParamsApi::ClashingNamesParameters parameters;
+    parameters.queryId = u"q"_s;
+    parameters.queryBody = u"b"_s;
+    parameters.filter = QJsonObject{ { u"k"_s, 1 } };
+    parameters.order = WireTest::OrderParameter(WireTest::OrderParameter::Value::Desc);
+    WireTest::NoteRequest note;
+    note.setText(u"t"_s);
+    Outcome<WireTest::Item> outcome;
+    api.clashingNames(7, u"cb"_s, u"h-1"_s, note, parameters, this, outcome.record());
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    const HttpRequest request = server->lastRequest();
+    QCOMPARE(request.path(), "/api/clashes/7"_ba);
+    QCOMPARE(request.query(), "id=q&callback=cb&body=b&filter=%7B%22k%22%3A1%7D&order=desc"_ba);
+    QCOMPARE(request.header("input"), "h-1"_ba);
+    QCOMPARE(request.body, R"({"text":"t"})"_ba);
+}
+
+// Exploded form cookies, several in one parameter, go out once each.
+void tst_GeneratedOperations::explodedCookies()
+{
+    server->setResponse(noContent());
+    WireTest::ParamsApi api;
+    prepare(api);
+    WireTest::ParamsApi::SendCookiesParameters parameters;
+    parameters.primitive = u"blue"_s;
+    parameters.array = QStringList{ u"blue"_s, u"black"_s };
+    WireTest::SendCookiesObject object;
+    object.setName(u"Rex"_s);
+    object.setDescription(u"dog"_s);
+    parameters.object = object;
+    NoResultOutcome outcome;
+    api.sendCookies(parameters, this, outcome.record());
+    QTRY_COMPARE(outcome.calls, 1);
+    QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
+    QCOMPARE(server->lastRequest().headerValues("Cookie"),
+             QList<QByteArray>{
+                     "primitive=blue; array=blue; array=black; description=dog; name=Rex" });
 }
 
 void tst_GeneratedOperations::binaryBody_data()
@@ -803,8 +990,21 @@ void tst_GeneratedOperations::responses()
     QCOMPARE(outcome.call.responseHeaders().value("X-Rate"), "42"_ba);
 }
 
+void tst_GeneratedOperations::receivedFile_data()
+{
+    QTest::addColumn<qint64>("fileLimit"); // 0: the default
+    QTest::addColumn<bool>("received");
+
+    QTest::newRow("within the default limit") << qint64(0) << true;
+    QTest::newRow("past the limit set on the API object") << qint64(8) << false;
+}
+
+// The limit of received files set on the API object reaches the call.
 void tst_GeneratedOperations::receivedFile()
 {
+    QFETCH(qint64, fileLimit);
+    QFETCH(bool, received);
+
     QTemporaryDir directory;
     const QByteArray png("\x89PNG fake image", 15);
     HttpResponse response = json(png, 200, "image/png");
@@ -814,9 +1014,20 @@ void tst_GeneratedOperations::receivedFile()
     WireTest::ResponsesApi api;
     prepare(api);
     api.setWorkingDirectory(directory.path());
+    if (fileLimit > 0) {
+        api.setMaxReceivedFileSize(fileLimit);
+        QTest::ignoreMessage(QtWarningMsg, "Decoded response body exceeds the limit of 8 bytes");
+    }
     Outcome<Velmora::VelHttpFileElement> outcome;
     api.getBlob(this, outcome.record());
     QTRY_COMPARE(outcome.calls, 1);
+    if (!received) {
+        QCOMPARE(outcome.call.failure(), VelApiCall::Failure::BodyTooLarge);
+        QVERIFY(outcome.result.filename().isEmpty());
+        QVERIFY(QDir(directory.path())
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        return;
+    }
     QVERIFY2(outcome.call.isSuccess(), qPrintable(outcome.call.failureReason()));
     QCOMPARE(outcome.result.filename(), QDir(directory.path()).filePath(u"pic.png"_s));
     QCOMPARE(outcome.result.loadFromLocalFile(), png);
@@ -852,6 +1063,98 @@ void tst_GeneratedOperations::typedErrorBody()
     QCOMPARE(serverError->code(), 1);
 }
 
+// An error accessor hands out a body only when it has the documented media
+// type and decodes into a valid model.
+void tst_GeneratedOperations::errorBodyOnlyWhenDocumented_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("documented") << R"({"code":404})"_ba
+                                << "application/json"_ba << true;
+    QTest::newRow("another media type, a proxy's page") << R"({"code":404})"_ba
+                                                        << "text/html"_ba << false;
+    QTest::newRow("a required member missing") << R"({"message":"gone"})"_ba
+                                               << "application/json"_ba << false;
+}
+
+void tst_GeneratedOperations::errorBodyOnlyWhenDocumented()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, present);
+
+    server->setResponse(json(body, 404, contentType));
+    WireTest::ParamsApi api;
+    prepare(api);
+    Outcome<WireTest::Item> outcome;
+    api.getItem(9, this, outcome.record());
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.call.failure(), VelApiCall::Failure::HttpStatus);
+    const std::optional<WireTest::Problem> problem
+            = WireTest::ParamsApi::getItemError(outcome.call);
+    QCOMPARE(problem.has_value(), present);
+    if (present)
+        QCOMPARE(problem->code(), 404);
+    // The body stays on the record either way.
+    QCOMPARE(outcome.call.responseBody(), body);
+}
+
+// Statuses that never carry content are successes with a default result,
+// a 204 even where the description gives it content and a 304 the
+// operation documents; an error body of a shared response is its class.
+void tst_GeneratedOperations::bodilessStatuses_data()
+{
+    QTest::addColumn<HttpResponse>("response");
+    QTest::addColumn<VelApiCall::Failure>("failure");
+    QTest::addColumn<qint64>("id");
+
+    HttpResponse noContentAsJson = noContent();
+    noContentAsJson.headers = { { "Content-Type", "application/json" } };
+    QTest::newRow("200 with the item")
+            << json(R"({"id":3})") << VelApiCall::Failure::None << qint64(3);
+    QTest::newRow("204 described with content")
+            << noContentAsJson << VelApiCall::Failure::None << qint64(0);
+    QTest::newRow("205, undocumented, carries none either")
+            << HttpResponse::withStatus(205, "Reset Content") << VelApiCall::Failure::None
+            << qint64(0);
+    QTest::newRow("304 documented") << HttpResponse::withStatus(304, "Not Modified")
+                                    << VelApiCall::Failure::None << qint64(0);
+    QTest::newRow("503 of the shared response")
+            << json(R"({"retryIn":30})", 503) << VelApiCall::Failure::HttpStatus << qint64(0);
+}
+
+void tst_GeneratedOperations::bodilessStatuses()
+{
+    QFETCH(HttpResponse, response);
+    QFETCH(VelApiCall::Failure, failure);
+    QFETCH(qint64, id);
+
+    response.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "soon"));
+    server->setResponse(response);
+    WireTest::ResponsesApi api;
+    prepare(api);
+    WireTest::ResponsesApi::CheckItemParameters parameters;
+    parameters.ifNoneMatch = u"\"v1\""_s;
+    Outcome<WireTest::Item> outcome;
+    api.checkItem(3, parameters, this, outcome.record());
+    QTRY_COMPARE(outcome.calls, 1);
+    QCOMPARE(outcome.call.failure(), failure);
+    QCOMPARE(outcome.call.httpStatus(), response.status);
+    QCOMPARE(outcome.result.id(), id);
+    QCOMPARE(outcome.result.hasId(), id != 0);
+    QCOMPARE(server->lastRequest().header("If-None-Match"), "\"v1\""_ba);
+    const WireTest::ResponsesApi::CheckItemResponseHeaders headers
+            = WireTest::ResponsesApi::checkItemResponseHeaders(outcome.call);
+    QCOMPARE(headers.retryAfter->value(), WireTest::RetryAfterHeader::Value::Soon);
+    const std::optional<WireTest::UnavailableResponse> unavailable
+            = WireTest::ResponsesApi::checkItemError(outcome.call);
+    QCOMPARE(unavailable.has_value(), response.status == 503);
+    if (unavailable)
+        QCOMPARE(unavailable->retryIn(), 30);
+}
+
 void tst_GeneratedOperations::textAndBinaryErrorBodies()
 {
     WireTest::ResponsesApi api;
@@ -871,7 +1174,7 @@ void tst_GeneratedOperations::textAndBinaryErrorBodies()
     QCOMPARE(limited.failure(), VelApiCall::Failure::HttpStatus);
     QCOMPARE(WireTest::ResponsesApi::getQuotaError(limited),
              std::optional<QString>(u"try again in a minute \u231b"_s));
-    QVERIFY(!WireTest::ResponsesApi::getQuotaErrorSchema503(limited));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError503(limited));
     // The headers of an error response are read the same way.
     QCOMPARE(WireTest::ResponsesApi::getQuotaResponseHeaders(limited).retryAfter.has_value(), true);
     QCOMPARE(*WireTest::ResponsesApi::getQuotaResponseHeaders(limited).retryAfter, 60);
@@ -881,14 +1184,14 @@ void tst_GeneratedOperations::textAndBinaryErrorBodies()
     down.headers = { { "Content-Type", "image/png" } };
     const VelApiCall unavailable = call(down);
     QCOMPARE(unavailable.httpStatus(), 503);
-    QCOMPARE(WireTest::ResponsesApi::getQuotaErrorSchema503(unavailable),
+    QCOMPARE(WireTest::ResponsesApi::getQuotaError503(unavailable),
              std::optional<QByteArray>(picture));
     QVERIFY(!WireTest::ResponsesApi::getQuotaError(unavailable));
 
     // An undocumented status and a success give no error body.
     const VelApiCall teapot = call(HttpResponse::withStatus(418, "Teapot", "short and stout"));
     QVERIFY(!WireTest::ResponsesApi::getQuotaError(teapot));
-    QVERIFY(!WireTest::ResponsesApi::getQuotaErrorSchema503(teapot));
+    QVERIFY(!WireTest::ResponsesApi::getQuotaError503(teapot));
     const VelApiCall fine = call(json(R"({"id":1})"));
     QVERIFY2(fine.isSuccess(), qPrintable(fine.failureReason()));
     QVERIFY(!WireTest::ResponsesApi::getQuotaError(fine));

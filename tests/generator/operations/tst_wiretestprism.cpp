@@ -5,18 +5,16 @@
 #include <WireTest/wiretest.h>
 
 #include <filecontent.h>
+#include <prismclients.h>
 #include <prismmock.h>
 
 #include <Velmora/velapicall.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtTest/qtest.h>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace WireTest;
@@ -26,63 +24,18 @@ using Velmora::VelHttpFileElement;
 
 namespace {
 
-struct Outcome
-{
-    bool done = false;
-    VelApiCall call;
-};
+using Outcome = PrismOutcome;
+using Clients = PrismClients;
+using Invocation = PrismInvocation;
 
-auto capture(Outcome &outcome)
+// The credentials of the document's schemes.
+void setCredentials(Velmora::VelBaseApi &api)
 {
-    return [&outcome](const VelApiCall &call) {
-        outcome.call = call;
-        outcome.done = true;
-    };
+    api.setApiKey(u"headerKey"_s, u"k-1"_s);
+    api.setBearerToken(u"tok-2"_s);
 }
 
-// The API objects of one call, configured for Prism.
-class Clients
-{
-public:
-    Clients(quint16 port, const QString &workingDirectory, bool credentials)
-        : port(port), workingDirectory(workingDirectory), credentials(credentials)
-    {
-    }
-
-    template<typename Api>
-    Api &make()
-    {
-        auto api = std::make_unique<Api>();
-        // Prism serves the document's paths from its root, whatever the
-        // servers say.
-        const Velmora::VelServerConfiguration prism(u"http://127.0.0.1:%1"_s.arg(port), u"Prism"_s,
-                                                    {});
-        for (const QString &operation : api->operations())
-            api->setServersForOperation(operation, { prism });
-        if (credentials) {
-            api->setApiKey(u"headerKey"_s, u"k-1"_s);
-            api->setBearerToken(u"tok-2"_s);
-        }
-        api->setWorkingDirectory(workingDirectory);
-        Api &reference = *api;
-        owned.push_back(std::move(api));
-        return reference;
-    }
-
-private:
-    quint16 port;
-    QString workingDirectory;
-    bool credentials;
-    std::vector<std::unique_ptr<QObject>> owned;
-};
-
-using Invocation = std::function<void(Clients &, Outcome &)>;
-
-constexpr int ReplyTimeoutMs = 30000;
-
 } // namespace
-
-Q_DECLARE_METATYPE(Invocation)
 
 class tst_WireTestPrism : public QObject
 {
@@ -121,13 +74,8 @@ void tst_WireTestPrism::init()
 
 Outcome tst_WireTestPrism::run(const Invocation &invocation, bool credentials)
 {
-    Clients clients(m_prism.port(), m_dir.path(), credentials);
-    Outcome outcome;
-    invocation(clients, outcome);
-    if (!QTest::qWaitFor([&outcome] { return outcome.done; }, ReplyTimeoutMs))
-        qWarning("no answer from Prism within %d ms; its log: %s", ReplyTimeoutMs,
-                 qPrintable(m_prism.logPath()));
-    return outcome;
+    return callPrism(m_prism, m_dir.path(), invocation,
+                     credentials ? setCredentials : PrismClients::Credentials());
 }
 
 void tst_WireTestPrism::operations_data()
@@ -197,7 +145,63 @@ void tst_WireTestPrism::operations_data()
                    // as text, not as the object it holds (the wire test
                    // checks the part).
                    body.setFile(VelHttpFileElement(m_uploadPath));
+                   // No tags: Prism 5.14.2 reads the parts of one name as
+                   // a single value, not as the array that one part per
+                   // item stands for (RFC 7578, section 4.3), and refuses
+                   // it (the wire test checks the parts).
                    clients.make<BodiesApi>().uploadFiles(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitChoice, a oneOf body as form fields")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ByCode byCode;
+                   byCode.setCode(42);
+                   byCode.setNote(u"by code"_s);
+                   SubmitChoiceRequest body;
+                   body.setByCode(byCode);
+                   clients.make<BodiesApi>().submitChoice(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitNestedChoice, unions within unions as form fields")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ByName byName;
+                   byName.setName(u"Rex"_s);
+                   NameOrNested nameOrNested;
+                   nameOrNested.setByName(byName);
+                   NestedChoice body;
+                   body.setNameOrNested(nameOrNested);
+                   clients.make<BodiesApi>().submitNestedChoice(body, nullptr, capture(outcome));
+               });
+    QTest::newRow("submitChoiceAsMultipart, an anyOf body as parts") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                ByName byName;
+                byName.setName(u"Rex"_s);
+                SubmitChoiceRequestAsMultipart body;
+                body.setByName(byName);
+                clients.make<BodiesApi>().submitChoiceAsMultipart(body, nullptr, capture(outcome));
+            });
+    QTest::newRow("clashingNames, parameter names that meet")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ParamsApi::ClashingNamesParameters parameters;
+                   parameters.queryId = u"q"_s;
+                   parameters.queryBody = u"b"_s;
+                   parameters.order = OrderParameter(OrderParameter::Value::Asc);
+                   NoteRequest note;
+                   note.setText(u"t"_s);
+                   clients.make<ParamsApi>().clashingNames(7, u"cb"_s, u"h"_s, note, parameters,
+                                                           nullptr, capture(outcome));
+               });
+    QTest::newRow("sendCookies, exploded form cookies")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ParamsApi::SendCookiesParameters parameters;
+                   parameters.primitive = u"blue"_s;
+                   parameters.array = QStringList{ u"blue"_s, u"black"_s };
+                   SendCookiesObject object;
+                   object.setName(u"Rex"_s);
+                   parameters.object = object;
+                   clients.make<ParamsApi>().sendCookies(parameters, nullptr, capture(outcome));
+               });
+    QTest::newRow("checkItem, statuses without content")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   clients.make<ResponsesApi>().checkItem(3, nullptr, capture(outcome));
                });
     QTest::newRow("putBlob, octet-stream") << Invocation([](Clients &clients, Outcome &outcome) {
         clients.make<BodiesApi>().putBlob(QByteArray("\x01\x02\x03", 3), nullptr, capture(outcome));
