@@ -20,7 +20,9 @@
 //            freed after the clock stops.
 //   encode   dom = QJsonDocument(parsed document).toJson(Compact);
 //            models-dom = ModelJson::jsonText(ModelJson::encode(models)),
-//            through a QJsonObject per model; typed = ModelJson::jsonBytes.
+//            through a QJsonObject per model; typed = ModelJson::jsonBytes;
+//            typed-first = the same on models just decoded from text, which
+//            parse their undescribed members on the way.
 //   free     dom = destroying the parsed QJsonDocument; typed = destroying
 //            the decoded QList<Issue>.
 // Then, in a fresh child process per road, the peak resident memory above
@@ -213,7 +215,18 @@ void encodeRoads(benchmark::State &state, int issues)
                    [&] {
                        QByteArray out = Velmora::ModelJson::jsonBytes(models);
                        benchmark::DoNotOptimize(out);
-                   }) },
+                   }),
+             { "typed-first",
+               [&] {
+                   // Freshly decoded models parse their undescribed members
+                   // when they are first written.
+                   std::optional<QList<Issue>> fresh = decodeTyped(json);
+                   QByteArray out;
+                   const double s = seconds([&] { out = Velmora::ModelJson::jsonBytes(*fresh); });
+                   if (out != expected)
+                       qFatal("freshly decoded models do not encode to the document's bytes");
+                   return s;
+               } } },
            expected.size());
 }
 
