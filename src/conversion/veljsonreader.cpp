@@ -310,11 +310,12 @@ bool VelJsonReader::nextMember(QByteArrayView &key) noexcept
 {
     if (!atKey())
         return false;
-    ++cursor;
-    bool plain = true;
-    bool ascii = true;
-    const char *close = stringEnd(plain, ascii);
-    if (!close || !plain || (!ascii && !keyOrdersAlike(cursor, close))) {
+    bool plain;
+    bool ascii;
+    const char *close = stringClose(plain, ascii);
+    if (!close)
+        return false;
+    if (!plain || (!ascii && !keyOrdersAlike(cursor, close))) {
         failHere();
         return false;
     }
@@ -482,24 +483,38 @@ bool VelJsonReader::readString(QString &value)
     return typeHere() == Type::String && readStringHere(value);
 }
 
-bool VelJsonReader::readStringHere(QString &value)
+// Moves past the opening quote and finds the closing one; null, after
+// failing, when the string does not end or is not UTF-8.
+const char *VelJsonReader::stringClose(bool &plain, bool &ascii) noexcept
 {
     ++cursor;
-    bool plain = true;
-    bool ascii = true;
+    plain = true;
+    ascii = true;
     const char *close = stringEnd(plain, ascii);
-    if (!close) {
+    if (!close)
         failHere();
+    return close;
+}
+
+// The characters from the cursor up to close, as Qt's parser reads them.
+QString VelJsonReader::stringText(const char *close, bool plain, bool ascii)
+{
+    if (!plain)
+        return readEscapedString(close);
+    return ascii ? QString::fromLatin1(cursor, close - cursor)
+                 : QString::fromUtf8(cursor, close - cursor);
+}
+
+bool VelJsonReader::readStringHere(QString &value)
+{
+    bool plain;
+    bool ascii;
+    const char *close = stringClose(plain, ascii);
+    if (!close)
         return false;
-    }
-    if (plain) {
-        value = ascii ? QString::fromLatin1(cursor, close - cursor)
-                      : QString::fromUtf8(cursor, close - cursor);
-    } else {
-        value = readEscapedString(close);
-        if (failed)
-            return false;
-    }
+    value = stringText(close, plain, ascii);
+    if (failed)
+        return false;
     cursor = close + 1;
     first = false;
     return true;
@@ -509,34 +524,31 @@ bool VelJsonReader::readSharedString(QJsonValue &value)
 {
     if (typeHere() != Type::String)
         return false;
-    ++cursor;
-    bool plain = true;
-    bool ascii = true;
-    const char *close = stringEnd(plain, ascii);
-    if (!close) {
-        failHere();
+    bool plain;
+    bool ascii;
+    const char *close = stringClose(plain, ascii);
+    if (!close)
         return false;
-    }
     const QByteArrayView text(cursor, close - cursor);
+    const SharedString *known = nullptr;
     if (plain) {
         for (const SharedString &entry : shared) {
             if (entry.text.size() == text.size() && !entry.value.isUndefined()
-                && std::memcmp(entry.text.data(), text.data(), size_t(text.size())) == 0) {
-                value = entry.value;
-                cursor = close + 1;
-                first = false;
-                return true;
-            }
+                && std::memcmp(entry.text.data(), text.data(), size_t(text.size())) == 0)
+                known = &entry;
         }
     }
-    const QString string = plain ? (ascii ? QString::fromLatin1(text) : QString::fromUtf8(text))
-                                 : readEscapedString(close);
-    if (failed)
-        return false;
-    value = QJsonValue(string);
-    if (plain) {
-        shared[nextShared] = { text, value };
-        nextShared = (nextShared + 1) % sharedCount;
+    if (known) {
+        value = known->value;
+    } else {
+        const QString string = stringText(close, plain, ascii);
+        if (failed)
+            return false;
+        value = QJsonValue(string);
+        if (plain) {
+            shared[nextShared] = { text, value };
+            nextShared = (nextShared + 1) % sharedCount;
+        }
     }
     cursor = close + 1;
     first = false;
@@ -681,11 +693,12 @@ bool VelJsonReader::escapesAreValid(const char *close) noexcept
 
 bool VelJsonReader::skipString() noexcept
 {
-    ++cursor;
-    bool plain = true;
-    bool ascii = true;
-    const char *close = stringEnd(plain, ascii);
-    if (!close || (!plain && !escapesAreValid(close))) {
+    bool plain;
+    bool ascii;
+    const char *close = stringClose(plain, ascii);
+    if (!close)
+        return false;
+    if (!plain && !escapesAreValid(close)) {
         failHere();
         return false;
     }

@@ -211,6 +211,8 @@ public:
 private:
     // Hidden, so that the reader's own calls are direct and can be inlined.
     Q_DECL_HIDDEN Type typeHere() noexcept;
+    Q_DECL_HIDDEN const char *stringClose(bool &plain, bool &ascii) noexcept;
+    Q_DECL_HIDDEN QString stringText(const char *close, bool plain, bool ascii);
     Q_DECL_HIDDEN QString readEscapedString(const char *end);
     Q_DECL_HIDDEN bool escapesAreValid(const char *close) noexcept;
     Q_DECL_HIDDEN bool skipString() noexcept;
