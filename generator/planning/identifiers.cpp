@@ -239,6 +239,7 @@ bool isReservedIdentifier(const QString &identifier)
             "fromJsonValue",
             "isSet",
             "isValid",
+            "invalidReason",
             "requestJsonObject",
             "requestJsonValue",
             "otherMembers",

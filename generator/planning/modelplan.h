@@ -110,6 +110,21 @@ struct AlternativePlan
     bool boxed = false;
 };
 
+// A oneOf or anyOf inside an object, beside its properties or in its
+// allOf. Merged, the properties of its alternatives are members of the
+// object and the object is valid when it has the required members of one
+// alternative; otherwise the object reads it as a union class.
+struct UnionPartPlan
+{
+    QString keyword; // oneOf or anyOf
+    bool merged = true;
+    // Merged: the required members of each alternative.
+    std::vector<QStringList> requiredSets;
+    // Not merged: the accessor and the union class it returns.
+    QString identifier;
+    TypeRef type;
+};
+
 // One generated class: an object, an enum, a oneOf/anyOf union or an alias
 // (a named schema that is not a class: `using Name = type;`).
 struct ClassPlan
@@ -129,6 +144,7 @@ struct ClassPlan
     bool closed = false; // additionalProperties: false
     // With a discriminator: the schemas that extend this one through allOf.
     std::vector<AlternativePlan> subtypes;
+    std::vector<UnionPartPlan> unionParts;
 
     // Enum.
     bool integerEnum = false;
@@ -138,8 +154,11 @@ struct ClassPlan
     std::vector<AlternativePlan> alternatives;
     // The discriminator's property, of a union or of a base object.
     QString discriminator;
-    // Every alternative is an object, so the union is a VelObject.
+    // Every alternative is an object, so the union is a VelObject; else a
+    // VelValue.
     bool objectBased = true;
+    // The alternatives are the types of an OpenAPI 3.1 list of types.
+    bool typeList = false;
 
     // Alias.
     ValueFacts aliased;

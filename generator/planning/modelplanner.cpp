@@ -3,6 +3,7 @@
 #include <QtCore/qcryptographichash.h>
 #include <QtCore/qfileinfo.h>
 #include <QtCore/qjsonarray.h>
+#include <QtCore/qjsondocument.h>
 #include <QtCore/qjsonobject.h>
 #include <QtCore/qregularexpression.h>
 
@@ -29,9 +30,104 @@ bool isAnnotation(const QString &key)
     return annotations.contains(key);
 }
 
+// The names of JSON Schema's types in a list, without "null" and names
+// that are none, each once.
+QStringList knownTypes(const QStringList &types)
+{
+    static const QSet<QString> known = {
+        QStringLiteral("string"),  QStringLiteral("integer"), QStringLiteral("number"),
+        QStringLiteral("boolean"), QStringLiteral("array"),   QStringLiteral("object"),
+    };
+    QStringList result;
+    for (const QString &type : types) {
+        if (known.contains(type) && !result.contains(type))
+            result.append(type);
+    }
+    return result;
+}
+
+// Keywords that constrain a value whose type another part of a schema
+// gives.
+bool isConstraint(const QString &key)
+{
+    static const QSet<QString> constraints = {
+        QStringLiteral("minLength"),        QStringLiteral("maxLength"),
+        QStringLiteral("pattern"),          QStringLiteral("minimum"),
+        QStringLiteral("maximum"),          QStringLiteral("exclusiveMinimum"),
+        QStringLiteral("exclusiveMaximum"), QStringLiteral("multipleOf"),
+        QStringLiteral("minItems"),         QStringLiteral("maxItems"),
+        QStringLiteral("uniqueItems"),      QStringLiteral("const"),
+        QStringLiteral("format"),           QStringLiteral("contentEncoding"),
+        QStringLiteral("contentMediaType"),
+    };
+    return constraints.contains(key);
+}
+
+// Keywords that never give a schema a shape of its own: annotations,
+// constraints, extensions and identifiers.
+bool addsNoShape(const QString &key)
+{
+    return (isAnnotation(key) && key != QLatin1String("$ref")) || isConstraint(key)
+           || key.startsWith(QLatin1String("x-")) || key == QLatin1String("$id")
+           || key == QLatin1String("$schema") || key == QLatin1String("$anchor");
+}
+
 QString lastPointerToken(const QString &pointer)
 {
     return unescapePointerToken(pointer.section(u'/', -1));
+}
+
+// A schema at a place that names it (components/schemas, $defs).
+bool isNamedPlace(const QString &pointer)
+{
+    static const QRegularExpression named(QStringLiteral("/(schemas|\\$defs|definitions)/[^/]+$"));
+    return named.match(pointer).hasMatch();
+}
+
+// True when a title reads as the name of a schema ("Fraud details") rather
+// than a sentence about it: a few words, no full stop at the end.
+bool titleNamesSchema(const QString &title)
+{
+    const QString text = title.trimmed();
+    if (text.isEmpty() || text.size() > 64 || text.endsWith(u'.'))
+        return false;
+    return text.split(u' ', Qt::SkipEmptyParts).size() <= 5;
+}
+
+// The stricter of two constraints on one value, where both give one.
+void mergeConstraints(Constraints &into, const Constraints &more)
+{
+    const auto larger = [](std::optional<qint64> &a, std::optional<qint64> b) {
+        if (b && (!a || *b > *a))
+            a = b;
+    };
+    const auto smaller = [](std::optional<qint64> &a, std::optional<qint64> b) {
+        if (b && (!a || *b < *a))
+            a = b;
+    };
+    larger(into.minLength, more.minLength);
+    smaller(into.maxLength, more.maxLength);
+    larger(into.minItems, more.minItems);
+    smaller(into.maxItems, more.maxItems);
+    into.uniqueItems = into.uniqueItems || more.uniqueItems;
+    if (into.pattern.isEmpty())
+        into.pattern = more.pattern;
+    if (more.minimum
+        && (!into.minimum || *more.minimum > *into.minimum
+            || (*more.minimum == *into.minimum && more.exclusiveMinimum))) {
+        into.minimum = more.minimum;
+        into.exclusiveMinimum = more.exclusiveMinimum;
+    }
+    if (more.maximum
+        && (!into.maximum || *more.maximum < *into.maximum
+            || (*more.maximum == *into.maximum && more.exclusiveMaximum))) {
+        into.maximum = more.maximum;
+        into.exclusiveMaximum = more.exclusiveMaximum;
+    }
+    if (more.multipleOf)
+        into.multipleOf = more.multipleOf;
+    if (!more.constValue.isUndefined())
+        into.constValue = more.constValue;
 }
 
 bool containsModel(const TypeRef &type, const std::function<bool(int)> &test)
@@ -318,6 +414,15 @@ void ModelPlanner::planComponents()
     // after their place never take a name the description gives a schema.
     for (const auto &member : schemas.node->members)
         componentNames.insert(member.second, classNames.claim(typeIdentifier(member.first)));
+    // A component that composes one inline class with annotations (allOf
+    // of an object and a description) is that class, under its name.
+    for (const auto &member : schemas.node->members) {
+        const NodeRef schema = schemas.member(member.first);
+        const SingleValue *single = singleValue(schema);
+        if (single && !single->core.isNull() && !single->coreIsReference
+            && !componentNames.contains(single->core.node) && shapeOf(single->core) != Shape::Value)
+            componentNames.insert(single->core.node, componentNames.value(schema.node));
+    }
     for (const auto &member : schemas.node->members) {
         // What the previous schema met too deep to plan inside it.
         planDeferredClasses();
@@ -326,6 +431,21 @@ void ModelPlanner::planComponents()
         const Shape shape = shapeOf(schema);
         if (shape != Shape::Value) {
             classFor(schema, name, shape);
+            continue;
+        }
+        const SingleValue *single = singleValue(schema);
+        if (single && !single->core.isNull() && !single->coreIsReference
+            && componentNames.value(single->core.node) == name) {
+            const int index = classFor(single->core, name, shapeOf(single->core));
+            classOfNode.insert(schema.node, index);
+            ClassPlan &plan = classes[size_t(index)];
+            for (const NodeRef &extra : single->extras) {
+                const QString description = extra.node->stringMember(QStringLiteral("description"));
+                if (!description.isEmpty())
+                    plan.description = description;
+                plan.deprecated
+                        = plan.deprecated || extra.node->isTrue(QStringLiteral("deprecated"));
+            }
             continue;
         }
         // A named schema that is no class becomes an alias of its type.
@@ -353,7 +473,8 @@ ValueFacts ModelPlanner::valueFacts(const NodeRef &schema, const QString &nameHi
         return referenceFacts(schema, nameHint);
     if (schema.node && schema.node->isMapping() && schema.node->member(keyRef)) {
         // An OpenAPI 3.1 `$ref` with sibling keywords: annotations apply to
-        // the referenced type, anything else makes it an allOf of both.
+        // the referenced type, constraints narrow it, anything else makes
+        // it an allOf of both.
         bool onlyAnnotations = true;
         for (const auto &member : schema.node->members)
             onlyAnnotations = onlyAnnotations && isAnnotation(member.first);
@@ -373,16 +494,15 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
     if (target.isNull())
         return facts; // reported by resolve(); a free-form value stands in
     if (int index = classOfNode.value(target.node, -1); index >= 0) {
-        if (classes[size_t(index)].kind != ClassPlan::Kind::Alias) {
-            facts.type = TypeRef::modelType(index);
-            readAnnotations(target, facts);
-        } else {
-            facts = classes[size_t(index)].aliased;
-        }
+        facts.type = TypeRef::modelType(index);
+        readAnnotations(target, facts);
+        QSet<const SourceNode *> visited;
+        facts.nullable = facts.nullable || acceptsNull(target, visited);
     } else {
         const Shape shape = shapeOf(target);
         if (shape == Shape::Value) {
-            facts = inlineFacts(target, nameHint);
+            // Named after the component where it is one, whoever refers to it first.
+            facts = inlineFacts(target, componentNames.value(target.node, nameHint));
         } else {
             const QString name = componentNames.value(target.node, nameFor(target, nameHint));
             // A class with a name of its own met deep inside another's
@@ -402,7 +522,8 @@ ValueFacts ModelPlanner::referenceFacts(const NodeRef &site, const QString &name
             }
             facts.type = TypeRef::modelType(index);
             readAnnotations(target, facts);
-            facts.constraints = {};
+            QSet<const SourceNode *> visited;
+            facts.nullable = facts.nullable || acceptsNull(target, visited);
         }
     }
     // OpenAPI 3.1 lets a reference's own description replace the target's.
@@ -418,9 +539,8 @@ QString ModelPlanner::nameFor(const NodeRef &target, const QString &nameHint)
 {
     // A schema under a name-giving keyword takes that name; one at any other
     // place is named after the place that refers to it.
-    static const QRegularExpression named(QStringLiteral("/(schemas|\\$defs|definitions)/[^/]+$"));
     QString token = lastPointerToken(target.pointer);
-    if (target.pointer != QLatin1String("#") && !named.match(target.pointer).hasMatch())
+    if (target.pointer != QLatin1String("#") && !isNamedPlace(target.pointer))
         return nameHint;
     if (target.pointer == QLatin1String("#")) {
         token = target.node->stringMember(QStringLiteral("title"));
@@ -430,12 +550,42 @@ QString ModelPlanner::nameFor(const NodeRef &target, const QString &nameHint)
     return typeIdentifier(token);
 }
 
+// The known types of a list of types, each once; the others are warned
+// about and left out.
+QStringList ModelPlanner::listedTypes(const NodeRef &schema)
+{
+    const QStringList listed = typeList(schema.node);
+    for (const QString &type : listed) {
+        if (type != QLatin1String("null") && knownTypes({ type }).isEmpty())
+            documents.warning(
+                    schema.member(QStringLiteral("type")),
+                    QStringLiteral("unknown type '%1' is left out of the value's types").arg(type));
+    }
+    return knownTypes(listed);
+}
+
+QStringList ModelPlanner::typeList(const SourceNode *node) const
+{
+    QStringList types;
+    const SourceNode *type
+            = node && node->isMapping() ? node->member(QStringLiteral("type")) : nullptr;
+    if (!type)
+        return types;
+    if (type->isSequence()) {
+        for (const SourceNode *item : type->items)
+            types.append(item->text);
+    } else {
+        types.append(type->text);
+    }
+    return types;
+}
+
 ModelPlanner::Shape ModelPlanner::shapeOf(const NodeRef &schema)
 {
     const SourceNode *node = schema.node;
     if (!node || !node->isMapping())
         return Shape::Value;
-    if (nullableAlternative(schema))
+    if (nullableAlternative(schema) || singleValue(schema))
         return Shape::Value;
     if (node->member(keyRef)) {
         if (!version.schemasAreJsonSchema() || isPureReference(node))
@@ -461,24 +611,189 @@ ModelPlanner::Shape ModelPlanner::shapeOf(const NodeRef &schema)
         if (any && (strings || integers))
             return Shape::Enum;
     }
-    if (const SourceNode *members = node->member(QStringLiteral("oneOf"));
-        members && members->isSequence() && !members->items.empty())
-        return Shape::OneOf;
-    if (const SourceNode *members = node->member(QStringLiteral("anyOf"));
-        members && members->isSequence() && !members->items.empty())
-        return Shape::AnyOf;
-    if (const SourceNode *members = node->member(QStringLiteral("allOf"));
-        members && members->isSequence() && !members->items.empty()) {
-        // allOf of a single reference and nothing else is that reference.
-        const bool single = members->items.size() == 1 && isPureReference(members->items.front())
-                            && !node->member(QStringLiteral("properties"));
-        if (!single)
-            return Shape::Object;
-    }
+    if (knownTypes(typeList(node)).size() > 1)
+        return Shape::TypeList;
     const SourceNode *properties = node->member(QStringLiteral("properties"));
-    if (properties && properties->isMapping() && !properties->members.empty())
+    const bool hasProperties
+            = properties && properties->isMapping() && !properties->members.empty();
+    const SourceNode *allOf = node->member(QStringLiteral("allOf"));
+    const bool hasAllOf = allOf && allOf->isSequence() && !allOf->items.empty();
+    for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        const SourceNode *members = node->member(keyword);
+        if (!members || !members->isSequence() || members->items.empty())
+            continue;
+        // Beside properties or an allOf, and without a discriminator to
+        // choose by, the alternatives add to an object.
+        if ((hasProperties || hasAllOf) && !node->member(QStringLiteral("discriminator")))
+            return Shape::Object;
+        return keyword == QLatin1String("oneOf") ? Shape::OneOf : Shape::AnyOf;
+    }
+    if (hasAllOf || hasProperties)
         return Shape::Object;
     return Shape::Value;
+}
+
+const ModelPlanner::SingleValue *ModelPlanner::singleValue(const NodeRef &schema)
+{
+    if (!schema.node || !schema.node->isMapping())
+        return nullptr;
+    if (auto known = singleValues.find(schema.node); known != singleValues.end())
+        return known->second.found ? &known->second : nullptr;
+    // Asked again while it is being found (allOf of references that lead
+    // back to it): no single value.
+    singleValues.emplace(schema.node, SingleValue());
+    SingleValue value;
+    value.found = findSingleValue(schema, value);
+    SingleValue &stored = singleValues[schema.node];
+    stored = std::move(value);
+    return stored.found ? &stored : nullptr;
+}
+
+bool ModelPlanner::findSingleValue(const NodeRef &schema, SingleValue &value)
+{
+    const SourceNode *node = schema.node;
+    if (node->member(keyRef)) {
+        // An OpenAPI 3.1 reference with constraints beside it narrows the
+        // referenced value (one with only annotations is that value).
+        if (!version.schemasAreJsonSchema() || isPureReference(node))
+            return false;
+        bool onlyAnnotations = true;
+        for (const auto &[key, member] : node->members) {
+            if (key != keyRef && !addsNoShape(key) && key != QLatin1String("type"))
+                return false;
+            onlyAnnotations = onlyAnnotations && isAnnotation(key);
+        }
+        if (onlyAnnotations)
+            return false;
+        value.core = schema;
+        value.coreIsReference = true;
+        value.extras.push_back(schema);
+        return true;
+    }
+    QString keyword;
+    for (const QString &candidate :
+         { QStringLiteral("allOf"), QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        const SourceNode *list = node->member(candidate);
+        if (!list)
+            continue;
+        if (!keyword.isEmpty() || !list->isSequence() || list->items.empty())
+            return false;
+        if (candidate != QLatin1String("allOf") && list->items.size() != 1)
+            return false;
+        keyword = candidate;
+    }
+    if (keyword.isEmpty())
+        return false;
+    // The schema itself may only annotate; a discriminator of a single
+    // alternative chooses nothing.
+    for (const auto &[key, member] : node->members) {
+        if (key == keyword || key == QLatin1String("type") || addsNoShape(key))
+            continue;
+        if (key == QLatin1String("discriminator") && keyword != QLatin1String("allOf"))
+            continue;
+        return false;
+    }
+    const NodeRef list = schema.member(keyword);
+    bool haveCore = false;
+    for (size_t i = 0; i < list.node->items.size(); ++i) {
+        const NodeRef part = list.item(i);
+        if (part.node->kind == SourceNode::Kind::Boolean && part.node->boolean())
+            continue; // true adds nothing
+        if (!part.node->isMapping())
+            return false;
+        bool extra = !part.node->member(keyRef);
+        for (const auto &[key, member] : part.node->members) {
+            const bool oneType = key == QLatin1String("type") && !member->isSequence();
+            extra = extra && (addsNoShape(key) || oneType);
+        }
+        if (extra) {
+            value.extras.push_back(part);
+            continue;
+        }
+        if (haveCore)
+            return false; // two parts with a shape: an object of both
+        haveCore = true;
+        value.core = part;
+        value.coreIsReference = part.node->member(keyRef) != nullptr;
+    }
+    if (!haveCore) {
+        // Only annotations and constraints: the first that names a type gives it.
+        for (auto it = value.extras.begin(); it != value.extras.end(); ++it) {
+            if (it->node->member(QStringLiteral("type"))) {
+                value.core = *it;
+                value.extras.erase(it);
+                break;
+            }
+        }
+    }
+    // A base that others extend through allOf to be told apart by its
+    // discriminator stays the base of a class of its own.
+    if (keyword == QLatin1String("allOf") && value.coreIsReference
+        && componentNames.contains(node)) {
+        const NodeRef target = documents.resolve(value.core);
+        if (!target.isNull() && target.node->isMapping()
+            && target.node->member(QStringLiteral("discriminator")))
+            return false;
+    }
+    value.extras.push_back(schema);
+    // Every part that names a type names the core's.
+    const QString coreType = value.core.isNull() ? QString() : declaredType(value.core);
+    for (const NodeRef &extra : value.extras) {
+        const QString type = extra.node->stringMember(QStringLiteral("type"));
+        if (!type.isEmpty() && !coreType.isEmpty() && type != coreType)
+            return false;
+    }
+    return true;
+}
+
+// The one type a schema declares, through references and single values;
+// empty when it declares none or several.
+QString ModelPlanner::declaredType(const NodeRef &part)
+{
+    const NestingLevel level(nesting);
+    if (isTooDeep(part))
+        return QString();
+    NodeRef target = part;
+    for (int depth = 0; depth < 32 && !target.isNull() && target.node->isMapping(); ++depth) {
+        if (target.node->member(keyRef))
+            target = documents.resolve(target);
+        if (target.isNull() || !target.node->isMapping())
+            break;
+        if (const SourceNode *type = target.node->member(QStringLiteral("type")))
+            return type->isString() ? type->text : QString();
+        const SingleValue *single = singleValue(target);
+        if (!single || single->core.isNull())
+            break;
+        target = single->core;
+    }
+    return QString();
+}
+
+ValueFacts ModelPlanner::singleValueFacts(const SingleValue &value, const QString &nameHint)
+{
+    const NestingLevel level(nesting);
+    if (isTooDeep(value.core))
+        return {};
+    ValueFacts facts;
+    if (value.coreIsReference)
+        facts = referenceFacts(value.core, nameHint);
+    else if (!value.core.isNull())
+        facts = valueFacts(value.core, nameHint);
+    const bool scalar = facts.type.kind != TypeRef::Kind::Model
+                        && facts.type.kind != TypeRef::Kind::JsonValue
+                        && facts.type.kind != TypeRef::Kind::JsonObject;
+    for (const NodeRef &extra : value.extras) {
+        readAnnotations(extra, facts);
+        if (!scalar)
+            continue;
+        Constraints more;
+        readConstraints(extra, more);
+        mergeConstraints(facts.constraints, more);
+        const QString format = extra.node->stringMember(QStringLiteral("format"));
+        if (!format.isEmpty() && facts.type.kind == TypeRef::Kind::String)
+            facts.type = scalarType(QStringLiteral("string"), format);
+    }
+    return facts;
 }
 
 // oneOf/anyOf of one schema and {type: 'null'}: a nullable value of it.
@@ -498,6 +813,76 @@ std::optional<NodeRef> ModelPlanner::nullableAlternative(const NodeRef &schema)
     return std::nullopt;
 }
 
+// Whether null is valid for a schema: JSON Schema applies most keywords to
+// one type only, so a schema without `type` (properties, an allOf of
+// them) accepts null unless an enum, a const or its alternatives say
+// otherwise; OpenAPI 3.0's `nullable` takes effect only beside a `type`.
+// visited holds the schemas being asked, so that a cycle ends.
+bool ModelPlanner::acceptsNull(const NodeRef &schema, QSet<const SourceNode *> &visited)
+{
+    const SourceNode *node = schema.node;
+    if (!node)
+        return false;
+    if (node->kind == SourceNode::Kind::Boolean)
+        return node->boolean();
+    if (!node->isMapping() || visited.contains(node))
+        return false;
+    // Each schema asked on behalf of another is a level deeper.
+    std::optional<NestingLevel> level;
+    if (!visited.isEmpty()) {
+        level.emplace(nesting);
+        if (isTooDeep(schema))
+            return false;
+    }
+    visited.insert(node);
+    const bool result = acceptsNullOf(schema, visited);
+    visited.remove(node);
+    return result;
+}
+
+bool ModelPlanner::acceptsNullOf(const NodeRef &schema, QSet<const SourceNode *> &visited)
+{
+    const SourceNode *node = schema.node;
+    if (node->member(keyRef)) {
+        if (!acceptsNull(documents.resolve(schema), visited))
+            return false;
+        if (!version.schemasAreJsonSchema() || isPureReference(node))
+            return true;
+    }
+    if (node->member(QStringLiteral("type")))
+        return typeList(node).contains(QStringLiteral("null"))
+               || node->isTrue(QStringLiteral("nullable"));
+    if (const SourceNode *values = node->member(QStringLiteral("enum"))) {
+        if (!values->isSequence())
+            return false;
+        for (const SourceNode *value : values->items) {
+            if (value->kind == SourceNode::Kind::Null)
+                return true;
+        }
+        return false;
+    }
+    if (const SourceNode *constant = node->member(QStringLiteral("const")))
+        return constant->kind == SourceNode::Kind::Null;
+    for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        const NodeRef members = schema.member(keyword);
+        if (members.isNull() || !members.node->isSequence())
+            continue;
+        bool any = false;
+        for (size_t i = 0; i < members.node->items.size() && !any; ++i)
+            any = acceptsNull(members.item(i), visited);
+        if (!any)
+            return false;
+    }
+    const NodeRef allOf = schema.member(QStringLiteral("allOf"));
+    if (!allOf.isNull() && allOf.node->isSequence()) {
+        for (size_t i = 0; i < allOf.node->items.size(); ++i) {
+            if (!acceptsNull(allOf.item(i), visited))
+                return false;
+        }
+    }
+    return true;
+}
+
 void ModelPlanner::readAnnotations(const NodeRef &schema, ValueFacts &facts)
 {
     const SourceNode *node = schema.node;
@@ -512,7 +897,8 @@ void ModelPlanner::readAnnotations(const NodeRef &schema, ValueFacts &facts)
     facts.readOnly = facts.readOnly || node->isTrue(QStringLiteral("readOnly"));
     facts.writeOnly = facts.writeOnly || node->isTrue(QStringLiteral("writeOnly"));
     facts.deprecated = facts.deprecated || node->isTrue(QStringLiteral("deprecated"));
-    facts.nullable = facts.nullable || node->isTrue(QStringLiteral("nullable"));
+    facts.nullable = facts.nullable || node->isTrue(QStringLiteral("nullable"))
+                     || typeList(node).contains(QStringLiteral("null"));
     if (node->member(QStringLiteral("default")))
         facts.defaultValue = jsonValueOf(schema.member(QStringLiteral("default")));
 }
@@ -601,55 +987,69 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
     // had the first time; its inline classes exist by then.
     if (auto known = inlineCache.constFind(node); known != inlineCache.constEnd())
         return *known;
-    if (inlineInProgress.contains(node)) {
+    // Met again while its facts are being found: with a class in between
+    // (an array of objects whose member is the array), that class holds it
+    // and its type is found again; without, it would contain itself.
+    const auto entered = inlineInProgress.constFind(node);
+    const bool reentered = entered != inlineInProgress.constEnd();
+    const int enteredWith = reentered ? *entered : -1;
+    if (reentered && enteredWith == classesInProgress) {
         documents.warning(schema, QStringLiteral("a schema that contains itself without an "
                                                  "object in between cannot be a C++ type; it is "
                                                  "held as a free-form QJsonValue"));
         return facts;
     }
-    inlineInProgress.insert(node);
+    inlineInProgress.insert(node, classesInProgress);
+    facts = inlineFactsOf(schema, nameHint);
+    if (reentered)
+        inlineInProgress.insert(node, enteredWith);
+    else
+        inlineInProgress.remove(node);
+    inlineCache.insert(node, facts);
+    return facts;
+}
+
+ValueFacts ModelPlanner::inlineFactsOf(const NodeRef &schema, const QString &nameHint)
+{
+    const SourceNode *node = schema.node;
+    if (const SingleValue *single = singleValue(schema))
+        return singleValueFacts(*single, nameHint);
+
+    ValueFacts facts;
     readAnnotations(schema, facts);
     readConstraints(schema, facts.constraints);
-
     if (std::optional<NodeRef> other = nullableAlternative(schema)) {
         ValueFacts inner = valueFacts(*other, nameHint);
         inner.nullable = true;
-        if (facts.description.isEmpty() == false)
+        if (!facts.description.isEmpty())
             inner.description = facts.description;
         if (!facts.title.isEmpty())
             inner.title = facts.title;
-        inlineInProgress.remove(node);
         return inner;
     }
 
-    // `type` is a name or, in OpenAPI 3.1, a list of names that may hold "null".
-    QStringList types;
-    if (const SourceNode *type = node->member(QStringLiteral("type"))) {
-        if (type->isSequence()) {
-            for (const SourceNode *item : type->items)
-                types.append(item->text);
-        } else {
-            types.append(type->text);
-        }
-    }
-    if (types.removeAll(QStringLiteral("null")) > 0)
-        facts.nullable = true;
+    // `type` is a name or, in OpenAPI 3.1, a list of names that may hold
+    // "null"; a list with one known type besides is that type.
+    QStringList types = typeList(node);
+    types.removeAll(QStringLiteral("null"));
+    if (types.size() > 1)
+        types = listedTypes(schema);
     if (const SourceNode *values = node->member(QStringLiteral("enum"));
         values && values->isSequence()) {
         for (const SourceNode *value : values->items)
             facts.nullable = facts.nullable || value->kind == SourceNode::Kind::Null;
     }
+    QSet<const SourceNode *> visited;
+    facts.nullable = facts.nullable || acceptsNull(schema, visited);
 
     const Shape shape = shapeOf(schema);
     const QString format = node->stringMember(QStringLiteral("format"));
     if (shape != Shape::Value) {
-        facts.type = TypeRef::modelType(classFor(schema, nameHint, shape));
+        facts.type = TypeRef::modelType(titledClass(schema, nameHint, shape));
         facts.constraints = {};
-    } else if (types.size() > 1) {
-        documents.warning(schema, QStringLiteral("a value of several types (%1) is held as a "
-                                                 "free-form QJsonValue")
-                                          .arg(types.join(QLatin1String(", "))));
-    } else if (types.isEmpty() && node->member(QStringLiteral("items"))) {
+        return facts;
+    }
+    if (types.isEmpty() && node->member(QStringLiteral("items"))) {
         types.append(QStringLiteral("array"));
     } else if (types.isEmpty() && !facts.constraints.constValue.isUndefined()) {
         const QJsonValue constant = facts.constraints.constValue;
@@ -663,7 +1063,7 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
                                  : QStringLiteral("number"));
     }
 
-    if (shape == Shape::Value && types.size() == 1) {
+    if (types.size() == 1) {
         const QString &type = types.front();
         if (type == QLatin1String("array")) {
             const NodeRef items = schema.member(QStringLiteral("items"));
@@ -694,12 +1094,9 @@ ValueFacts ModelPlanner::inlineFacts(const NodeRef &schema, const QString &nameH
                                              "free-form QJsonValue")
                                       .arg(type));
         }
-    } else if (shape == Shape::Value && types.isEmpty()
-               && node->member(QStringLiteral("properties"))) {
+    } else if (types.isEmpty() && node->member(QStringLiteral("properties"))) {
         facts.type = TypeRef::of(TypeRef::Kind::JsonObject);
     }
-    inlineInProgress.remove(node);
-    inlineCache.insert(node, facts);
     return facts;
 }
 
@@ -720,8 +1117,9 @@ int ModelPlanner::registerClass(const NodeRef &schema, const QString &name, Shap
     classOfNode.insert(schema.node, index);
     schemaOfClass.insert(schema.node, schema);
     ClassPlan placeholder;
-    placeholder.name
-            = componentNames.contains(schema.node) ? name : classNames.claim(typeIdentifier(name));
+    placeholder.name = componentNames.contains(schema.node)
+                               ? componentNames.value(schema.node)
+                               : classNames.claim(typeIdentifier(name));
     placeholder.fileBaseName = fileNames.claim(fileBaseNameOf(placeholder.name));
     placeholder.origin = schema.pointer;
     switch (shape) {
@@ -730,6 +1128,10 @@ int ModelPlanner::registerClass(const NodeRef &schema, const QString &name, Shap
         break;
     case Shape::OneOf:
         placeholder.kind = ClassPlan::Kind::OneOf;
+        break;
+    case Shape::TypeList:
+        placeholder.kind = ClassPlan::Kind::OneOf;
+        placeholder.typeList = true;
         break;
     case Shape::AnyOf:
         placeholder.kind = ClassPlan::Kind::AnyOf;
@@ -752,12 +1154,16 @@ void ModelPlanner::planClass(int index, const NodeRef &schema)
     plan.title = schema.node->stringMember(QStringLiteral("title"));
     plan.description = schema.node->stringMember(QStringLiteral("description"));
     plan.deprecated = schema.node->isTrue(QStringLiteral("deprecated"));
+    ++classesInProgress;
     switch (plan.kind) {
     case ClassPlan::Kind::Enum:
         planEnum(schema, plan);
         break;
     case ClassPlan::Kind::OneOf:
-        planUnion(schema, plan, QStringLiteral("oneOf"));
+        if (classes[size_t(index)].typeList)
+            planTypeList(schema, plan);
+        else
+            planUnion(schema, plan, QStringLiteral("oneOf"));
         break;
     case ClassPlan::Kind::AnyOf:
         planUnion(schema, plan, QStringLiteral("anyOf"));
@@ -766,6 +1172,7 @@ void ModelPlanner::planClass(int index, const NodeRef &schema)
         planObject(schema, plan);
         break;
     }
+    --classesInProgress;
     classes[size_t(index)] = std::move(plan);
 }
 
@@ -779,96 +1186,228 @@ void ModelPlanner::planDeferredClasses()
     deferredClasses.clear();
 }
 
+// The class of an inline schema: named after its title where the title
+// names it, else after its place. Inline schemas with the same title and
+// the same content (one schema written out at every place that uses it)
+// share one class.
+int ModelPlanner::titledClass(const NodeRef &schema, const QString &name, Shape shape)
+{
+    const QString title = schema.node->stringMember(QStringLiteral("title"));
+    if (classOfNode.contains(schema.node) || componentNames.contains(schema.node)
+        || !titleNamesSchema(title))
+        return classFor(schema, name, shape);
+    bool complete = true;
+    const QJsonValue content = toJsonValue(schema.node, &complete);
+    if (!complete)
+        return classFor(schema, title, shape);
+    const QString key
+            = schema.document->path() + u'\n'
+              + QString::fromUtf8(
+                      QJsonDocument(QJsonArray{ content }).toJson(QJsonDocument::Compact));
+    if (const int known = titledClasses.value(key, -1); known >= 0) {
+        classOfNode.insert(schema.node, known);
+        return known;
+    }
+    const int index = classFor(schema, title, shape);
+    titledClasses.insert(key, index);
+    return index;
+}
+
+// Gathers the members of an object from the schema at and, in order, its
+// allOf, through references; a property met again keeps its first place.
+// owner is the schema whose class is planned (its direct bases are noted
+// for a discriminator), or null for an alternative being merged.
+void ModelPlanner::collectMembers(const NodeRef &at, const NodeRef &owner, MemberCollection &into)
+{
+    const NestingLevel level(nesting);
+    if (isTooDeep(at))
+        return;
+    NodeRef current = at;
+    if (current.node && current.node->isMapping() && current.node->member(keyRef)) {
+        if (!version.schemasAreJsonSchema() || isPureReference(current.node)) {
+            current = documents.resolve(current);
+        } else {
+            // A 3.1 reference with siblings: the target, then the siblings.
+            // Marked first, so a reference back to it ends there.
+            if (into.visited.contains(current.node))
+                return;
+            into.visited.insert(current.node);
+            const NodeRef target = documents.lookup(current, current.node->stringMember(keyRef));
+            if (!target.isNull())
+                collectMembers(target, owner, into);
+            into.visited.remove(current.node);
+        }
+    }
+    if (current.isNull() || into.visited.contains(current.node))
+        return;
+    if (current.node->kind == SourceNode::Kind::Boolean)
+        return; // true adds nothing
+    if (!current.node->isMapping()) {
+        into.onlyObjects = false;
+        return;
+    }
+    into.visited.insert(current.node);
+    QStringList types = typeList(current.node);
+    types.removeAll(QStringLiteral("null"));
+    if ((!types.isEmpty() && types != QStringList{ QStringLiteral("object") })
+        || current.node->member(QStringLiteral("enum"))
+        || current.node->member(QStringLiteral("items")))
+        into.onlyObjects = false;
+    const NodeRef allOf = current.member(QStringLiteral("allOf"));
+    if (!allOf.isNull() && allOf.node->isSequence()) {
+        for (size_t i = 0; i < allOf.node->items.size(); ++i) {
+            // The schemas this one extends, for a base's discriminator.
+            if (!owner.isNull() && current.node == owner.node
+                && isPureReference(allOf.node->items[i])) {
+                const NodeRef base = documents.resolve(allOf.item(i));
+                if (!base.isNull())
+                    basesOf[owner.node].append(base.node);
+            }
+            collectMembers(allOf.item(i), owner, into);
+        }
+    }
+    for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
+        if (const SourceNode *list = current.node->member(keyword); list && list->isSequence())
+            into.unions.emplace_back(current, keyword);
+    }
+    if (const SourceNode *list = current.node->member(QStringLiteral("required"));
+        list && list->isSequence()) {
+        for (const SourceNode *item : list->items) {
+            if (!into.required.contains(item->text))
+                into.required.append(item->text);
+        }
+    }
+    const NodeRef properties = current.member(QStringLiteral("properties"));
+    if (!properties.isNull() && properties.node->isMapping()) {
+        for (const auto &member : properties.node->members) {
+            if (into.propertyNames.contains(member.first))
+                continue;
+            into.propertyNames.insert(member.first);
+            into.properties.push_back({ member.first, properties.member(member.first) });
+        }
+    }
+    if (const SourceNode *extra = current.node->member(QStringLiteral("additionalProperties"));
+        extra && extra->kind == SourceNode::Kind::Boolean && !extra->boolean())
+        into.closed = true;
+}
+
 void ModelPlanner::planObject(const NodeRef &schema, ClassPlan &plan)
 {
-    struct Collected
-    {
-        QString jsonName;
-        NodeRef site;
-    };
-    std::vector<Collected> collected;
-    QSet<QString> collectedNames;
-    QSet<QString> required;
-    QSet<const SourceNode *> visited;
-
-    // allOf members are merged in order, every one of them and through
-    // references; a property met again keeps its first place.
-    std::function<void(const NodeRef &)> collect = [&](const NodeRef &at) {
-        const NestingLevel level(nesting);
-        if (isTooDeep(at))
-            return;
-        NodeRef current = at;
-        if (current.node && current.node->isMapping() && current.node->member(keyRef)) {
-            if (!version.schemasAreJsonSchema() || isPureReference(current.node)) {
-                current = documents.resolve(current);
-            } else {
-                // A 3.1 reference with siblings: the target, then the siblings.
-                // Marked first, so a reference back to it ends there.
-                if (visited.contains(current.node))
-                    return;
-                visited.insert(current.node);
-                const NodeRef target
-                        = documents.lookup(current, current.node->stringMember(keyRef));
-                if (!target.isNull())
-                    collect(target);
-                visited.remove(current.node);
-            }
-        }
-        if (current.isNull() || !current.node->isMapping() || visited.contains(current.node))
-            return;
-        visited.insert(current.node);
-        const NodeRef allOf = current.member(QStringLiteral("allOf"));
-        if (!allOf.isNull() && allOf.node->isSequence()) {
-            for (size_t i = 0; i < allOf.node->items.size(); ++i) {
-                // The schemas this one extends, for a base's discriminator.
-                if (current.node == schema.node && isPureReference(allOf.node->items[i])) {
-                    const NodeRef base = documents.resolve(allOf.item(i));
-                    if (!base.isNull())
-                        basesOf[schema.node].append(base.node);
-                }
-                collect(allOf.item(i));
-            }
-        }
-        for (const QString &keyword : { QStringLiteral("oneOf"), QStringLiteral("anyOf") }) {
-            if (current.node->member(keyword) && current.node != schema.node)
-                documents.warning(current.member(keyword),
-                                  QStringLiteral("%1 inside allOf is not merged into %2; its "
-                                                 "members stay in otherMembers()")
-                                          .arg(keyword, plan.name));
-        }
-        if (const SourceNode *list = current.node->member(QStringLiteral("required"));
-            list && list->isSequence()) {
-            for (const SourceNode *item : list->items)
-                required.insert(item->text);
-        }
-        const NodeRef properties = current.member(QStringLiteral("properties"));
-        if (!properties.isNull() && properties.node->isMapping()) {
-            for (const auto &member : properties.node->members) {
-                if (collectedNames.contains(member.first))
-                    continue;
-                collectedNames.insert(member.first);
-                collected.push_back({ member.first, properties.member(member.first) });
-            }
-        }
-        if (const SourceNode *extra = current.node->member(QStringLiteral("additionalProperties"));
-            extra && extra->kind == SourceNode::Kind::Boolean && !extra->boolean())
-            plan.closed = true;
-    };
-    collect(schema);
+    MemberCollection members;
+    collectMembers(schema, schema, members);
+    plan.closed = members.closed;
     if (const SourceNode *discriminator = schema.node->member(QStringLiteral("discriminator"));
         discriminator && discriminator->isMapping())
         plan.discriminator = discriminator->stringMember(QStringLiteral("propertyName"));
 
+    // The oneOf and anyOf beside the properties or inside the allOf.
+    std::vector<MemberCollection::Member> added;
+    const auto unions = members.unions;
+    for (const auto &[site, keyword] : unions)
+        planUnionPart(site, keyword, schema, plan, members, added);
+
     AccessorScope taken;
-    for (const Collected &entry : collected) {
+    const auto addProperty = [&](const MemberCollection::Member &entry, bool required) {
         PropertyPlan property;
         property.jsonName = entry.jsonName;
         property.identifier
                 = claimAccessors(taken, memberIdentifier(entry.jsonName), propertyAccessors);
         property.facts = valueFacts(entry.site, plan.name + capitalized(property.identifier));
-        property.required = required.contains(entry.jsonName);
+        property.required = required;
         plan.properties.push_back(std::move(property));
+    };
+    for (const MemberCollection::Member &entry : members.properties)
+        addProperty(entry, members.required.contains(entry.jsonName));
+    // Members of merged alternatives: each alternative has its own required.
+    for (const MemberCollection::Member &entry : added)
+        addProperty(entry, false);
+    for (UnionPartPlan &part : plan.unionParts) {
+        if (part.merged)
+            continue;
+        // Named after the union's schema, or "variant" for an inline one.
+        QString base = classes[size_t(part.type.model)].name;
+        if (base.startsWith(plan.name) && base.size() > plan.name.size())
+            base = base.mid(plan.name.size());
+        part.identifier = claimAccessors(taken, memberIdentifier(base),
+                                         { QStringLiteral("%1"), QStringLiteral("set%2") });
     }
+}
+
+// A oneOf or anyOf of an object whose alternatives are objects too is
+// merged: their properties become optional members (added) and the
+// object is valid when it holds the required members of one alternative.
+// Where two alternatives give one member different schemas, or an
+// alternative is no object, the object reads the part as a union class.
+void ModelPlanner::planUnionPart(const NodeRef &site, const QString &keyword, const NodeRef &owner,
+                                 ClassPlan &plan, const MemberCollection &members,
+                                 std::vector<MemberCollection::Member> &added)
+{
+    const NodeRef list = site.member(keyword);
+    if (list.node->items.empty())
+        return;
+    std::vector<MemberCollection> alternatives;
+    bool mergeable = true;
+    for (size_t i = 0; i < list.node->items.size(); ++i) {
+        const NodeRef alternative = list.item(i);
+        const NodeRef target
+                = isPureReference(alternative.node) ? documents.resolve(alternative) : alternative;
+        // A union that lists this very object among its alternatives names
+        // the schemas that extend a base; it adds nothing here.
+        if (target.node == owner.node)
+            return;
+        MemberCollection collected;
+        collectMembers(alternative, NodeRef(), collected);
+        mergeable = mergeable && collected.onlyObjects && collected.unions.empty();
+        alternatives.push_back(std::move(collected));
+    }
+    const auto sameSchema = [this](const NodeRef &a, const NodeRef &b) {
+        const NodeRef left = isPureReference(a.node) ? documents.resolve(a) : a;
+        const NodeRef right = isPureReference(b.node) ? documents.resolve(b) : b;
+        return left.node == right.node || toJsonValue(left.node) == toJsonValue(right.node);
+    };
+    std::vector<MemberCollection::Member> merged;
+    for (const MemberCollection &alternative : alternatives) {
+        for (const MemberCollection::Member &property : alternative.properties) {
+            if (!mergeable)
+                break;
+            const MemberCollection::Member *known = nullptr;
+            const std::vector<MemberCollection::Member> *lists[]
+                    = { &members.properties, &added, &merged };
+            for (const auto *list : lists) {
+                for (const MemberCollection::Member &entry : *list) {
+                    if (entry.jsonName == property.jsonName)
+                        known = &entry;
+                }
+            }
+            if (!known)
+                merged.push_back(property);
+            else if (!sameSchema(known->site, property.site))
+                mergeable = false;
+        }
+    }
+    UnionPartPlan part;
+    part.keyword = keyword;
+    if (mergeable) {
+        added.insert(added.end(), merged.begin(), merged.end());
+        // An alternative without required members takes any object: then
+        // there is nothing to check.
+        for (const MemberCollection &alternative : alternatives) {
+            if (alternative.required.isEmpty())
+                return;
+            part.requiredSets.push_back(alternative.required);
+        }
+        plan.unionParts.push_back(std::move(part));
+        return;
+    }
+    part.merged = false;
+    const Shape shape = keyword == QLatin1String("oneOf") ? Shape::OneOf : Shape::AnyOf;
+    // The class belongs to the list: the schema that holds it may be this
+    // object's own.
+    const NodeRef unionSite
+            = componentNames.contains(site.node) && site.node != owner.node ? site : list;
+    part.type
+            = TypeRef::modelType(classFor(unionSite, plan.name + QStringLiteral("Variant"), shape));
+    plan.unionParts.push_back(std::move(part));
 }
 
 void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
@@ -881,7 +1420,27 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
         plan.integerEnum = plan.integerEnum
                            && (value->kind == SourceNode::Kind::Number
                                || value->kind == SourceNode::Kind::Null);
-    for (const SourceNode *value : values->items) {
+    // Names the description gives the values, in their order
+    // (x-enum-varnames, or x-enumNames).
+    QStringList given;
+    for (const QString &key :
+         { QStringLiteral("x-enum-varnames"), QStringLiteral("x-enumNames") }) {
+        const NodeRef list = schema.member(key);
+        if (list.isNull() || !given.isEmpty())
+            continue;
+        if (!list.node->isSequence() || list.node->items.size() != values->items.size()) {
+            documents.warning(list, QStringLiteral("%1 does not give one name for each of the %2 "
+                                                   "values; the enumerators are named after the "
+                                                   "values")
+                                            .arg(key)
+                                            .arg(values->items.size()));
+            continue;
+        }
+        for (const SourceNode *name : list.node->items)
+            given.append(name->isScalar() ? name->text : QString());
+    }
+    for (size_t i = 0; i < values->items.size(); ++i) {
+        const SourceNode *value = values->items[i];
         if (value->kind == SourceNode::Kind::Null)
             continue;
         EnumValuePlan entry;
@@ -895,6 +1454,8 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
             entry.identifier = value->text.isEmpty() ? QStringLiteral("Empty")
                                                      : enumeratorIdentifier(value->text);
         }
+        if (!given.isEmpty() && !given.at(qsizetype(i)).trimmed().isEmpty())
+            entry.identifier = enumeratorIdentifier(given.at(qsizetype(i)));
         const QString key = plan.integerEnum ? QString::number(entry.json.toInteger())
                                              : entry.json.toString();
         if (seen.contains(key))
@@ -905,9 +1466,37 @@ void ModelPlanner::planEnum(const NodeRef &schema, ClassPlan &plan)
     }
 }
 
+// An alternative's accessor: named after the schema it refers to, its
+// title, its class, or the format or type of its value.
+QString ModelPlanner::alternativeIdentifier(const NodeRef &site, const ValueFacts &facts)
+{
+    const SourceNode *node = site.node && site.node->isMapping() ? site.node : nullptr;
+    if (node && node->member(keyRef)) {
+        const NodeRef target = documents.resolve(site);
+        if (!target.isNull() && isNamedPlace(target.pointer))
+            return memberIdentifier(lastPointerToken(target.pointer));
+    }
+    if (node && titleNamesSchema(node->stringMember(QStringLiteral("title"))))
+        return memberIdentifier(node->stringMember(QStringLiteral("title")));
+    if (facts.type.kind == TypeRef::Kind::Model)
+        return memberIdentifier(classes[size_t(facts.type.model)].name);
+    if (facts.type.kind == TypeRef::Kind::Array && facts.type.element
+        && facts.type.element->kind == TypeRef::Kind::Model)
+        return memberIdentifier(classes[size_t(facts.type.element->model)].name
+                                + QStringLiteral("List"));
+    const QString format = node ? node->stringMember(QStringLiteral("format")) : QString();
+    const bool text = facts.type.kind == TypeRef::Kind::String
+                      || facts.type.kind == TypeRef::Kind::Date
+                      || facts.type.kind == TypeRef::Kind::DateTime;
+    if (text && !format.isEmpty())
+        return memberIdentifier(format);
+    return alternativeName(facts.type, classes);
+}
+
 void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QString &keyword)
 {
-    const NodeRef members = schema.member(keyword);
+    // The union of an object's oneOf is planned from the list itself.
+    const NodeRef members = schema.node->isSequence() ? schema : schema.member(keyword);
     AccessorScope taken;
     std::vector<const SourceNode *> targets;
     for (size_t i = 0; i < members.node->items.size(); ++i) {
@@ -918,7 +1507,7 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
         alternative.type = facts.type;
         alternative.constraints = facts.constraints;
         alternative.identifier
-                = claimAccessors(taken, alternativeName(facts.type, classes), alternativeAccessors);
+                = claimAccessors(taken, alternativeIdentifier(site, facts), alternativeAccessors);
         // An object class, or a union of objects; objectBased stays true
         // for every object class.
         const bool isObject = (facts.type.kind == TypeRef::Kind::Model
@@ -934,7 +1523,77 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
             alternative.discriminatorValues.append(lastPointerToken(target.pointer));
         plan.alternatives.push_back(std::move(alternative));
     }
+    if (schema.node->isMapping())
+        readDiscriminator(schema, plan, keyword, targets);
+}
 
+// An OpenAPI 3.1 list of types, `type: [string, number]`: a union with an
+// alternative per type, the schema's constraints on each.
+void ModelPlanner::planTypeList(const NodeRef &schema, ClassPlan &plan)
+{
+    plan.typeList = true;
+    const QStringList types = listedTypes(schema);
+    Constraints constraints;
+    readConstraints(schema, constraints);
+    const QString format = schema.node->stringMember(QStringLiteral("format"));
+    AccessorScope taken;
+    for (const QString &type : std::as_const(types)) {
+        AlternativePlan alternative;
+        alternative.constraints = constraints;
+        QString name;
+        if (type == QLatin1String("array")) {
+            const NodeRef items = schema.member(QStringLiteral("items"));
+            const ValueFacts element
+                    = items.isNull() ? ValueFacts()
+                                     : valueFacts(items, plan.name + QStringLiteral("Item"));
+            alternative.type = TypeRef::container(TypeRef::Kind::Array, element.type);
+            if (!element.constraints.isEmpty())
+                alternative.constraints.element
+                        = std::make_shared<Constraints>(element.constraints);
+        } else if (type == QLatin1String("object")) {
+            alternative.type = TypeRef::of(TypeRef::Kind::JsonObject);
+        } else {
+            alternative.type = scalarType(type, format);
+            if (type == QLatin1String("string") && !format.isEmpty())
+                name = memberIdentifier(format);
+        }
+        if (name.isEmpty())
+            name = alternativeName(alternative.type, classes);
+        alternative.identifier = claimAccessors(taken, name, alternativeAccessors);
+        plan.objectBased = plan.objectBased && alternative.type.kind == TypeRef::Kind::JsonObject;
+        plan.alternatives.push_back(std::move(alternative));
+    }
+}
+
+// The target of a discriminator's mapping entry: a schema name under
+// components/schemas, or a reference. One that cannot be followed (a file
+// that cannot be read, a pointer to nothing) is a warning, since the
+// discriminator must not change whether a value is valid: the caller then
+// falls back to the alternatives themselves.
+std::optional<NodeRef> ModelPlanner::mappingTarget(const NodeRef &entry, bool dotIsReference)
+{
+    QString reference = entry.node->text;
+    if (!reference.contains(u'#') && !reference.contains(u'/')
+        && (!dotIsReference || !reference.contains(u'.')))
+        reference = QStringLiteral("#/components/schemas/") + reference;
+    QString problem;
+    NodeRef target = documents.lookup(entry, reference, &problem);
+    if (!target.isNull() && target.node->isMapping() && target.node->member(keyRef))
+        target = documents.resolve(target);
+    if (target.isNull()) {
+        if (!problem.isEmpty())
+            documents.warning(entry, QStringLiteral("discriminator value '%1' cannot be followed: "
+                                                    "%2; the alternatives are tried in order "
+                                                    "instead")
+                                             .arg(lastPointerToken(entry.pointer), problem));
+        return std::nullopt;
+    }
+    return target;
+}
+
+void ModelPlanner::readDiscriminator(const NodeRef &schema, ClassPlan &plan, const QString &keyword,
+                                     const std::vector<const SourceNode *> &targets)
+{
     const NodeRef discriminator = schema.member(QStringLiteral("discriminator"));
     if (discriminator.isNull() || !discriminator.node->isMapping())
         return;
@@ -954,20 +1613,18 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
     if (mapping.isNull() || !mapping.node->isMapping())
         return;
     QSet<size_t> explicitlyMapped;
-    for (const auto &[value, refNode] : mapping.node->members) {
+    bool followed = true;
+    for (const auto &member : mapping.node->members) {
+        const QString &value = member.first;
         const NodeRef entry = mapping.member(value);
-        QString reference = refNode->text;
-        // A bare name is a schema name under components/schemas.
-        if (!reference.contains(u'#') && !reference.contains(u'/') && !reference.contains(u'.'))
-            reference = QStringLiteral("#/components/schemas/") + reference;
-        NodeRef target = documents.lookup(entry, reference);
-        if (target.isNull())
+        const std::optional<NodeRef> target = mappingTarget(entry, true);
+        if (!target) {
+            followed = false;
             continue;
-        if (isPureReference(target.node))
-            target = documents.resolve(target);
+        }
         bool matched = false;
         for (size_t i = 0; i < targets.size(); ++i) {
-            if (targets[i] == target.node) {
+            if (targets[i] == target->node) {
                 if (!explicitlyMapped.contains(i))
                     plan.alternatives[i].discriminatorValues.clear();
                 explicitlyMapped.insert(i);
@@ -980,6 +1637,10 @@ void ModelPlanner::planUnion(const NodeRef &schema, ClassPlan &plan, const QStri
                                                   "that is not one of the %2 alternatives")
                                            .arg(value, keyword));
     }
+    // Without every entry, the values would choose wrongly: the value
+    // decides nothing and each alternative is tried in turn.
+    if (!followed)
+        plan.discriminator.clear();
 }
 
 void ModelPlanner::breakCycles()
@@ -994,6 +1655,8 @@ void ModelPlanner::breakCycles()
             collectModels(alternative.type, plan.dependencies);
         for (const AlternativePlan &subtype : plan.subtypes)
             collectModels(subtype.type, plan.dependencies);
+        for (const UnionPartPlan &part : plan.unionParts)
+            collectModels(part.type, plan.dependencies);
         collectModels(plan.aliased.type, plan.dependencies);
     }
     std::vector<int> indexOf(size_t(count), -1), low(size_t(count), 0),
@@ -1092,13 +1755,9 @@ void ModelPlanner::linkSubtypes()
         QHash<const SourceNode *, QStringList> mapped;
         if (!mapping.isNull() && mapping.node->isMapping()) {
             for (const auto &entry : mapping.node->members) {
-                QString reference = entry.second->text;
-                if (!reference.contains(u'#') && !reference.contains(u'/'))
-                    reference = QStringLiteral("#/components/schemas/") + reference;
-                const NodeRef target = documents.resolve(
-                        documents.lookup(mapping.member(entry.first), reference));
-                if (!target.isNull())
-                    mapped[target.node].append(entry.first);
+                if (const std::optional<NodeRef> target
+                    = mappingTarget(mapping.member(entry.first), false))
+                    mapped[target->node].append(entry.first);
             }
         }
         AccessorScope taken;

@@ -27,7 +27,7 @@ void forEachTypeOfOperation(Operation &operation, Visit &&visit)
 }
 
 // Calls visit on every type a model holds: members, subtypes,
-// alternatives and the aliased type.
+// alternatives, unions read through an accessor and the aliased type.
 template<typename Class, typename Visit>
 void forEachTypeOfModel(Class &model, Visit &&visit)
 {
@@ -37,6 +37,8 @@ void forEachTypeOfModel(Class &model, Visit &&visit)
         visit(subtype.type);
     for (auto &alternative : model.alternatives)
         visit(alternative.type);
+    for (auto &part : model.unionParts)
+        visit(part.type);
     visit(model.aliased.type);
 }
 

@@ -187,36 +187,41 @@ const SourceDocument *DocumentSet::documentFor(const NodeRef &site, const QStrin
     return document.get();
 }
 
-NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
+NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference, QString *problem)
 {
+    const auto fail = [&](const QString &text) {
+        if (problem)
+            *problem = text;
+        else
+            error(site, text);
+    };
     const qsizetype hash = reference.indexOf(u'#');
     const QString filePart = hash < 0 ? reference : reference.left(hash);
     const QString fragment = hash < 0 ? QString() : reference.mid(hash + 1);
 
     if (filePart.contains(QLatin1String("://")) || filePart.startsWith(QLatin1String("//"))) {
-        error(site, QStringLiteral("$ref '%1' names a remote document; only references within "
-                                   "the document and to local files are resolved")
-                            .arg(reference));
+        fail(QStringLiteral("$ref '%1' names a remote document; only references within "
+                            "the document and to local files are resolved")
+                     .arg(reference));
         return {};
     }
     const SourceDocument *document = site.document;
     if (!filePart.isEmpty() && !followFiles) {
-        error(site, QStringLiteral("$ref '%1' names another file; files are not read here")
-                            .arg(reference));
+        fail(QStringLiteral("$ref '%1' names another file; files are not read here")
+                     .arg(reference));
         return {};
     }
     if (!filePart.isEmpty()) {
-        QString problem;
-        document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &problem);
+        QString why;
+        document = documentFor(site, QUrl::fromPercentEncoding(filePart.toUtf8()), &why);
         if (!document) {
-            error(site, QStringLiteral("$ref '%1' %2").arg(reference, problem));
+            fail(QStringLiteral("$ref '%1' %2").arg(reference, why));
             return {};
         }
     }
     const QString pointer = QUrl::fromPercentEncoding(fragment.toUtf8());
     if (!pointer.isEmpty() && !pointer.startsWith(u'/')) {
-        error(site,
-              QStringLiteral("$ref '%1' has a fragment that is not a JSON pointer").arg(reference));
+        fail(QStringLiteral("$ref '%1' has a fragment that is not a JSON pointer").arg(reference));
         return {};
     }
     // Pointers name places in the tree as written; a converted document
@@ -232,7 +237,7 @@ NodeRef DocumentSet::lookup(const NodeRef &site, const QString &reference)
         else
             target = target.member(token);
         if (target.isNull()) {
-            error(site, QStringLiteral("$ref '%1' resolves to nothing").arg(reference));
+            fail(QStringLiteral("$ref '%1' resolves to nothing").arg(reference));
             return {};
         }
     }

@@ -76,8 +76,10 @@ public:
     // of every chain is kept, so that resolving all the links of a chain
     // takes time in proportion to its length.
     NodeRef resolve(const NodeRef &at, bool keepSiblings = false);
-    // The target of one `$ref` text written in the document of site.
-    NodeRef lookup(const NodeRef &site, const QString &reference);
+    // The target of one `$ref` text written in the document of site. With
+    // problem, a reference that cannot be followed is not reported: why it
+    // cannot goes into *problem, for a caller that has a fallback.
+    NodeRef lookup(const NodeRef &site, const QString &reference, QString *problem = nullptr);
 
     void error(const NodeRef &at, const QString &text);
     void warning(const NodeRef &at, const QString &text);

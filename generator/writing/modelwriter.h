@@ -47,13 +47,17 @@ private:
     QString classComment(const ClassPlan &plan, const QString &kindText) const;
     QString propertyComment(const PropertyPlan &property) const;
     QString checks(const QString &value, const TypeRef &type, const Constraints &constraints,
-                   const QString &indent, int depth) const;
+                   const QString &indent, int depth, const QStringList &path = {}) const;
     QString defaultExpression(const PropertyPlan &property) const;
 
     QString objectHeader(int index) const;
     QString objectSource(int index) const;
     QString readJsonSource(int index) const;
     QString writeJsonSource(int index) const;
+    QString unionPartSource(int index) const;
+    QString objectReasonSource(int index) const;
+    QString memberReason(const ClassPlan &plan, const PropertyPlan &property) const;
+    QString unionPartReason(const ClassPlan &plan, const UnionPartPlan &part) const;
     QString enumHeader(int index) const;
     QString enumSource(int index) const;
     QString unionHeader(int index) const;

@@ -118,10 +118,13 @@ void VelResponseDecoder::failWrongShape(VelApiCall &call, const QString &typeNam
             u"The response of %1 does not have the shape of %2"_s.arg(call.operation(), typeName));
 }
 
-void VelResponseDecoder::failInvalidModel(VelApiCall &call, const QString &typeName)
+void VelResponseDecoder::failInvalidModel(VelApiCall &call, const QString &typeName,
+                                          const QString &why)
 {
-    call.setFailure(VelApiCall::Failure::InvalidModel,
-                    u"The response of %1 is not a valid %2"_s.arg(call.operation(), typeName));
+    QString reason = u"The response of %1 is not a valid %2"_s.arg(call.operation(), typeName);
+    if (!why.isEmpty())
+        reason += u": "_s + why;
+    call.setFailure(VelApiCall::Failure::InvalidModel, reason);
 }
 
 } // namespace Velmora

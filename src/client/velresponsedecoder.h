@@ -40,7 +40,10 @@ namespace Velmora {
     a media type the operation does not accept,
     VelApiCall::Failure::UndecodableBody for a body that does not parse or
     has the wrong shape, VelApiCall::Failure::InvalidModel for a model that
-    is not valid. The reasons name the operation and the result's type.
+    is not valid. The reasons name the operation and the result's type;
+    that of an invalid model also the first member that failed, with its
+    path, and why ("The response of getVideo is not a valid Video:
+    Video.category: null where a value is required").
     Nothing is logged. The class cannot be instantiated.
 
     \sa VelJsonResult, VelTextResult, VelFileResult, VelApiDispatcher
@@ -90,7 +93,7 @@ public:
             break;
         }
         if (!ModelJson::isValidValue(result)) {
-            failInvalidModel(call, typeName);
+            failInvalidModel(call, typeName, ModelJson::invalidReason(result, typeName));
             return false;
         }
         return true;
@@ -163,8 +166,9 @@ public:
     /*!
         Converts \a text, the value of a response header in style
         \c simple, into \a value: a string as it is, a VelEnum when it is
-        one of the enum's values, a date-time with the offset of the text,
-        another scalar as fromStringValue() reads it.
+        one of the enum's values, a VelValue when it matches one of its
+        alternatives, a date-time with the offset of the text, another
+        scalar as fromStringValue() reads it.
 
         \return \c false when the text does not convert.
     */
@@ -174,7 +178,7 @@ public:
         if constexpr (std::is_same_v<T, QString>) {
             value = text;
             return true;
-        } else if constexpr (std::is_base_of_v<VelEnum, T>) {
+        } else if constexpr (std::is_base_of_v<VelEnum, T> || std::is_base_of_v<VelValue, T>) {
             return fromStringValue(text, value) && value.isValid();
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             // As in a JSON body: the offset of the text is kept.
@@ -234,7 +238,7 @@ private:
                                 const QStringList &mediaTypes);
     static void failNotJson(VelApiCall &call, const QString &error);
     static void failWrongShape(VelApiCall &call, const QString &typeName);
-    static void failInvalidModel(VelApiCall &call, const QString &typeName);
+    static void failInvalidModel(VelApiCall &call, const QString &typeName, const QString &why);
 };
 
 } // namespace Velmora

@@ -1,6 +1,7 @@
 #include <Velmora/velconversion.h>
 #include <Velmora/velhttpfileelement.h>
 #include <Velmora/velobject.h>
+#include <Velmora/velvalue.h>
 
 #include "veldatetimeformatsetting_p.h"
 
@@ -100,6 +101,11 @@ QString toStringValue(const VelEnum &value)
     return value.asJson();
 }
 
+QString toStringValue(const VelValue &value)
+{
+    return value.asJson();
+}
+
 QString toStringValue(const VelHttpFileElement &value)
 {
     return value.asJson();
@@ -161,6 +167,11 @@ QJsonValue toJsonValue(const VelObject &value)
 }
 
 QJsonValue toJsonValue(const VelEnum &value)
+{
+    return value.asJsonValue();
+}
+
+QJsonValue toJsonValue(const VelValue &value)
 {
     return value.asJsonValue();
 }
@@ -270,6 +281,12 @@ bool fromStringValue(const QString &text, VelEnum &target)
     return true;
 }
 
+bool fromStringValue(const QString &text, VelValue &target)
+{
+    target.fromJson(text);
+    return true;
+}
+
 bool fromStringValue(const QString &text, VelHttpFileElement &target)
 {
     return target.fromStringValue(text);
@@ -351,6 +368,12 @@ bool fromJsonValue(VelObject &target, const QJsonValue &value)
 }
 
 bool fromJsonValue(VelEnum &target, const QJsonValue &value)
+{
+    target.fromJsonValue(value);
+    return true;
+}
+
+bool fromJsonValue(VelValue &target, const QJsonValue &value)
 {
     target.fromJsonValue(value);
     return true;
@@ -461,6 +484,12 @@ bool fromByteArray(const QByteArray &bytes, VelObject &target)
 }
 
 bool fromByteArray(const QByteArray &bytes, VelEnum &target)
+{
+    target.fromJson(QString::fromUtf8(bytes));
+    return true;
+}
+
+bool fromByteArray(const QByteArray &bytes, VelValue &target)
 {
     target.fromJson(QString::fromUtf8(bytes));
     return true;

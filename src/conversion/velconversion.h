@@ -40,6 +40,7 @@ namespace Velmora {
 class VelEnum;
 class VelHttpFileElement;
 class VelObject;
+class VelValue;
 
 /*!
     \name Date-time format
@@ -121,6 +122,8 @@ VELMORA_EXPORT QString toStringValue(double value);
 VELMORA_EXPORT QString toStringValue(const VelObject &value);
 /*! Returns the enum's VelEnum::asJson(). */
 VELMORA_EXPORT QString toStringValue(const VelEnum &value);
+/*! Returns the value model's VelValue::asJson(). */
+VELMORA_EXPORT QString toStringValue(const VelValue &value);
 /*!
     Returns the content of the element's local file decoded as UTF-8, empty
     when it cannot be read (VelHttpFileElement::asJson()).
@@ -199,6 +202,8 @@ VELMORA_EXPORT QJsonValue toJsonValue(double value);
 VELMORA_EXPORT QJsonValue toJsonValue(const VelObject &value);
 /*! Returns the enum's VelEnum::asJsonValue() unchanged. */
 VELMORA_EXPORT QJsonValue toJsonValue(const VelEnum &value);
+/*! Returns the value model's VelValue::asJsonValue() unchanged. */
+VELMORA_EXPORT QJsonValue toJsonValue(const VelValue &value);
 /*!
     Returns the content of the element's local file as a JSON object, empty
     when the content is not one (VelHttpFileElement::asJsonValue()).
@@ -329,6 +334,13 @@ VELMORA_EXPORT bool fromStringValue(const QString &text, VelObject &target);
 */
 VELMORA_EXPORT bool fromStringValue(const QString &text, VelEnum &target);
 /*!
+    Passes \a text to the value model's VelValue::fromJson().
+
+    \return always \c true; whether the value matches an alternative is
+    for VelValue::isValid() to say.
+*/
+VELMORA_EXPORT bool fromStringValue(const QString &text, VelValue &target);
+/*!
     Writes \a text as the content of the element's local file
     (VelHttpFileElement::fromStringValue()).
 
@@ -433,6 +445,14 @@ VELMORA_EXPORT bool fromJsonValue(VelObject &target, const QJsonValue &value);
     is for VelEnum::isValid() to say.
 */
 VELMORA_EXPORT bool fromJsonValue(VelEnum &target, const QJsonValue &value);
+/*!
+    Passes \a value, of any JSON type, to the value model's
+    VelValue::fromJsonValue().
+
+    \return always \c true; whether the value matches an alternative is
+    for VelValue::isValid() to say.
+*/
+VELMORA_EXPORT bool fromJsonValue(VelValue &target, const QJsonValue &value);
 /*!
     Writes \a value as a compact JSON object into the element's local file
     (VelHttpFileElement::fromJsonValue()); anything but an object is written
@@ -552,6 +572,13 @@ VELMORA_EXPORT bool fromByteArray(const QByteArray &bytes, VelObject &target);
     \return always \c true.
 */
 VELMORA_EXPORT bool fromByteArray(const QByteArray &bytes, VelEnum &target);
+/*!
+    Passes \a bytes, decoded as UTF-8, to the value model's
+    VelValue::fromJson().
+
+    \return always \c true.
+*/
+VELMORA_EXPORT bool fromByteArray(const QByteArray &bytes, VelValue &target);
 /*!
     Writes \a bytes as the content of the element's local file
     (VelHttpFileElement::saveToLocalFile()).

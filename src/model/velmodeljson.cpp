@@ -137,6 +137,83 @@ void ObjectWriter::finish()
     writer.endObject();
 }
 
+QString itemPath(const QString &path, qsizetype index)
+{
+    return path + u'[' + QString::number(index) + u']';
+}
+
+QString entryPath(const QString &path, const QString &key)
+{
+    return path + u'[' + QString::fromUtf8(jsonText(key)) + u']';
+}
+
+QString modelPath(const QString &path, const char *className)
+{
+    return path.isEmpty() ? QString::fromUtf8(className) : path;
+}
+
+QString memberPath(const QString &path, const char *className, const char *member)
+{
+    return memberPath(path, className, QString::fromUtf8(member));
+}
+
+QString memberPath(const QString &path, const char *className, const QString &member)
+{
+    return modelPath(path, className) + u'.' + member;
+}
+
+QString memberReason(const QString &path, const char *className, const char *member,
+                     const char *why)
+{
+    return memberReason(path, className, QString::fromUtf8(member), why);
+}
+
+QString memberReason(const QString &path, const char *className, const QString &member,
+                     const char *why)
+{
+    return memberPath(path, className, member) + u": "_s + QString::fromUtf8(why);
+}
+
+QString describeJson(const QJsonValue &json)
+{
+    constexpr qsizetype longest = 40;
+    switch (json.type()) {
+    case QJsonValue::Object:
+        return u"an object"_s;
+    case QJsonValue::Array: {
+        const qsizetype size = json.toArray().size();
+        return size == 1 ? u"an array of 1 item"_s : u"an array of %1 items"_s.arg(size);
+    }
+    case QJsonValue::String: {
+        const QString text = json.toString();
+        if (text.size() <= longest)
+            return QString::fromUtf8(jsonText(text));
+        // Cut at a code point, never between the halves of a surrogate pair.
+        qsizetype cut = longest;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        const QString quoted = QString::fromUtf8(jsonText(text.left(cut)));
+        return quoted.left(quoted.size() - 1) + u"\u2026\""_s;
+    }
+    case QJsonValue::Undefined:
+        return u"nothing"_s;
+    default:
+        return QString::fromUtf8(jsonText(json));
+    }
+}
+
+QString reasonText(const QString &path, const QString &subject, const char *why)
+{
+    return path + u": "_s + subject + u' ' + QString::fromUtf8(why);
+}
+
+QString rejectedReason(const QJsonObject &rejected, const QString &path, const char *className,
+                       const char *member, QString (*reason)(const QJsonValue &, const QString &))
+{
+    const QString name = QString::fromUtf8(member);
+    return reason(rejected.value(name), memberPath(path, className, name));
+}
+
 qint64 codePoints(const QString &text)
 {
     qint64 count = 0;

@@ -8,6 +8,7 @@
 #include <Velmora/velmora_global.h>
 #include <Velmora/velobject.h>
 #include <Velmora/velothermembers.h>
+#include <Velmora/velvalue.h>
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qdatetime.h>
@@ -36,9 +37,10 @@
 
     encode() and decode() convert any member type of a generated model:
     scalars through toJsonValue() and fromJsonValue(), models and enums
-    through the virtual operations of VelObject and VelEnum, and QList and
-    QMap (with QString keys) of them element by element. take() and put()
-    move a member between a model's JSON object and its VelModelMember.
+    through the virtual operations of VelObject, VelEnum and VelValue, and
+    QList and QMap (with QString keys) of them element by element. take()
+    and put() move a member between a model's JSON object and its
+    VelModelMember.
 
     decodeJsonText() and jsonBytes() convert between JSON text and values
     directly, with a VelJsonReader and a VelJsonWriter: generated models
@@ -49,7 +51,8 @@
     rejected members, the same bytes.
 
     The remaining functions are the checks that generated isValid()
-    functions make of JSON Schema keywords.
+    functions make of JSON Schema keywords, and the reasons that generated
+    invalidReason() functions give when one fails.
 
     Every function is reentrant, logs nothing and reports failure in its
     result.
@@ -88,6 +91,23 @@ struct HasRequestForm : std::false_type
 /*! \cond */
 template<typename T>
 struct HasRequestForm<T, std::void_t<decltype(std::declval<const T &>().requestJsonValue())>>
+    : std::true_type
+{
+};
+/*! \endcond */
+
+/*!
+    True for a model that says why it is not valid: it has
+    `invalidReason(const QString &path)`, as generated models do.
+*/
+template<typename T, typename = void>
+struct HasInvalidReason : std::false_type
+{
+};
+/*! \cond */
+template<typename T>
+struct HasInvalidReason<T,
+                        std::void_t<decltype(std::declval<const T &>().invalidReason(QString()))>>
     : std::true_type
 {
 };
@@ -183,7 +203,7 @@ bool decode(T &target, const QJsonValue &json)
             return false;
         target.fromJsonObject(json.toObject());
         return true;
-    } else if constexpr (std::is_base_of_v<VelEnum, T>) {
+    } else if constexpr (std::is_base_of_v<VelEnum, T> || std::is_base_of_v<VelValue, T>) {
         target.fromJsonValue(json);
         return true;
     } else if constexpr (std::is_same_v<T, QByteArray>) {
@@ -221,10 +241,207 @@ bool isValidValue(const T &value)
                 return false;
         }
         return true;
-    } else if constexpr (std::is_base_of_v<VelObject, T> || std::is_base_of_v<VelEnum, T>) {
+    } else if constexpr (
+            std::is_base_of_v<
+                    VelObject,
+                    T> || std::is_base_of_v<VelEnum, T> || std::is_base_of_v<VelValue, T>) {
         return value.isValid();
     } else {
         return true;
+    }
+}
+
+/*!
+    Returns the path of the item at \a index of the array at \a path:
+    `path[index]`.
+*/
+VELMORA_EXPORT QString itemPath(const QString &path, qsizetype index);
+
+/*!
+    Returns the path of the entry \a key of the map at \a path:
+    `path["key"]`.
+*/
+VELMORA_EXPORT QString entryPath(const QString &path, const QString &key);
+
+/*!
+    Returns the path of the model at \a path: \a path itself, or
+    \a className (UTF-8) when \a path is empty.
+*/
+VELMORA_EXPORT QString modelPath(const QString &path, const char *className);
+
+/*!
+    Returns the path of the member \a member of the model at \a path:
+    `path.member`, with \a className in place of an empty \a path.
+    Both names are UTF-8.
+*/
+VELMORA_EXPORT QString memberPath(const QString &path, const char *className, const char *member);
+/*! \overload */
+VELMORA_EXPORT QString memberPath(const QString &path, const char *className,
+                                  const QString &member);
+
+/*!
+    Returns a short description of \a json for a reason: a string in
+    quotes (cut short after 40 characters), a number, \c true, \c false,
+    \c null, "an object" or "an array of N items".
+*/
+VELMORA_EXPORT QString describeJson(const QJsonValue &json);
+
+/*!
+    Returns the reason "path: subject why", such as
+    `Pet.age: 41 is above the maximum 40`; \a why is UTF-8 text.
+*/
+VELMORA_EXPORT QString reasonText(const QString &path, const QString &subject, const char *why);
+
+/*!
+    Returns the reason "path: why" for the member \a member of the model
+    at \a path (see memberPath()), such as
+    `Video.category: null where a value is required`.
+*/
+VELMORA_EXPORT QString memberReason(const QString &path, const char *className, const char *member,
+                                    const char *why);
+/*! \overload */
+VELMORA_EXPORT QString memberReason(const QString &path, const char *className,
+                                    const QString &member, const char *why);
+
+/*!
+    Returns the reason for \a value, which breaks a constraint, at \a path:
+    reasonText() with the description of its JSON form.
+*/
+template<typename T>
+QString valueReason(const QString &path, const T &value, const char *why)
+{
+    return reasonText(path, describeJson(encode(value)), why);
+}
+
+/*!
+    Returns the reason for \a value, the member \a member of the model at
+    \a path (see memberPath()), which breaks a constraint.
+*/
+template<typename T>
+QString valueReason(const QString &path, const char *className, const char *member, const T &value,
+                    const char *why)
+{
+    return valueReason(memberPath(path, className, member), value, why);
+}
+
+/*!
+    Returns the words for the JSON that a member of type \c T takes, such
+    as "an integer" or "a date-time string", for reasons.
+*/
+template<typename T>
+const char *expectedJson()
+{
+    if constexpr (IsList<T>::value)
+        return "an array";
+    else if constexpr (IsMap<T>::value
+                       || std::is_same_v<T, QJsonObject> || std::is_base_of_v<VelObject, T>)
+        return "an object";
+    else if constexpr (std::is_same_v<T, QString>)
+        return "a string";
+    else if constexpr (std::is_same_v<T, QDate>)
+        return "a date string (YYYY-MM-DD)";
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return "a date-time string";
+    else if constexpr (std::is_same_v<T, QByteArray>)
+        return "a base64 string";
+    else if constexpr (std::is_same_v<T, bool>)
+        return "a boolean";
+    else if constexpr (std::is_same_v<T, qint32>)
+        return "a 32-bit integer";
+    else if constexpr (std::is_integral_v<T>)
+        return "an integer";
+    else if constexpr (std::is_floating_point_v<T>)
+        return "a number";
+    else
+        return "a value of its type";
+}
+
+/*!
+    Returns why \a json, which did not decode into a \c T, is not one, at
+    \a path: the first item of an array or entry of a map that does not
+    decode, with its path, and what it is instead of what it should be,
+    such as `Pet.tags[1]: 7 where a string is expected`.
+*/
+template<typename T>
+QString mismatchReason(const QJsonValue &json, const QString &path)
+{
+    if constexpr (IsList<T>::value) {
+        if (json.isArray()) {
+            const QJsonArray array = json.toArray();
+            for (qsizetype i = 0; i < array.size(); ++i) {
+                typename T::value_type item{};
+                if (!decode(item, array.at(i)))
+                    return mismatchReason<typename T::value_type>(array.at(i), itemPath(path, i));
+            }
+        }
+    } else if constexpr (IsMap<T>::value) {
+        if (json.isObject()) {
+            const QJsonObject object = json.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                typename T::mapped_type entry{};
+                if (!decode(entry, it.value()))
+                    return mismatchReason<typename T::mapped_type>(it.value(),
+                                                                   entryPath(path, it.key()));
+            }
+        }
+    }
+    return reasonText(path, describeJson(json),
+                      (QByteArray("where ") + expectedJson<T>() + " is expected").constData());
+}
+
+/*!
+    Returns \a reason for the member \a member (UTF-8) of the model at
+    \a path that \a rejected holds as it came: the reason takes the
+    member's JSON and its path (see memberPath()).
+*/
+VELMORA_EXPORT QString rejectedReason(const QJsonObject &rejected, const QString &path,
+                                      const char *className, const char *member,
+                                      QString (*reason)(const QJsonValue &, const QString &));
+
+/*!
+    Returns why the member \a member (UTF-8) that \a rejected holds, as it
+    came, did not decode into a \c T: mismatchReason() at the member's path
+    (see memberPath()).
+*/
+template<typename T>
+QString typeMismatch(const QJsonObject &rejected, const QString &path, const char *className,
+                     const char *member)
+{
+    // Through a pointer, so that the reason is made once per type and not
+    // inlined into every member's check.
+    return rejectedReason(rejected, path, className, member, &mismatchReason<T>);
+}
+
+/*!
+    Returns why \a value is not valid, at \a path: the reason of the first
+    item, entry or model inside it that is not valid, from the model's own
+    invalidReason() where it has one; empty when \a value is valid.
+*/
+template<typename T>
+QString invalidReason(const T &value, const QString &path)
+{
+    if constexpr (IsList<T>::value) {
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (!isValidValue(value.at(i)))
+                return invalidReason(value.at(i), itemPath(path, i));
+        }
+        return QString();
+    } else if constexpr (IsMap<T>::value) {
+        for (auto it = value.cbegin(); it != value.cend(); ++it) {
+            if (!isValidValue(it.value()))
+                return invalidReason(it.value(), entryPath(path, it.key()));
+        }
+        return QString();
+    } else if constexpr (HasInvalidReason<T>::value) {
+        return value.invalidReason(path);
+    } else if constexpr (
+            std::is_base_of_v<
+                    VelObject,
+                    T> || std::is_base_of_v<VelEnum, T> || std::is_base_of_v<VelValue, T>) {
+        return value.isValid() ? QString()
+                               : reasonText(path, QStringLiteral("the value"), "is not valid");
+    } else {
+        return QString();
     }
 }
 

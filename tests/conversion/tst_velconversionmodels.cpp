@@ -3,6 +3,7 @@
 #include <Velmora/velconversion.h>
 #include <Velmora/velhttpfileelement.h>
 #include <Velmora/velobject.h>
+#include <Velmora/velvalue.h>
 
 #include "filecontent.h"
 #include "messagecapture.h"
@@ -78,9 +79,11 @@ public:
     bool valid = true;
 };
 
-// A generated enum that records its calls and answers with fixed values, to
-// show that the conversions pass the answers on unchanged.
-class RecordingEnum : public Velmora::VelEnum
+// A generated enum (or, on VelValue, a union of values) that records its
+// calls and answers with fixed values, to show that the conversions pass
+// the answers on unchanged.
+template<typename Base>
+class RecordingValue : public Base
 {
 public:
     QJsonValue asJsonValue() const override
@@ -112,6 +115,41 @@ public:
     mutable QStringList calls;
 };
 
+// The conversions reach exactly the virtual operations of a value's base
+// and report success whatever it does with its input.
+template<typename Base>
+void conversionsReachTheOperations()
+{
+    const MessageCapture capture;
+    RecordingValue<Base> value;
+
+    QCOMPARE(Velmora::toStringValue(value), u"SEVEN"_s);
+    QCOMPARE(value.calls, QStringList{ u"asJson"_s });
+
+    value.calls.clear();
+    QCOMPARE(Velmora::toJsonValue(value), QJsonValue(7));
+    QCOMPARE(value.calls, QStringList{ u"asJsonValue"_s });
+
+    value.calls.clear();
+    QVERIFY(Velmora::fromStringValue(u"not a colour"_s, value));
+    QVERIFY(Velmora::fromStringValue(QString(), value));
+    QCOMPARE(value.calls, (QStringList{ u"fromJson not a colour"_s, u"fromJson "_s }));
+
+    value.calls.clear();
+    QVERIFY(Velmora::fromByteArray(QByteArray("gr\xc3\xbcn"), value));
+    QVERIFY(Velmora::fromByteArray(QByteArray(), value));
+    QCOMPARE(value.calls, (QStringList{ u"fromJson gr\u00fcn"_s, u"fromJson "_s }));
+
+    value.calls.clear();
+    QVERIFY(Velmora::fromJsonValue(value, QJsonValue(u"red"_s)));
+    QVERIFY(Velmora::fromJsonValue(value, QJsonValue()));
+    QVERIFY(Velmora::fromJsonValue(value, QJsonValue(QJsonArray{ 1, 2 })));
+    QCOMPARE(value.calls, (QStringList{ u"fromJsonValue red"_s, u"fromJsonValue "_s,
+                                        u"fromJsonValue [1,2]"_s }));
+
+    QCOMPARE(capture.count(), 0);
+}
+
 } // namespace
 
 class tst_VelConversionModels : public QObject
@@ -126,6 +164,7 @@ private slots:
     void modelFromJsonValue_data();
     void modelFromJsonValue();
     void enumConversions();
+    void valueModelConversions();
     void fileElementToTextAndJson_data();
     void fileElementToTextAndJson();
     void fileElementFromValues();
@@ -255,34 +294,12 @@ void tst_VelConversionModels::modelFromJsonValue()
 
 void tst_VelConversionModels::enumConversions()
 {
-    const MessageCapture capture;
-    RecordingEnum value;
+    conversionsReachTheOperations<Velmora::VelEnum>();
+}
 
-    QCOMPARE(Velmora::toStringValue(value), u"SEVEN"_s);
-    QCOMPARE(value.calls, QStringList{ u"asJson"_s });
-
-    value.calls.clear();
-    QCOMPARE(Velmora::toJsonValue(value), QJsonValue(7));
-    QCOMPARE(value.calls, QStringList{ u"asJsonValue"_s });
-
-    value.calls.clear();
-    QVERIFY(Velmora::fromStringValue(u"not a colour"_s, value));
-    QVERIFY(Velmora::fromStringValue(QString(), value));
-    QCOMPARE(value.calls, (QStringList{ u"fromJson not a colour"_s, u"fromJson "_s }));
-
-    value.calls.clear();
-    QVERIFY(Velmora::fromByteArray(QByteArray("gr\xc3\xbcn"), value));
-    QVERIFY(Velmora::fromByteArray(QByteArray(), value));
-    QCOMPARE(value.calls, (QStringList{ u"fromJson gr\u00fcn"_s, u"fromJson "_s }));
-
-    value.calls.clear();
-    QVERIFY(Velmora::fromJsonValue(value, QJsonValue(u"red"_s)));
-    QVERIFY(Velmora::fromJsonValue(value, QJsonValue()));
-    QVERIFY(Velmora::fromJsonValue(value, QJsonValue(QJsonArray{ 1, 2 })));
-    QCOMPARE(value.calls, (QStringList{ u"fromJsonValue red"_s, u"fromJsonValue "_s,
-                                        u"fromJsonValue [1,2]"_s }));
-
-    QCOMPARE(capture.count(), 0);
+void tst_VelConversionModels::valueModelConversions()
+{
+    conversionsReachTheOperations<Velmora::VelValue>();
 }
 
 void tst_VelConversionModels::fileElementToTextAndJson_data()

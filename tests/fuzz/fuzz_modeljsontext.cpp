@@ -8,6 +8,7 @@
 
 #include <CompositionModels/compositionmodels.h>
 #include <EnumModels/enummodels.h>
+#include <ModelShapes/modelshapes.h>
 #include <NamesOddThings/namesoddthings.h>
 #include <ObjectModels/objectmodels.h>
 #include <RecursiveModels/recursivemodels.h>
@@ -56,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check<CompositionModels::Drawing>("Drawing", input);
     check<CompositionModels::Scalar>("Scalar", input);
     check<CompositionModels::Contact>("Contact", input);
+    check<CompositionModels::TextOrNamed>("TextOrNamed", input);
+    check<ModelShapes::Video>("Video", input);
+    check<ModelShapes::Payment>("Payment", input);
+    check<ModelShapes::Measure>("Measure", input);
     check<RecursiveModels::TreeNode>("TreeNode", input);
     check<SchemaFeatures31::Reading>("Reading", input);
     check<NamesOddThings::Class>("Class", input);

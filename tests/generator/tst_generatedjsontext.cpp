@@ -7,6 +7,7 @@
 #include <Tracker/defaultapi.h>
 #include <EnumModels/enummodels.h>
 #include <JsonModels/jsonmodels.h>
+#include <ModelShapes/modelshapes.h>
 #include <NamesOddThings/namesoddthings.h>
 #include <ObjectModels/objectmodels.h>
 #include <RecursiveModels/recursivemodels.h>
@@ -64,6 +65,14 @@ const QHash<QString, std::function<Roads(const QByteArray &)>> &types()
         { u"Scalar"_s, bothRoads<CompositionModels::Scalar> },
         { u"Contact"_s, bothRoads<CompositionModels::Contact> },
         { u"Drawing"_s, bothRoads<CompositionModels::Drawing> },
+        { u"TextOrNamed"_s, bothRoads<CompositionModels::TextOrNamed> },
+        { u"Figure"_s, bothRoads<CompositionModels::Figure> },
+        { u"Video"_s, bothRoads<ModelShapes::Video> },
+        { u"Payment"_s, bothRoads<ModelShapes::Payment> },
+        { u"Measure"_s, bothRoads<ModelShapes::Measure> },
+        { u"Contactable"_s, bothRoads<ModelShapes::Contactable> },
+        { u"Identifier"_s, bothRoads<NamesOddThings::Identifier> },
+        { u"Charge"_s, bothRoads<NamesOddThings::Charge> },
         { u"TreeNode"_s, bothRoads<RecursiveModels::TreeNode> },
         { u"Folder"_s, bothRoads<RecursiveModels::Folder> },
         { u"Expression"_s, bothRoads<RecursiveModels::Expression> },
@@ -270,6 +279,44 @@ void tst_GeneratedJsonText::decodesAsTheDocument_data()
     row("anyOf", "Contact", R"({"name":"a","age":3})");
     row("unions inside an object", "Drawing",
         R"({"shapes":[{"radius":1},{"side":2},{"x":1}],"main":{"side":1},"label":[true]})");
+    // Values through allOf, unions of values, unions inside objects.
+    row("values through allOf", "Video",
+        R"({"title":"Tides","rating":4,"code":"TDS","colour":"blue","category":{"id":7,"label":"N"},
+            "owner":null,"uploader":{"login":"ana"},"extras":null,"fraudDetails":{"risk":"low"},
+            "tags":["sea","moon"],"more":[1]})");
+    row("values through allOf, broken", "Video",
+        R"({"title":"a title far too long","rating":9,"code":"abc","colour":"pink",
+            "category":{"label":"no id"},"owner":{"login":7},"extras":{"views":"x"},
+            "fraudDetails":{"risk":"none"},"tags":["",1]})");
+    row("values through allOf, required null", "Video", R"({"title":null,"category":null})");
+    row("values through allOf, wrong types", "Video",
+        R"({"title":1,"rating":"x","colour":3,"category":[],"owner":"ben","tags":{}})");
+    row("a union merged into the object, one alternative", "Payment",
+        R"({"amount":12.5,"iban":"DE02","bic":"BYLA","x":1})");
+    row("a union merged into the object, no alternative", "Payment", R"({"amount":1,"x":1})");
+    row("a union merged into the object, undescribed members", "Payment",
+        R"({"amount":"1","card":true,"z":{"a":1}})");
+    row("a union read through an accessor", "Measure", R"({"unit":"m","value":1.5})");
+    row("a union read through an accessor, text", "Measure", R"({"unit":"m","value":"long"})");
+    row("a union read through an accessor, neither", "Measure", R"({"unit":"m","value":[1]})");
+    row("a union read through an accessor, nothing", "Measure", R"({"unit":2})");
+    row("required members of an alternative", "Contactable", R"({"phone":"1"})");
+    row("required members of no alternative", "Contactable", R"({"other":"1"})");
+    row("a union of a string and an object, string", "TextOrNamed", R"("text")");
+    row("a union of a string and an object, object", "TextOrNamed", R"({"name":"n","x":1})");
+    row("a union of a string and an object, neither", "TextOrNamed", "[1]");
+    row("a union of a string and an object, null", "TextOrNamed", "null");
+    row("a union whose mapping cannot be followed", "Figure", R"({"kind":"square","side":1})");
+    row("a union of formats", "Identifier", R"("not-an-email@")");
+    row("a union of formats, wrong type", "Identifier", "12");
+    row("a union with one alternative as a member", "Charge",
+        R"({"fraudDetails":{"risk":"r"},"shipping":{"city":"c"},"billing":{"city":5},
+            "note":{"text":"t"}})");
+    row("3.1 type lists", "Reading",
+        R"({"unit":"kelvin","amount":"12345678901","stamp":true,"size":11,"either":2})");
+    row("3.1 type lists, wrong types", "Reading",
+        R"({"unit":"kelvin","amount":[1],"stamp":"never","size":"s","either":null})");
+    row("3.1 type lists, below the minimum", "Reading", R"({"unit":"celsius","amount":-1})");
     row("recursive object", "TreeNode",
         R"({"value":"root","parent":{"value":"p"},"byName":{"k":{"value":"v"}},
             "children":[{"value":"a","children":[{"value":"b","children":[]}]}]})");

@@ -1,6 +1,7 @@
 #include <QtTest/QTest>
 
 #include <Velmora/velconversion.h>
+#include <Velmora/velvalue.h>
 
 #include <CompositionModels/compositionmodels.h>
 #include <EnumModels/enummodels.h>
@@ -10,6 +11,7 @@
 #include <OutsideModels/outsidemodels.h>
 #include <RecursiveModels/recursivemodels.h>
 #include <ReferenceModels/referencemodels.h>
+#include <ModelShapes/modelshapes.h>
 #include <SchemaFeatures31/schemafeatures31.h>
 
 #include <QtCore/qjsonarray.h>
@@ -17,6 +19,7 @@
 #include <QtCore/qjsonobject.h>
 
 #include <functional>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,7 @@ struct Outcome
 {
     QJsonValue json;
     bool valid = false;
+    QString reason;
 };
 
 template<typename T>
@@ -34,7 +38,7 @@ Outcome throughLibrary(const QJsonValue &input)
 {
     T model;
     Velmora::fromJsonValue(model, input);
-    return { Velmora::toJsonValue(model), model.isValid() };
+    return { Velmora::toJsonValue(model), model.isValid(), model.invalidReason() };
 }
 
 const QHash<QString, std::function<Outcome(const QJsonValue &)>> &models()
@@ -63,6 +67,16 @@ const QHash<QString, std::function<Outcome(const QJsonValue &)>> &models()
         { u"Local"_s, throughLibrary<ReferenceModels::Local> },
         { u"Outer"_s, throughLibrary<OutsideModels::Outer> },
         { u"Item"_s, throughLibrary<JsonModels::Item> },
+        { u"GraphNode"_s, throughLibrary<RecursiveModels::GraphNode> },
+        { u"TextOrNamed"_s, throughLibrary<CompositionModels::TextOrNamed> },
+        { u"OnlyCircle"_s, throughLibrary<CompositionModels::OnlyCircle> },
+        { u"Figure"_s, throughLibrary<CompositionModels::Figure> },
+        { u"Identifier"_s, throughLibrary<NamesOddThings::Identifier> },
+        { u"Charge"_s, throughLibrary<NamesOddThings::Charge> },
+        { u"Video"_s, throughLibrary<ModelShapes::Video> },
+        { u"Payment"_s, throughLibrary<ModelShapes::Payment> },
+        { u"Measure"_s, throughLibrary<ModelShapes::Measure> },
+        { u"Contactable"_s, throughLibrary<ModelShapes::Contactable> },
     };
     return table;
 }
@@ -92,6 +106,12 @@ class tst_GeneratedModels : public QObject
 private slots:
     void roundTripAndValidity_data();
     void roundTripAndValidity();
+    void invalidReasons_data();
+    void invalidReasons();
+    void valuesThroughAllOf();
+    void unionsInsideAnObject();
+    void scalarUnions();
+    void namesFromTheDescription();
     void absentNullAndDefault();
     void scalarTypes();
     void readOnlyLeftOutOfRequests();
@@ -231,6 +251,292 @@ void tst_GeneratedModels::roundTripAndValidity_data()
     row("wrong type in a folder allowed from outside", u"Outer"_s, R"({"remote":{"e":1}})", false);
     row("JSON document", u"Item"_s, R"({"id":1,"label":null})", true);
     row("JSON document, required absent", u"Item"_s, R"({"label":"x"})", false);
+    // An allOf, oneOf or anyOf that annotates or constrains one value is
+    // that value, with the merged constraints.
+    row("values through allOf", u"Video"_s,
+        R"({"title":"Tides","rating":4,"code":"TDS","colour":"blue","category":{"id":7},
+            "owner":{"login":"ana"},"uploader":{"login":"ben"},"extras":{"views":1},
+            "fraudDetails":{"risk":"low"},"tags":["sea"]})",
+        true);
+    row("allOf string beyond its maxLength", u"Video"_s,
+        R"({"title":"A very long title","category":{"id":1}})", false);
+    row("allOf integer below its minimum", u"Video"_s,
+        R"({"title":"T","rating":0,"category":{"id":1}})", false);
+    row("allOf integer above its maximum", u"Video"_s,
+        R"({"title":"T","rating":6,"category":{"id":1}})", false);
+    row("alias of an allOf string, pattern broken", u"Video"_s,
+        R"({"title":"T","code":"tds","category":{"id":1}})", false);
+    row("annotated enum reference, unknown value", u"Video"_s,
+        R"({"title":"T","colour":"pink","category":{"id":1}})", false);
+    row("nullable single-reference allOf as null", u"Video"_s,
+        R"({"title":"T","owner":null,"category":{"id":1}})", true);
+    row("single-reference allOf as null", u"Video"_s, R"({"title":"T","category":null})", false);
+    row("single-reference allOf, nested required absent", u"Video"_s,
+        R"({"title":"T","category":{"label":"x"}})", false);
+    row("untyped allOf of properties as null", u"Video"_s,
+        R"({"title":"T","extras":null,"category":{"id":1}})", true);
+    row("untyped schema as null", u"Pet"_s, R"({"id":1,"name":"Rex","anything":null})", true);
+    row("items constrained through allOf", u"Video"_s,
+        R"({"title":"T","category":{"id":1},"tags":["a",""]})", false);
+    row("one-alternative anyOf, its enum broken", u"Video"_s,
+        R"({"title":"T","category":{"id":1},"fraudDetails":{"risk":"medium"}})", false);
+    row("one-alternative oneOf", u"OnlyCircle"_s, R"({"radius":1})", true);
+    // A oneOf or anyOf inside an object.
+    row("merged oneOf: first alternative", u"Payment"_s, R"({"amount":1,"card":"4111"})", true);
+    row("merged oneOf: second alternative", u"Payment"_s,
+        R"({"amount":1,"iban":"DE02","bic":"BYLA"})", true);
+    row("merged oneOf: no alternative complete", u"Payment"_s, R"({"amount":1,"bic":"BYLA"})",
+        false);
+    row("merged oneOf: member of the wrong type", u"Payment"_s, R"({"amount":1,"card":4111})",
+        false);
+    row("union through its accessor: number", u"Measure"_s, R"({"unit":"kg","value":2.5})", true);
+    row("union through its accessor: text", u"Measure"_s, R"({"unit":"grade","value":"A"})", true);
+    row("union through its accessor: neither", u"Measure"_s, R"({"unit":"kg","value":true})",
+        false);
+    row("anyOf of required members: one present", u"Contactable"_s, R"({"phone":"1"})", true);
+    row("anyOf of required members: none present", u"Contactable"_s, R"({})", false);
+    // Unions whose alternatives are not all objects.
+    row("string of a string-or-object union", u"TextOrNamed"_s, R"("x")", true);
+    row("object of a string-or-object union", u"TextOrNamed"_s, R"({"name":"n"})", true);
+    row("number for a string-or-object union", u"TextOrNamed"_s, "5", false);
+    row("alternatives named after what they are", u"Identifier"_s, R"("a-slug")", true);
+    // A mapping that cannot be read: the alternatives are tried in order.
+    row("unreadable mapping, second alternative", u"Figure"_s, R"({"kind":"square","side":2})",
+        true);
+    row("unreadable mapping, no alternative", u"Figure"_s, R"({"kind":"circle"})", false);
+    // An array of objects whose member is the array.
+    row("array of objects holding the array", u"GraphNode"_s,
+        R"({"name":"a","children":[{"name":"b","children":[]}]})", true);
+    // OpenAPI 3.1 lists of types.
+    row("type list: string", u"Reading"_s, R"({"unit":"celsius","either":"x"})", true);
+    row("type list: neither type", u"Reading"_s, R"({"unit":"celsius","either":true})", false);
+    row("type list with null, as null", u"Reading"_s, R"({"unit":"celsius","amount":null})", true);
+    row("type list: number constraint", u"Reading"_s, R"({"unit":"celsius","amount":-1})", false);
+    row("type list: string constraint", u"Reading"_s, R"({"unit":"celsius","amount":"123456789"})",
+        false);
+    row("type list with a format", u"Reading"_s,
+        R"({"unit":"celsius","stamp":"2024-01-02T03:04:05Z"})", true);
+    row("type list with a format, not one", u"Reading"_s, R"({"unit":"celsius","stamp":"soon"})",
+        false);
+    row("reference narrowed by a sibling", u"Reading"_s, R"({"unit":"celsius","size":11})", false);
+    row("reference within its narrowed range", u"Reading"_s, R"({"unit":"celsius","size":10})",
+        true);
+    row("classes named by titles", u"Charge"_s,
+        R"({"shipping":{"city":"a"},"billing":{"city":"b"},"note":{"text":"t"},
+            "fraudDetails":{"risk":"r"}})",
+        true);
+}
+
+void tst_GeneratedModels::invalidReasons_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QJsonValue>("input");
+    QTest::addColumn<QString>("reason");
+
+    const auto row
+            = [](const char *name, const QString &model, const char *text, const QString &reason) {
+                  QTest::newRow(name) << model << json(text) << reason;
+              };
+    row("valid", u"Pet"_s, R"({"id":1,"name":"Rex"})", QString());
+    row("null where a value is required", u"Video"_s, R"({"title":"T","category":null})",
+        u"Video.category: null where a value is required"_s);
+    row("required member absent", u"Video"_s, R"({"category":{"id":1}})",
+        u"Video.title: absent where it is required"_s);
+    row("first member in order", u"Video"_s, R"({"title":null})",
+        u"Video.title: null where a value is required"_s);
+    row("too long", u"Video"_s, R"({"title":"A very long title","category":{"id":1}})",
+        u"Video.title: \"A very long title\" is longer than 12 characters"_s);
+    row("nested model", u"Video"_s, R"({"title":"T","category":{}})",
+        u"Video.category.id: absent where it is required"_s);
+    row("nested wrong type", u"Video"_s, R"({"title":"T","category":{"id":"x"}})",
+        u"Video.category.id: \"x\" where an integer is expected"_s);
+    row("item of a list", u"Video"_s, R"({"title":"T","category":{"id":1},"tags":["a",""]})",
+        u"Video.tags[1]: \"\" is shorter than 1 character"_s);
+    row("enum value", u"Video"_s, R"({"title":"T","colour":"pink","category":{"id":1}})",
+        u"Video.colour: \"pink\" is not one of the listed values"_s);
+    row("item of the wrong type deep in a list", u"Pet"_s,
+        R"({"id":1,"name":"Rex","tags":[["a"],["b",1]]})",
+        u"Pet.tags[1][1]: 1 where a string is expected"_s);
+    row("entry of a map", u"Pet"_s, R"({"id":1,"name":"Rex","scores":{"x":11}})",
+        u"Pet.scores[\"x\"]: 11 is above the maximum 10"_s);
+    row("too many items", u"Pet"_s,
+        R"({"id":1,"name":"Rex","owner":{"name":"o","phones":["1","2","3"]}})",
+        u"Pet.owner.phones: an array of 3 items has more than 2 items"_s);
+    row("exclusive bound", u"Pet"_s, R"({"id":1,"name":"Rex","weight":0})",
+        u"Pet.weight: 0 is not above the exclusive minimum 0"_s);
+    row("long text cut short", u"Pet"_s,
+        R"({"id":1,"name":"Rexxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+        u"Pet.name: \"Rexxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\u2026\" is longer than 8 characters"_s);
+    row("closed object", u"Strict"_s, R"({"a":"x","b":1})",
+        u"Strict.b: not described by the schema, which allows no other members"_s);
+    row("enum in a list", u"Order"_s, R"({"history":["sold","bogus"]})",
+        u"Order.history[1]: \"bogus\" is not one of the listed values"_s);
+    row("enum alone", u"Status"_s, R"("lost")",
+        u"Status: \"lost\" is not one of the listed values"_s);
+    row("constant", u"Reading"_s, R"({"unit":"kelvin"})",
+        u"Reading.unit: \"kelvin\" is not the constant \"celsius\""_s);
+    row("union without a match", u"Shape"_s, R"({"diameter":1})",
+        u"Shape: an object matches none of the alternatives"_s);
+    row("merged union", u"Payment"_s, R"({"amount":1,"bic":"B"})",
+        u"Payment: the object has the required members of no oneOf alternative (card; or "
+        "iban)"_s);
+    row("union read through an accessor", u"Measure"_s, R"({"value":true})",
+        u"Measure: an object matches none of the alternatives"_s);
+    row("anyOf of required members", u"Contactable"_s, R"({})",
+        u"Contactable: the object has the required members of no anyOf alternative (email; "
+        "or phone)"_s);
+    row("alternative held, nested member", u"AnyPet"_s, R"({"petType":"Dog","bark":5})",
+        u"AnyPet.bark: 5 where a string is expected"_s);
+}
+
+void tst_GeneratedModels::invalidReasons()
+{
+    QFETCH(QString, model);
+    QFETCH(QJsonValue, input);
+    QFETCH(QString, reason);
+
+    QVERIFY2(models().contains(model), qPrintable(model));
+    const Outcome outcome = models().value(model)(input);
+    QCOMPARE(outcome.reason, reason);
+    QCOMPARE(outcome.valid, reason.isEmpty());
+}
+
+void tst_GeneratedModels::valuesThroughAllOf()
+{
+    using namespace ModelShapes;
+    // Each member is the value its allOf describes, not a class of its own.
+    static_assert(std::is_same_v<decltype(Video().title()), QString>);
+    static_assert(std::is_same_v<decltype(Video().rating()), qint64>);
+    static_assert(std::is_same_v<decltype(Video().code()), QString>);
+    static_assert(std::is_same_v<decltype(Video().colour()), Colour>);
+    static_assert(std::is_same_v<decltype(Video().category()), Category>);
+    static_assert(std::is_same_v<decltype(Video().owner()), User>);
+    static_assert(std::is_same_v<decltype(Video().uploader()), User>);
+    static_assert(std::is_same_v<decltype(Video().fraudDetails()), FraudDetails>);
+    static_assert(std::is_same_v<decltype(Video().tags()), QStringList>);
+
+    Video video;
+    video.fromJsonObject(object(R"({"title":"abc","rating":3,"colour":"green","category":{"id":2},
+        "owner":null,"extras":null,"uploader":{"login":"ana"}})"));
+    QCOMPARE(video.title(), u"abc"_s);
+    QCOMPARE(video.rating(), 3);
+    QCOMPARE(video.colour().value(), Colour::Value::Green);
+    QCOMPARE(video.category().id(), 2);
+    QVERIFY(video.isOwnerNull());
+    QVERIFY(video.isExtrasNull());
+    QCOMPARE(video.uploader().login(), u"ana"_s);
+    QVERIFY(video.otherMembers().isEmpty());
+    QVERIFY2(video.isValid(), qPrintable(video.invalidReason()));
+
+    Video built;
+    built.setTitle(u"abc"_s);
+    built.setRating(2);
+    built.setColour(Colour(Colour::Value::Red));
+    Category category;
+    category.setId(1);
+    built.setCategory(category);
+    built.setOwnerNull();
+    User user;
+    user.setLogin(u"ana"_s);
+    built.setUploader(user);
+    QCOMPARE(built.asJsonObject(), object(R"({"title":"abc","rating":2,"colour":"red",
+        "category":{"id":1},"owner":null,"uploader":{"login":"ana"}})"));
+    // uploader is read-only through the annotation in its allOf.
+    QCOMPARE(built.requestJsonObject(), object(R"({"title":"abc","rating":2,"colour":"red",
+        "category":{"id":1},"owner":null})"));
+}
+
+void tst_GeneratedModels::unionsInsideAnObject()
+{
+    using namespace ModelShapes;
+    Payment payment;
+    payment.fromJsonObject(object(R"({"amount":3.5,"iban":"DE02","bic":"BYLA"})"));
+    QCOMPARE(payment.amount(), 3.5);
+    QCOMPARE(payment.iban(), u"DE02"_s);
+    QCOMPARE(payment.bic(), u"BYLA"_s);
+    QVERIFY(!payment.hasCard());
+    QVERIFY(payment.otherMembers().isEmpty());
+    QVERIFY(payment.isValid());
+    payment.clearIban();
+    QVERIFY(!payment.isValid());
+    payment.setCard(u"4111"_s);
+    QVERIFY(payment.isValid());
+
+    Measure measure;
+    measure.fromJsonObject(object(R"({"unit":"grade","value":"A"})"));
+    QCOMPARE(measure.unit(), u"grade"_s);
+    QVERIFY(measure.variant().isTextual());
+    QCOMPARE(measure.variant().textual().value(), u"A"_s);
+    Numeric numeric;
+    numeric.setValue(2.5);
+    MeasureVariant variant;
+    variant.setNumeric(numeric);
+    measure.setVariant(variant);
+    QCOMPARE(measure.asJsonObject(), object(R"({"unit":"grade","value":2.5})"));
+    QVERIFY(measure.variant().isNumeric());
+    QCOMPARE(measure.variant().numeric().value(), 2.5);
+}
+
+void tst_GeneratedModels::scalarUnions()
+{
+    using namespace SchemaFeatures31;
+    Reading reading;
+    reading.fromJsonObject(object(R"({"unit":"celsius","either":"x","amount":2.5,"stamp":true})"));
+    QVERIFY(reading.either().isText());
+    QCOMPARE(reading.either().text(), u"x"_s);
+    QVERIFY(reading.amount().isNumber());
+    QCOMPARE(reading.amount().number(), 2.5);
+    QVERIFY(reading.stamp().isBoolean());
+    QVERIFY(reading.isValid());
+
+    ReadingEither either;
+    either.setInteger(4);
+    reading.setEither(either);
+    reading.setAmountNull();
+    QCOMPARE(reading.asJsonObject(),
+             object(R"({"unit":"celsius","either":4,"amount":null,"stamp":true})"));
+    QCOMPARE(Velmora::toStringValue(either), u"4"_s);
+    static_assert(std::is_base_of_v<Velmora::VelValue, ReadingEither>);
+}
+
+void tst_GeneratedModels::namesFromTheDescription()
+{
+    using namespace NamesOddThings;
+    // Integer enumerators named by x-enum-varnames and x-enumNames.
+    QCOMPARE(Velmora::toJsonValue(Level(Level::Value::High)), QJsonValue(2));
+    QCOMPARE(Velmora::toJsonValue(Level(Level::Value::Low)), QJsonValue(0));
+    QCOMPARE(Velmora::toJsonValue(Mode(Mode::Value::Slow)), QJsonValue(2));
+
+    // Alternatives named after their schema, title or format.
+    Identifier identifier;
+    identifier.setSlug(u"a-b"_s);
+    QCOMPARE(identifier.kind(), Identifier::Kind::Slug);
+    QCOMPARE(Velmora::toJsonValue(identifier), QJsonValue(u"a-b"_s));
+    identifier.setNickname(u"n"_s);
+    QCOMPARE(identifier.kind(), Identifier::Kind::Nickname);
+    identifier.setEmail(u"a@b"_s);
+    QVERIFY(identifier.isEmail());
+    identifier.setUuid(u"u"_s);
+    QVERIFY(identifier.isUuid());
+    QVERIFY(!identifier.isEmail());
+
+    // A union whose alternatives are not all objects is a value model.
+    static_assert(std::is_base_of_v<Velmora::VelValue, Identifier>);
+    static_assert(std::is_base_of_v<Velmora::VelValue, CompositionModels::TextOrNamed>);
+    static_assert(!std::is_base_of_v<Velmora::VelEnum, CompositionModels::TextOrNamed>);
+    static_assert(std::is_base_of_v<Velmora::VelValue, CompositionModels::Scalar>);
+
+    // Titles name inline classes; identical titled schemas share one; a
+    // title that is a sentence leaves the name of the place.
+    static_assert(std::is_same_v<decltype(Charge().shipping()), PostalAddress>);
+    static_assert(std::is_same_v<decltype(Charge().billing()), PostalAddress>);
+    static_assert(std::is_same_v<decltype(Charge().note()), ChargeNote>);
+    // A union of one alternative is the alternative.
+    static_assert(std::is_same_v<decltype(Charge().fraudDetails()), FraudDetails>);
+    static_assert(std::is_same_v<CompositionModels::OnlyCircle, CompositionModels::Circle>);
+    // An array of objects whose member is the array: a list of the class.
+    static_assert(std::is_same_v<decltype(RecursiveModels::GraphNode().children()),
+                                 QList<RecursiveModels::GraphNode>>);
 }
 
 void tst_GeneratedModels::roundTripAndValidity()

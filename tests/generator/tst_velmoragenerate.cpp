@@ -265,11 +265,13 @@ void tst_VelmoraGenerate::badDocuments_data()
             << u"disc.yaml"_s
             << header
                        + "components:\n  schemas:\n    S:\n"
-                         "      oneOf: [{$ref: '#/components/schemas/T'}]\n"
+                         "      oneOf: [{$ref: '#/components/schemas/T'}, {$ref: "
+                         "'#/components/schemas/V'}]\n"
                          "      discriminator: {propertyName: k, mapping: {z: "
                          "'#/components/schemas/U'}}\n"
                          "    T: {type: object, properties: {k: {type: string}}}\n"
                          "    U: {type: object, properties: {k: {type: string}}}\n"
+                         "    V: {type: object, properties: {k: {type: string}}}\n"
             << 1
             << QStringList{ u"disc.yaml:8:53: error: discriminator value 'z' maps to a schema "
                             "that is not one of the oneOf alternatives (at "
@@ -278,15 +280,61 @@ void tst_VelmoraGenerate::badDocuments_data()
             << u"warn.yaml"_s
             << QByteArray("openapi: 3.1.0\ninfo: {title: x, version: \"1\"}\ncomponents:\n"
                           "  schemas:\n    A:\n      type: object\n      properties:\n"
-                          "        x: {type: [string, integer]}\n"
-                          "        y: {type: string, pattern: '(['}\n")
+                          "        x: {type: [string, integer, thing]}\n"
+                          "        y: {type: string, pattern: '(['}\n"
+                          "    E: {type: integer, enum: [1, 2], x-enum-varnames: [One]}\n")
             << 0
-            << QStringList{ u"warn.yaml:8:12: warning: a value of several types (string, "
-                            "integer) is held as a free-form QJsonValue (at "
-                            "#/components/schemas/A/properties/x)"_s,
+            << QStringList{ u"warn.yaml:8:19: warning: unknown type 'thing' is left out of the "
+                            "value's types (at #/components/schemas/A/properties/x/type)"_s,
                             u"warn.yaml:9:36: warning: pattern is not a valid regular "
                             "expression; it is not checked (at "
-                            "#/components/schemas/A/properties/y/pattern)"_s };
+                            "#/components/schemas/A/properties/y/pattern)"_s,
+                            u"warn.yaml:10:55: warning: x-enum-varnames does not give one name "
+                            "for each of the 2 values; the enumerators are named after the "
+                            "values (at #/components/schemas/E/x-enum-varnames)"_s };
+    // The discriminator must not change whether a value is valid, so a
+    // mapping that cannot be followed costs only its guidance.
+    QTest::newRow("discriminator mapping to a file that cannot be read")
+            << u"mapping.yaml"_s
+            << header
+                       + "components:\n  schemas:\n    S:\n"
+                         "      oneOf: [{$ref: '#/components/schemas/T'}, {$ref: "
+                         "'#/components/schemas/U'}]\n"
+                         "      discriminator: {propertyName: k, mapping: {u: 'u.yaml'}}\n"
+                         "    T: {type: object, properties: {k: {type: string}}}\n"
+                         "    U: {type: object, properties: {k: {type: string}}}\n"
+            << 0
+            << QStringList{ u"mapping.yaml:8:53: warning: discriminator value 'u' cannot be "
+                            "followed: $ref 'u.yaml' names a file that cannot be read: No such "
+                            "file or directory; the alternatives are tried in order instead (at "
+                            "#/components/schemas/S/discriminator/mapping/u)"_s };
+    // An object between a schema and its reappearance makes it a type,
+    // whichever is read first; without one it would contain itself.
+    QTest::newRow("array of objects holding the array, array first")
+            << u"nodes.yaml"_s
+            << header
+                       + "components:\n  schemas:\n"
+                         "    Nodes: {type: array, items: {$ref: '#/components/schemas/Node'}}\n"
+                         "    Node: {type: object, properties: {children: {$ref: "
+                         "'#/components/schemas/Nodes'}}}\n"
+            << 0 << QStringList();
+    QTest::newRow("array of objects holding the array, object first")
+            << u"nodes.yaml"_s
+            << header
+                       + "components:\n  schemas:\n"
+                         "    Node: {type: object, properties: {children: {$ref: "
+                         "'#/components/schemas/Nodes'}}}\n"
+                         "    Nodes: {type: array, items: {$ref: '#/components/schemas/Node'}}\n"
+            << 0 << QStringList();
+    QTest::newRow("array holding itself")
+            << u"self.yaml"_s
+            << header
+                       + "components:\n  schemas:\n"
+                         "    Nested: {type: array, items: {$ref: '#/components/schemas/Nested'}}\n"
+            << 0
+            << QStringList{ u"self.yaml:6:13: warning: a schema that contains itself without an "
+                            "object in between cannot be a C++ type; it is held as a free-form "
+                            "QJsonValue (at #/components/schemas/Nested)"_s };
     // Swagger 2.0: the same kind of diagnostics, at the place in the 2.0 file.
     const QByteArray swagger = "swagger: \"2.0\"\ninfo: {title: x, version: \"1\"}\n";
     QTest::newRow("Swagger 2.0: two body parameters")
@@ -693,8 +741,16 @@ void tst_VelmoraGenerate::filters_data()
     const QStringList petsApi{ u"petsapi.h"_s, u"petsapi_class.h"_s, u"petsapi_types.h"_s };
     const QStringList storePet{ u"offer.h"_s, u"price.h"_s, u"storeapi.h"_s,
                                 u"storeapi_class.h"_s };
-    const QStringList users{ u"filters.h"_s,       u"petid.h"_s,    u"user.h"_s,
-                             u"useraddress.h"_s,   u"userlist.h"_s, u"usersapi.h"_s,
+    const QStringList users{ u"filters.h"_s,
+                             u"petid.h"_s,
+                             u"user.h"_s,
+                             u"useraddress.h"_s,
+                             u"usercontact.h"_s,
+                             u"usercontactvariant.h"_s,
+                             u"usercontactvariantoption1.h"_s,
+                             u"usercontactvariantoption2.h"_s,
+                             u"userlist.h"_s,
+                             u"usersapi.h"_s,
                              u"usersapi_class.h"_s };
     const QStringList health{ u"defaultapi.h"_s, u"defaultapi_class.h"_s };
     const QString badPattern = u": warning: pattern is not a valid regular expression; it is not "

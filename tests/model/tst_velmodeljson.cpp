@@ -12,6 +12,38 @@ namespace ModelJson = Velmora::ModelJson;
 using Velmora::VelBoxedModelMember;
 using Velmora::VelModelMember;
 
+namespace {
+
+// A model that says why it is not valid, as generated ones do.
+class Named : public Velmora::VelObject
+{
+public:
+    bool isValid() const override { return !name.isEmpty(); }
+    QString invalidReason(const QString &path = QString()) const
+    {
+        return isValid() ? QString()
+                         : ModelJson::memberReason(path, "Named", "name",
+                                                   "absent where it is required");
+    }
+    QString name;
+};
+
+// A model without invalidReason().
+class Plain : public Velmora::VelObject
+{
+public:
+    bool isValid() const override { return false; }
+};
+
+Named named(const QString &name)
+{
+    Named model;
+    model.name = name;
+    return model;
+}
+
+} // namespace
+
 class tst_VelModelJson : public QObject
 {
     Q_OBJECT
@@ -26,6 +58,10 @@ private slots:
     void boxedMemberCopiesShareValue();
     void decodeLeavesTargetOnMismatch();
     void schemaChecks();
+    void describedValues_data();
+    void describedValues();
+    void reasons_data();
+    void reasons();
 };
 
 void tst_VelModelJson::jsonTextRoundTrip_data()
@@ -167,6 +203,95 @@ void tst_VelModelJson::schemaChecks()
     QVERIFY(!ModelJson::equalsJson(u"x"_s, "not json"));
     QCOMPARE(ModelJson::fromJsonText<QList<qint64>>("[4, 5]"), (QList<qint64>{ 4, 5 }));
     QCOMPARE(ModelJson::fromJsonText<qint64>("\"no number\""), 0);
+}
+
+void tst_VelModelJson::describedValues_data()
+{
+    QTest::addColumn<QJsonValue>("json");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("string") << QJsonValue(u"a \"b\""_s) << uR"("a \"b\"")"_s;
+    QTest::newRow("string of 40 characters")
+            << QJsonValue(QString(40, u'x')) << u'"' + QString(40, u'x') + u'"';
+    QTest::newRow("longer string cut short")
+            << QJsonValue(QString(41, u'x')) << u'"' + QString(40, u'x') + u"\u2026\""_s;
+    // A cut between the halves of a surrogate pair would leave half a
+    // character.
+    QTest::newRow("cut before a pair") << QJsonValue(QString(39, u'x') + u"\U0001F600y"_s)
+                                       << u'"' + QString(39, u'x') + u"\u2026\""_s;
+    QTest::newRow("control character") << QJsonValue(u"a\nb"_s) << uR"("a\nb")"_s;
+    QTest::newRow("integer") << QJsonValue(41) << u"41"_s;
+    QTest::newRow("fraction") << QJsonValue(2.5) << u"2.5"_s;
+    QTest::newRow("boolean") << QJsonValue(false) << u"false"_s;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << u"null"_s;
+    QTest::newRow("object") << QJsonValue(QJsonObject{ { u"a"_s, 1 } }) << u"an object"_s;
+    QTest::newRow("array of one") << QJsonValue(QJsonArray{ 1 }) << u"an array of 1 item"_s;
+    QTest::newRow("array") << QJsonValue(QJsonArray{ 1, 2, 3 }) << u"an array of 3 items"_s;
+    QTest::newRow("nothing") << QJsonValue(QJsonValue::Undefined) << u"nothing"_s;
+}
+
+void tst_VelModelJson::describedValues()
+{
+    QFETCH(QJsonValue, json);
+    QFETCH(QString, description);
+    QCOMPARE(ModelJson::describeJson(json), description);
+}
+
+void tst_VelModelJson::reasons_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("expected");
+
+    const QJsonObject rejected{ { u"tags"_s, QJsonArray{ u"a"_s, 7 } },
+                                { u"scores"_s, QJsonObject{ { u"x"_s, u"high"_s } } },
+                                { u"grid"_s, QJsonArray{ QJsonArray{ 1 }, QJsonArray{ 2, true } } },
+                                { u"id"_s, u"one"_s },
+                                { u"born"_s, u"yesterday"_s } };
+    QTest::newRow("member absent")
+            << ModelJson::memberReason(QString(), "Pet", "id", "absent where it is required")
+            << u"Pet.id: absent where it is required"_s;
+    QTest::newRow("member of a nested model")
+            << ModelJson::memberReason(u"Pet.owner"_s, "User", "name",
+                                       "null where a value is required")
+            << u"Pet.owner.name: null where a value is required"_s;
+    QTest::newRow("scalar of the wrong type")
+            << ModelJson::typeMismatch<qint64>(rejected, QString(), "Pet", "id")
+            << u"Pet.id: \"one\" where an integer is expected"_s;
+    QTest::newRow("date that does not parse")
+            << ModelJson::typeMismatch<QDate>(rejected, QString(), "Pet", "born")
+            << u"Pet.born: \"yesterday\" where a date string (YYYY-MM-DD) is expected"_s;
+    QTest::newRow("item of a list")
+            << ModelJson::typeMismatch<QStringList>(rejected, QString(), "Pet", "tags")
+            << u"Pet.tags[1]: 7 where a string is expected"_s;
+    QTest::newRow("item of a nested list")
+            << ModelJson::typeMismatch<QList<QList<qint32>>>(rejected, QString(), "Pet", "grid")
+            << u"Pet.grid[1][1]: true where a 32-bit integer is expected"_s;
+    QTest::newRow("entry of a map")
+            << ModelJson::typeMismatch<QMap<QString, double>>(rejected, QString(), "Pet", "scores")
+            << u"Pet.scores[\"x\"]: \"high\" where a number is expected"_s;
+    QTest::newRow("list instead of a map")
+            << ModelJson::typeMismatch<QMap<QString, double>>(rejected, QString(), "Pet", "tags")
+            << u"Pet.tags: an array of 2 items where an object is expected"_s;
+    QTest::newRow("value beyond a constraint") << ModelJson::valueReason(
+            QString(), "Pet", "age", qint64(41), "is above the maximum 40")
+                                               << u"Pet.age: 41 is above the maximum 40"_s;
+    QTest::newRow("model in a list, with its own reason")
+            << ModelJson::invalidReason(QList<Named>{ named(u"a"_s), named(QString()) },
+                                        u"Team.members"_s)
+            << u"Team.members[1].name: absent where it is required"_s;
+    QTest::newRow("model in a map, without a reason of its own")
+            << ModelJson::invalidReason(QMap<QString, Plain>{ { u"k"_s, Plain() } }, u"Box"_s)
+            << u"Box[\"k\"]: the value is not valid"_s;
+    QTest::newRow("valid values") << ModelJson::invalidReason(QList<Named>{ named(u"a"_s) },
+                                                              u"Team"_s)
+                                  << QString();
+}
+
+void tst_VelModelJson::reasons()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, expected);
+    QCOMPARE(reason, expected);
 }
 
 QTEST_MAIN(tst_VelModelJson)

@@ -27,13 +27,14 @@ struct DecodingOutcome
     QByteArray requestWritten;
     QByteArray others; // otherMembers() of a model, as text
     bool valid = false; // isValidValue(value)
+    QString reason; // invalidReason(value), empty when valid
 
     bool operator==(const DecodingOutcome &other) const
     {
         return result == other.result && error == other.error && json == other.json
                && written == other.written && requestJson == other.requestJson
                && requestWritten == other.requestWritten && others == other.others
-               && valid == other.valid;
+               && valid == other.valid && reason == other.reason;
     }
     bool operator!=(const DecodingOutcome &other) const { return !(*this == other); }
 
@@ -43,9 +44,9 @@ struct DecodingOutcome
     QByteArray describe() const
     {
         return "result " + QByteArray::number(result) + ", error \"" + error.toUtf8() + "\", valid "
-               + (valid ? "true" : "false") + "\n  json    " + json + "\n  written " + written
-               + "\n  request " + requestJson + "\n  request written " + requestWritten
-               + "\n  others  " + others;
+               + (valid ? "true" : "false") + "\n  reason  " + reason.toUtf8() + "\n  json    "
+               + json + "\n  written " + written + "\n  request " + requestJson
+               + "\n  request written " + requestWritten + "\n  others  " + others;
     }
 };
 
@@ -74,6 +75,7 @@ DecodingOutcome outcomeOf(const T &value, Velmora::ModelJson::DecodeResult resul
     if constexpr (HasOtherMembers<T>::value)
         outcome.others = jsonText(value.otherMembers());
     outcome.valid = isValidValue(value);
+    outcome.reason = invalidReason(value, QString());
     return outcome;
 }
 

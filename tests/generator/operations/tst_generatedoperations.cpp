@@ -1291,12 +1291,22 @@ void tst_GeneratedOperations::failures_data()
             << R"([1,2])"_ba
             << "application/json"_ba << VelApiCall::Failure::UndecodableBody
             << u"does not have the shape of Item"_s;
+    // The reason names the first member that failed and why.
     QTest::newRow("missing required member")
             << R"({"name":"x"})"_ba
-            << "application/json"_ba << VelApiCall::Failure::InvalidModel << u"not a valid Item"_s;
+            << "application/json"_ba << VelApiCall::Failure::InvalidModel
+            << u"The response of getItem is not a valid Item: Item.id: absent where it is "
+               "required"_s;
     QTest::newRow("unknown enum value")
             << R"({"id":1,"kind":"huge"})"_ba
-            << "application/json"_ba << VelApiCall::Failure::InvalidModel << u"not a valid Item"_s;
+            << "application/json"_ba << VelApiCall::Failure::InvalidModel
+            << u"The response of getItem is not a valid Item: Item.kind: \"huge\" is not one of "
+               "the listed values"_s;
+    QTest::newRow("member of the wrong type")
+            << R"({"id":"one"})"_ba
+            << "application/json"_ba << VelApiCall::Failure::InvalidModel
+            << u"The response of getItem is not a valid Item: Item.id: \"one\" where an integer "
+               "is expected"_s;
     QTest::newRow("wrong content type")
             << R"({"id":1})"_ba
             << "text/html"_ba << VelApiCall::Failure::UnexpectedContentType << u"text/html"_s;
