@@ -1,5 +1,7 @@
 #include <Velmora/veljsonreader.h>
 
+#include "velhexdigit_p.h"
+
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsonobject.h>
 
@@ -73,17 +75,6 @@ const char *nextSpecial(const char *p, const char *end)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(uchar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The length of the UTF-8 sequence at p, whose first byte is not ASCII, and
@@ -593,7 +584,7 @@ QString VelJsonReader::readEscapedString(const char *close)
                 }
                 char16_t unit = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int digit = hexValue(p[i]);
+                    const int digit = hexDigitValue(char(p[i]));
                     if (digit < 0) {
                         failHere();
                         return QString();
@@ -682,7 +673,7 @@ bool VelJsonReader::escapesAreValid(const char *close) noexcept
             if (close - p <= 4)
                 return false;
             for (int i = 1; i <= 4; ++i) {
-                if (hexValue(uchar(p[i])) < 0)
+                if (hexDigitValue(p[i]) < 0)
                     return false;
             }
             p += 4;

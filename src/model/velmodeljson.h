@@ -510,8 +510,8 @@ T fromJsonText(const char *json)
     its friend.
 
     A model without them (a union, a class written by hand) is read through
-    a QJsonValue and VelObject::fromJsonObject(), and written through
-    encode(const T &, bool).
+    a QJsonValue and VelObject::fromJsonObject() or VelValue::fromJsonValue(),
+    and written through encode(const T &, bool).
 */
 struct ModelAccess
 {
