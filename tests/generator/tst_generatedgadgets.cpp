@@ -3,6 +3,7 @@
 #include <GadgetModels/gadgetmodels.h>
 
 #include <Velmora/velconversion.h>
+#include <Velmora/velmodeljson.h>
 
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsondocument.h>
@@ -275,6 +276,13 @@ void tst_GeneratedGadgets::enumRoundTrips()
 
     const Pet pet = petFrom(json.constData());
     QCOMPARE(jsonText(pet), json);
+    // Straight from and into the bytes, as a response and a request go.
+    Pet fromBytes;
+    QString error;
+    QCOMPARE(Velmora::ModelJson::decodeJsonText(fromBytes, json, error),
+             Velmora::ModelJson::DecodeResult::Decoded);
+    QCOMPARE(Velmora::ModelJson::jsonBytes(fromBytes), json);
+    QCOMPARE(fromBytes.status().toString(), statusText);
     QCOMPARE(pet.isValid(), valid);
     QCOMPARE(pet.status().toString(), statusText);
     const bool listed = pet.status().isValid();
