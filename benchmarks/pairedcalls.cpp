@@ -114,7 +114,7 @@ void measure(benchmark::State &state, const Roads &roads, bool ready)
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit SummaryReporter(const char *roadName) : roadName(roadName) { }
+    explicit SummaryReporter(const std::vector<Roads> &roads) : roads(roads) { }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -123,11 +123,24 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             for (const auto &[name, counter] : run.counters)
-                values[run.run_name.args][name].push_back(counter.value);
+                values[run.run_name.function_name][run.run_name.args][name].push_back(
+                        counter.value);
         }
     }
 
     void printSummary() const
+    {
+        for (const Roads &road : roads) {
+            const auto it = values.find(road.benchmarkName);
+            if (it != values.end())
+                printSummary(road.roadName, it->second);
+        }
+    }
+
+private:
+    using Counters = std::map<std::string, std::vector<double>>;
+
+    static void printSummary(const char *roadName, const std::map<std::string, Counters> &values)
     {
         std::printf("\nMedians of the repetitions: calls per second and process CPU time per"
                     " call.\nratio: %s / raw in calls per second, cpu ratio: the same in"
@@ -149,7 +162,6 @@ public:
         }
     }
 
-private:
     static double median(std::vector<double> values)
     {
         std::sort(values.begin(), values.end());
@@ -157,26 +169,34 @@ private:
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
-    const char *roadName;
-    std::map<std::string, std::map<std::string, std::vector<double>>> values;
+    std::vector<Roads> roads;
+    // By benchmark, then by calls in flight.
+    std::map<std::string, std::map<std::string, Counters>> values;
 };
 
 } // namespace
 
 int run(int argc, char **argv, const Roads &roads, bool ready)
 {
-    benchmark::RegisterBenchmark(
-            roads.benchmarkName,
-            [&roads, ready](benchmark::State &state) { measure(state, roads, ready); })
-            ->ArgName("in_flight")
-            ->Arg(1)
-            ->Arg(8)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+    return run(argc, argv, std::vector<Roads>{ roads }, ready);
+}
+
+int run(int argc, char **argv, const std::vector<Roads> &roads, bool ready)
+{
+    for (const Roads &road : roads) {
+        benchmark::RegisterBenchmark(
+                road.benchmarkName,
+                [&road, ready](benchmark::State &state) { measure(state, road, ready); })
+                ->ArgName("in_flight")
+                ->Arg(1)
+                ->Arg(8)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    SummaryReporter reporter(roads.roadName);
+    SummaryReporter reporter(roads);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary();
     benchmark::Shutdown();

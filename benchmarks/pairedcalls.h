@@ -4,6 +4,7 @@
 #include <QtCore/qglobal.h>
 
 #include <functional>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QNetworkRequest;
@@ -37,6 +38,9 @@ struct Roads
 // application object and the local server alive; ready is false when the
 // server could not start, and every run then skips with an error.
 int run(int argc, char **argv, const Roads &roads, bool ready);
+// The same for several roads, each paired with the raw road in a benchmark
+// of its own and summarised in a table of its own.
+int run(int argc, char **argv, const std::vector<Roads> &roads, bool ready);
 
 // The raw road's call: sends request with GET through raw, with Accept
 // application/json and the headers the library puts on every request it

@@ -40,6 +40,21 @@ velmora_build_packages=(cmake ninja-build g++ pkg-config libssl-dev zlib1g-dev c
 # which checks that the generated comments read cleanly.
 velmora_optional_packages=(libbenchmark-dev python3-httpbin python3-werkzeug doxygen)
 
+# Moves the cache folder $1, filled beside its final place $2, into that
+# place and marks it complete: an interrupted or concurrent fill never
+# leaves a half folder that looks complete. When a concurrent run finished
+# first, its folder stays and $1 goes.
+commit_cache_folder() {
+    local partial="$1" dir="$2"
+    touch "$partial/.velmora-complete"
+    if [ -f "$dir/.velmora-complete" ]; then
+        rm -rf "$partial"
+    else
+        rm -rf "$dir"
+        mv "$partial" "$dir" || rm -rf "$partial"
+    fi
+}
+
 # Stoplight Prism, the mock server the Prism tests validate requests with:
 # the npm package @stoplight/prism-cli at this exact version (the newest 5.x
 # whose engines accept Node.js 18.20 and 20; later ones want Node.js 24).
@@ -82,13 +97,7 @@ ensure_prism() {
         --engine-strict --ignore-scripts --fetch-retries=1 --loglevel=error \
         "@stoplight/prism-cli@$velmora_prism_version" >"$log" 2>&1 \
         && [ "$("$partial/node_modules/.bin/prism" --version 2>/dev/null)" = "$velmora_prism_version" ]; then
-        touch "$partial/.velmora-complete"
-        if [ -f "$dir/.velmora-complete" ]; then
-            rm -rf "$partial" # a concurrent run finished first
-        else
-            rm -rf "$dir"
-            mv "$partial" "$dir" || rm -rf "$partial"
-        fi
+        commit_cache_folder "$partial" "$dir"
         rm -f "$log"
         say "installed Prism $velmora_prism_version in $((SECONDS - start)) s"
         velmora_prism_executable="$prism"
@@ -100,6 +109,54 @@ ensure_prism() {
     velmora_prism_unavailable="npm could not install @stoplight/prism-cli $velmora_prism_version (${reason:-no reason given})"
     say "$velmora_prism_unavailable; the Prism tests will be skipped. npm said:"
     sed 's/^/    /' "$log" >&2
+    rm -rf "$partial" "$log"
+    return 0
+}
+
+# QCoro's headers, for the test that awaits a generated operation's future
+# with co_await: Debian's qcoro-qt6-dev at the version of the machine's
+# archive (0.8.0 on Debian 12). Only its headers are used, and its QFuture
+# awaiter is header-only: nothing of its libraries, nor the Debian Qt they
+# were built against, is installed or linked. The package is fetched with
+# apt-get download and unpacked into ${VELMORA_CACHE:-~/.cache/velmora}/qcoro,
+# once. Sets velmora_qcoro_include to the folder that holds qcoro/, or
+# leaves it empty and sets velmora_qcoro_unavailable to the reason. Never
+# fails: without QCoro the coroutine test skips with that reason.
+ensure_qcoro_headers() {
+    velmora_qcoro_include=
+    velmora_qcoro_unavailable=
+    local cache="${VELMORA_CACHE:-$HOME/.cache/velmora}"
+    local dir="$cache/qcoro"
+    local include="$dir/usr/include/qcoro6"
+    if [ -f "$dir/.velmora-complete" ] && [ -f "$include/qcoro/qcorofuture.h" ]; then
+        velmora_qcoro_include="$include"
+        return 0
+    fi
+    if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-deb >/dev/null 2>&1; then
+        velmora_qcoro_unavailable="apt-get and dpkg-deb are needed to fetch the headers of qcoro-qt6-dev"
+        say "$velmora_qcoro_unavailable; the coroutine test will be skipped"
+        return 0
+    fi
+    mkdir -p "$cache" || {
+        velmora_qcoro_unavailable="cannot create $cache"
+        say "$velmora_qcoro_unavailable; the coroutine test will be skipped"
+        return 0
+    }
+    local partial log
+    partial=$(mktemp -d "$dir.partial.XXXXXX")
+    log="$partial.log"
+    if (cd "$partial" && apt-get download qcoro-qt6-dev) >"$log" 2>&1 \
+        && dpkg-deb -x "$partial"/qcoro-qt6-dev_*.deb "$partial" >>"$log" 2>&1 \
+        && [ -f "$partial/usr/include/qcoro6/qcoro/qcorofuture.h" ]; then
+        rm -f "$partial"/*.deb
+        commit_cache_folder "$partial" "$dir"
+        rm -f "$log"
+        say "unpacked the headers of qcoro-qt6-dev into $dir"
+        velmora_qcoro_include="$include"
+        return 0
+    fi
+    velmora_qcoro_unavailable="apt-get download qcoro-qt6-dev failed ($(tail -n 1 "$log"))"
+    say "$velmora_qcoro_unavailable; the coroutine test will be skipped"
     rm -rf "$partial" "$log"
     return 0
 }

@@ -7,6 +7,7 @@
 #include "../resolving/openapiversion.h"
 #include "../resolving/swagger2converter.h"
 #include "../writing/apiwriter.h"
+#include "../writing/clientwriter.h"
 #include "../writing/includelayout.h"
 #include "../writing/modelwriter.h"
 
@@ -146,6 +147,7 @@ std::optional<QMap<QString, QByteArray>> runStages(const GenerationOptions &opti
     const QString sourceName = QFileInfo(options.document).fileName();
     QMap<QString, QByteArray> files = ModelWriter(plan, sourceName).files();
     addApiFiles(files, plan, apis, sourceName);
+    addClientFiles(files, plan, apis, sourceName);
     return files;
 }
 

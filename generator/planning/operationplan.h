@@ -206,6 +206,9 @@ struct ApiClassPlan
 {
     QString name;
     QString fileBaseName;
+    // The member function of the client object that hands the class out:
+    // the tag in lower camel case.
+    QString accessor;
     QString tag;
     QString description;
     std::vector<OperationPlan> operations;
@@ -217,6 +220,10 @@ struct ApiPlan
     std::vector<SecuritySchemePlan> schemes;
     // Distinct lists of servers, shared by the operations that use them.
     std::vector<std::vector<ServerPlan>> serverLists;
+    // The client object, which shares its settings with an object of every
+    // class (Client, numbered when a model or class has the name).
+    QString clientName;
+    QString clientFileBaseName;
 };
 
 } // namespace Velmora::Generator

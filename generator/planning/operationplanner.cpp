@@ -302,6 +302,8 @@ bool isApiMemberName(const QString &identifier)
         QStringLiteral("crossOriginRedirectCredentialsEnabled"),
         QStringLiteral("setMaxDecodedSize"),
         QStringLiteral("maxDecodedSize"),
+        QStringLiteral("setMaxReceivedFileSize"),
+        QStringLiteral("maxReceivedFileSize"),
         QStringLiteral("setTimeOut"),
         QStringLiteral("setSslConfiguration"),
         QStringLiteral("sslConfiguration"),
@@ -318,6 +320,8 @@ bool isApiMemberName(const QString &identifier)
         QStringLiteral("responseCompressionEnabled"),
         QStringLiteral("errorString"),
         QStringLiteral("setServerVariableForAll"),
+        QStringLiteral("setBaseUrl"),
+        QStringLiteral("baseUrl"),
         QStringLiteral("staticMetaObject"),
         // QObject
         QStringLiteral("metaObject"),
@@ -511,6 +515,7 @@ void OperationPlanner::nameParameters(std::vector<ParameterPlan> &parameters)
         QStringLiteral("headers"),        QStringLiteral("headerError"),
         QStringLiteral("input"),          QStringLiteral("form"),
         QStringLiteral("decodeResult"),   QStringLiteral("options"),
+        QStringLiteral("callOptions"),    QStringLiteral("call"),
     };
     static const QSet<QString> memberNames
             = { QStringLiteral("body"), QStringLiteral("contentType") };
@@ -1081,6 +1086,27 @@ int OperationPlanner::planServers(const NodeRef &item, const NodeRef &operation)
     return index;
 }
 
+// The client object after the classes, and the accessor of each class: the
+// tag in lower camel case (the class name for untagged operations), kept
+// clear of the members of VelBaseApi and of each other.
+void OperationPlanner::nameClient(ApiPlan &plan, UniqueNames &classNames, UniqueNames &fileNames)
+{
+    if (plan.classes.empty())
+        return;
+    plan.clientName = classNames.claim(QStringLiteral("Client"));
+    plan.clientFileBaseName = fileNames.claim(plan.clientName.toLower());
+    UniqueNames accessors;
+    for (ApiClassPlan &c : plan.classes) {
+        QString base = memberIdentifier(c.tag.isEmpty() ? c.name : c.tag);
+        if (isApiMemberName(base))
+            base = memberIdentifier(c.name);
+        QString name = base;
+        for (int n = 2; isApiMemberName(name) || accessors.isTaken(name); ++n)
+            name = base + QString::number(n);
+        c.accessor = accessors.claim(name);
+    }
+}
+
 ApiPlan OperationPlanner::finish(const ModelPlan &models)
 {
     ApiPlan plan;
@@ -1178,6 +1204,7 @@ ApiPlan OperationPlanner::finish(const ModelPlan &models)
         }
         plan.classes.push_back(std::move(c));
     }
+    nameClient(plan, classNames, fileNames);
     // The namespace-level structures after every class is named: a class
     // keeps its name, a structure gets 2, 3, ... when it meets a model, a
     // class or another structure.

@@ -52,6 +52,8 @@ public:
     ApiPlan finish(const ModelPlan &models);
 
 private:
+    static void nameClient(ApiPlan &plan, UniqueNames &classNames, UniqueNames &fileNames);
+
     struct PendingOperation
     {
         QString tag;

@@ -1,5 +1,6 @@
 #include "apiwriter.h"
 
+#include "clientwriter.h"
 #include "cppliterals.h"
 #include "cpptypes.h"
 #include "includelayout.h"
@@ -152,6 +153,21 @@ QString schemeVariable(const QString &className, int index)
 QString serverListFunction(const QString &className, int index)
 {
     return QStringLiteral("%1Servers%2").arg(memberIdentifier(className)).arg(index + 1);
+}
+
+// Whether the result of the operation names a model, which its class
+// header only declares.
+bool resultNamesModel(const OperationPlan &operation)
+{
+    QList<int> models;
+    if (operation.success.kind == ResponsePlan::Kind::Json)
+        collectModels(operation.success.facts.type, models);
+    return !models.isEmpty();
+}
+
+bool hasTemplatedFuture(const ApiClassPlan &api)
+{
+    return std::any_of(api.operations.begin(), api.operations.end(), resultNamesModel);
 }
 
 } // namespace
@@ -390,7 +406,11 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                                        "without them sends none."));
     }
     const QString result = resultType(operation);
-    commands.append(
+    const QString optionsLine = QStringLiteral(
+            "\\a options: headers, a transfer timeout or an abort controller for this call "
+            "alone (Velmora::VelCallOptions).");
+    QStringList callbackCommands = commands;
+    callbackCommands.append(
             result.isEmpty()
                     ? QStringLiteral("\\a callback takes <tt>const Velmora::VelApiCall &amp;</tt> "
                                      "(or nothing): the operation has no result.")
@@ -399,9 +419,17 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                                      "the result is default-constructed unless the call "
                                      "succeeded.")
                               .arg(escapedCommentText(result)));
-    commands.append(QStringLiteral("\\return the reply, for progress and abort(); null when "
-                                   "the request could not be sent (the callback then says so)."));
-    commands.append(deprecationNote(operation.deprecated, QStringLiteral("operation")));
+    callbackCommands.append(optionsLine);
+    callbackCommands.append(
+            QStringLiteral("\\return the reply, for progress and abort(); null when "
+                           "the request could not be sent (the callback then says so)."));
+    callbackCommands.append(deprecationNote(operation.deprecated, QStringLiteral("operation")));
+    QStringList futureCommands = commands;
+    futureCommands.append(optionsLine);
+    futureCommands.append(QStringLiteral(
+            "\\return the future of the call: it finishes exactly once, in the thread of this "
+            "object, with the record of the call and the result; cancelling it aborts the call."));
+    futureCommands.append(deprecationNote(operation.deprecated, QStringLiteral("operation")));
     QString prose = operation.summary;
     if (!operation.description.isEmpty())
         prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.description;
@@ -411,25 +439,68 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                         .arg(operation.variantOf, body.mediaType);
     prose += (prose.isEmpty() ? QString() : QStringLiteral("\n\n")) + operation.method + u' '
              + operation.path;
+    // A result that names a model is only declared in this header: the
+    // future's result type is then the parameter of a template, complete
+    // where a caller uses it, and a header that never calls it pays nothing.
+    const bool templatedFuture = resultNamesModel(operation);
+    const QString futureProse
+            = QStringLiteral(
+                      "The call of %1() that returns a future instead of taking a callback%2. "
+                      "Its Velmora::VelResult holds the Velmora::VelApiCall record and the "
+                      "result, default-constructed unless the call succeeded.\n\n%3 %4")
+                      .arg(operation.identifier,
+                           templatedFuture
+                                   ? QStringLiteral(" (the template parameter Result is the "
+                                                    "result's type: leave it as it is)")
+                                   : QString(),
+                           operation.method, operation.path);
 
     const QString makeCallback
             = result.isEmpty()
                       ? QStringLiteral("Velmora::VelApiDispatcher::makeCallbackWithoutResult")
                       : QStringLiteral("Velmora::VelApiDispatcher::makeCallback<%1>").arg(result);
-    // Both overloads call the Impl method: the one without parameters
-    // passes none, so that this header needs only the structure's name.
+    // Every overload calls the Impl method: the ones without parameters
+    // pass none, so that this header needs only the structure's name.
     const QString indent = QStringLiteral("        ");
+    const auto implArguments
+            = [&](const QString &parameters, const QString &context, const QString &callback) {
+                  QStringList list = forwarded;
+                  if (optional)
+                      list.append(parameters);
+                  list << QStringLiteral("options") << context << callback;
+                  return list;
+              };
     const auto callBody = [&](const QString &parameters) {
-        QStringList implArguments = forwarded;
-        if (optional)
-            implArguments.append(parameters);
-        implArguments << QStringLiteral("context") << QStringLiteral("callbackObject");
         return wrappedCall(indent, QStringLiteral("auto *callbackObject = ") + makeCallback,
                            { QStringLiteral("std::forward<Functor>(callback)") },
                            QStringLiteral(";"))
                + nl
                + wrappedCall(indent, QStringLiteral("return %1Impl").arg(operation.identifier),
-                             implArguments, QStringLiteral(";"));
+                             implArguments(parameters, QStringLiteral("context"),
+                                           QStringLiteral("callbackObject")),
+                             QStringLiteral(";"));
+    };
+    const QString futureResult = templatedFuture    ? QStringLiteral("Result")
+                                 : result.isEmpty() ? QStringLiteral("void")
+                                                    : result;
+    const auto futureBody = [&](const QString &parameters) {
+        QString code;
+        if (templatedFuture) {
+            code += wrappedCall(indent, QStringLiteral("static_assert"),
+                                { QStringLiteral("std::is_same_v<Result, %1>").arg(result),
+                                  QStringLiteral("\"%1() gives %2\"")
+                                          .arg(operation.identifier, result) },
+                                QStringLiteral(";"))
+                    + nl;
+        }
+        code += indent
+                + QStringLiteral("Velmora::VelFutureCall<%1> call(this);\n").arg(futureResult);
+        code += wrappedCall(indent,
+                            QStringLiteral("return call.start(%1Impl").arg(operation.identifier),
+                            implArguments(parameters, QStringLiteral("call.context()"),
+                                          QStringLiteral("call.callback()")),
+                            QStringLiteral(");"));
+        return code;
     };
 
     // A deprecated operation warns its callers; the overloads call the Impl
@@ -439,28 +510,52 @@ QString ApiWriter::operationDeclaration(const OperationPlan &operation) const
                       "    [[deprecated(\"The OpenAPI description marks this operation "
                       "deprecated\")]]\n")
                                    : QString();
-    QString out = apiComment(prose, QStringLiteral("    "), commands);
-    QStringList full = arguments;
-    full << QStringLiteral("const QObject *context") << QStringLiteral("Functor &&callback");
-    out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
-                   .arg(attribute,
-                        wrappedCall(QStringLiteral("    "),
-                                    QStringLiteral("QNetworkReply *") + operation.identifier, full,
-                                    QString()),
-                        callBody(QStringLiteral("&parameters")));
-    if (optional) {
-        QStringList shortArguments = arguments;
+    const QString optionsArgument
+            = QStringLiteral("const Velmora::VelCallOptions &options = Velmora::VelCallOptions()");
+    const auto callbackOverload = [&](const QStringList &leading, const QString &parameters) {
+        QStringList list = leading;
+        list << QStringLiteral("const QObject *context") << QStringLiteral("Functor &&callback")
+             << optionsArgument;
+        return QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
+                .arg(attribute,
+                     wrappedCall(QStringLiteral("    "),
+                                 QStringLiteral("QNetworkReply *") + operation.identifier, list,
+                                 QString()),
+                     callBody(parameters));
+    };
+    const auto futureOverload = [&](const QStringList &leading, const QString &parameters) {
+        QStringList list = leading;
+        list << optionsArgument;
+        const QString head
+                = templatedFuture
+                          ? QStringLiteral("    template<typename Result = %1>\n").arg(result)
+                          : QString();
+        return QStringLiteral("%1%2%3\n    {\n%4\n    }\n")
+                .arg(head, attribute,
+                     wrappedCall(
+                             QStringLiteral("    "),
+                             QStringLiteral("QFuture<Velmora::VelResult<%1>> ").arg(futureResult)
+                                     + operation.identifier,
+                             list, QString()),
+                     futureBody(parameters));
+    };
+    QStringList shortArguments = arguments;
+    if (optional)
         shortArguments.removeLast();
-        shortArguments << QStringLiteral("const QObject *context")
-                       << QStringLiteral("Functor &&callback");
+
+    QString out = apiComment(prose, QStringLiteral("    "), callbackCommands);
+    out += callbackOverload(arguments, QStringLiteral("&parameters"));
+    if (optional) {
         out += QStringLiteral("    /*! Calls %1() without optional parameters. */\n")
                        .arg(operation.identifier);
-        out += QStringLiteral("    template<typename Functor>\n%1%2\n    {\n%3\n    }\n")
-                       .arg(attribute,
-                            wrappedCall(QStringLiteral("    "),
-                                        QStringLiteral("QNetworkReply *") + operation.identifier,
-                                        shortArguments, QString()),
-                            callBody(QStringLiteral("nullptr")));
+        out += callbackOverload(shortArguments, QStringLiteral("nullptr"));
+    }
+    out += apiComment(futureProse, QStringLiteral("    "), futureCommands);
+    out += futureOverload(arguments, QStringLiteral("&parameters"));
+    if (optional) {
+        out += QStringLiteral("    /*! Calls %1() without optional parameters, for a future. */\n")
+                       .arg(operation.identifier);
+        out += futureOverload(shortArguments, QStringLiteral("nullptr"));
     }
     return out + nl;
 }
@@ -702,10 +797,12 @@ QSet<QString> ApiWriter::classHeaderIncludes(const ApiClassPlan &api) const
 {
     // QString for setServerVariableForAll(), the rest for the declarations of
     // the operations, their results and their error accessors.
-    QSet<QString> headers{ QStringLiteral("Velmora/velapicall.h"),
-                           QStringLiteral("Velmora/velapidispatcher.h"),
-                           QStringLiteral("Velmora/velbaseapi.h"),
-                           QStringLiteral("QtCore/qstring.h") };
+    QSet<QString> headers{
+        QStringLiteral("Velmora/velapicall.h"),    QStringLiteral("Velmora/velapidispatcher.h"),
+        QStringLiteral("Velmora/velbaseapi.h"),    QStringLiteral("Velmora/velcalloptions.h"),
+        QStringLiteral("Velmora/velfuturecall.h"), QStringLiteral("Velmora/velresult.h"),
+        QStringLiteral("QtCore/qfuture.h"),        QStringLiteral("QtCore/qstring.h")
+    };
     for (const OperationPlan &operation : api.operations) {
         for (const ParameterPlan *p : requiredParameters(operation))
             addTypeHeaders(p->facts.type, headers);
@@ -771,9 +868,14 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     if (!aliasIncludes.isEmpty())
         out += aliasIncludes + nl;
     out += includeBlock(classHeaderIncludes(api)) + nl;
-    out += errorAccessorCount(api) > 0
-                   ? QStringLiteral("#include <optional>\n#include <utility>\n\n")
-                   : QStringLiteral("#include <utility>\n\n");
+    QStringList standard{ QStringLiteral("utility") };
+    if (errorAccessorCount(api) > 0)
+        standard.prepend(QStringLiteral("optional"));
+    if (hasTemplatedFuture(api))
+        standard.append(QStringLiteral("type_traits"));
+    for (const QString &header : std::as_const(standard))
+        out += QStringLiteral("#include <%1>\n").arg(header);
+    out += nl;
     out += QStringLiteral("QT_BEGIN_NAMESPACE\nclass QNetworkReply;\nQT_END_NAMESPACE\n\n");
     out += QStringLiteral("namespace %1 {\n\n").arg(models.cppNamespace);
     if (!declarations.isEmpty())
@@ -785,20 +887,32 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     if (!api.description.isEmpty())
         prose += QStringLiteral("\n\n") + api.description;
     prose += QStringLiteral(
-            "\n\nOne object is one client of the API: it holds the servers of every operation, "
-            "the credentials and the switches (kept by VelBaseApi) and sends every call through "
-            "its own access manager. Every operation is asynchronous: it takes a context object "
-            "and a callback, and the callback runs exactly once while the context lives, in the "
-            "thread of this object, with a VelApiCall (what was sent, what came back, why it "
-            "failed) and the typed result, default-constructed unless the call succeeded. A null "
-            "context stands for this object. When this object is destroyed with calls pending, "
-            "each callback whose context is another object runs once, queued, with "
-            "VelApiCall::Failure::ApiObjectDestroyed; callbacks whose context is this object are "
-            "released without running.\n\n"
+            "\n\nUsed on its own, one object is one client of the API: it holds the servers of "
+            "every "
+            "operation, the credentials and the switches (kept by VelBaseApi) and sends every "
+            "call through its own access manager. Every operation is asynchronous, in two "
+            "forms. One takes a context object and a callback, and the callback runs exactly "
+            "once while the context lives, in the thread of this object, with a VelApiCall "
+            "(what was sent, what came back, why it failed) and the typed result, "
+            "default-constructed unless the call succeeded; a null context stands for this "
+            "object. The other returns a QFuture of a Velmora::VelResult, the record and the "
+            "result, which finishes exactly once in the thread of this object; cancelling it "
+            "aborts the call. Both take Velmora::VelCallOptions as their last argument: headers, "
+            "a transfer timeout or an abort controller for one call. When this object is "
+            "destroyed with calls pending, each callback whose context is another object runs "
+            "once, queued, with VelApiCall::Failure::ApiObjectDestroyed, and so does each "
+            "future; callbacks whose context is this object are released without running.\n\n"
             "A server whose URL the description gives relative to itself (or no server at all) "
             "has the variable origin: set it to the scheme, host and port the description is "
             "served from, for example with setServerVariableForAll(\"origin\", "
             "\"https://api.example.com\").");
+    if (!plan.clientName.isEmpty()) {
+        prose.insert(prose.lastIndexOf(QStringLiteral("Used on its own")),
+                     QStringLiteral("%1::%2() hands out the object of this class that shares the "
+                                    "settings of the client object %1 with the other "
+                                    "classes.\n\n")
+                             .arg(plan.clientName, api.accessor));
+    }
     prose.insert(prose.indexOf(QStringLiteral("A server whose URL")), credentialsProse(api));
     out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
     out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
@@ -818,20 +932,20 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
     out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
                           "    explicit %1(QObject *parent = nullptr);\n\n")
                    .arg(api.name);
-    out += QStringLiteral(
-            "    /*!\n        Sets the server variable \\a variable to \\a value in the selected "
-            "server of every\n        operation that has it. Returns NoError when at least one "
-            "server took it,\n        EnumValueNotFound when one refused the value, and "
-            "ServerVariableNotFound\n        when no selected server has the variable.\n    */\n"
-            "    ServerError setServerVariableForAll(const QString &variable, const QString "
-            "&value)\n    {\n        return Velmora::setServerVariableForAll(*this, variable, "
-            "value);\n    }\n\n");
+    out += setServerVariableForAllMember();
     for (const OperationPlan &operation : api.operations) {
         out += operationDeclaration(operation);
         out += errorAccessors(api, operation, true);
         out += responseHeadersReader(api, operation, true);
     }
     out += QStringLiteral("private:\n");
+    out += hiddenBaseMembers();
+    if (!plan.clientName.isEmpty()) {
+        out += QStringLiteral("    // The client object makes one that shares its settings.\n"
+                              "    friend class %1;\n"
+                              "    %2(Velmora::VelBaseApi &client, QObject *parent);\n\n")
+                       .arg(plan.clientName, api.name);
+    }
     for (const OperationPlan &operation : api.operations) {
         const QStringList arguments = implParameters(operation);
         out += wrappedCall(QStringLiteral("    "),
@@ -1378,7 +1492,8 @@ QStringList ApiWriter::implParameters(const OperationPlan &operation) const
     // A null parameters structure sends no optional parameters.
     if (operation.hasOptionalPart())
         arguments.append(QStringLiteral("const %1 *given").arg(parametersAlias(operation)));
-    arguments << QStringLiteral("const QObject *context")
+    arguments << QStringLiteral("const Velmora::VelCallOptions &callOptions")
+              << QStringLiteral("const QObject *context")
               << QStringLiteral("QtPrivate::QSlotObjectBase *callback");
     return arguments;
 }
@@ -1436,7 +1551,8 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
         out += wrappedCall(QStringLiteral("    "),
                            QStringLiteral("return Velmora::VelApiDispatcher::sendWithHandler"),
                            { QStringLiteral("this"), key, QStringLiteral("input"),
-                             QStringLiteral("context"), QStringLiteral("callback"), options },
+                             QStringLiteral("context"), QStringLiteral("callback"), options,
+                             QStringLiteral("callOptions") },
                            QStringLiteral(";"))
                + nl;
     } else {
@@ -1447,11 +1563,51 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
                                    .arg(result),
                            { QStringLiteral("this"), key, QStringLiteral("input"),
                              QStringLiteral("context"), QStringLiteral("callback"),
-                             QStringLiteral("decodeResult"), options },
+                             QStringLiteral("decodeResult"), options,
+                             QStringLiteral("callOptions") },
                            QStringLiteral(";"))
                + nl;
     }
     return out + QStringLiteral("}\n\n");
+}
+
+QString ApiWriter::constructors(const ApiClassPlan &api, const QString &prefix) const
+{
+    // The operations of each server list in a table and a loop: one
+    // statement per operation makes a function the optimizer of a large API
+    // spends minutes on. Both constructors register them, into the settings
+    // of the object or, for the client object, into those it shares.
+    const QString registration = memberIdentifier(api.name) + QStringLiteral("RegisterServers");
+    QString out = QStringLiteral("namespace {\n\nvoid %1(Velmora::VelBaseApi &api)\n{\n")
+                          .arg(registration);
+    QMap<int, QStringList> keysOfList;
+    for (const OperationPlan &operation : api.operations) {
+        if (operation.variantOf.isEmpty())
+            keysOfList[operation.servers].append(byteLiteral(operation.key.toUtf8()));
+    }
+    for (auto it = keysOfList.cbegin(); it != keysOfList.cend(); ++it) {
+        out += QStringLiteral("    {\n        const QList<Velmora::VelServerConfiguration> "
+                              "servers = %1();\n"
+                              "        static const char *const operations[] = {\n")
+                       .arg(serverListFunction(prefix, it.key()));
+        for (const QString &key : it.value())
+            out += QStringLiteral("            %1,\n").arg(key);
+        out += QStringLiteral(
+                "        };\n        for (const char *operation : operations)\n"
+                "            api.setServersForOperation(QString::fromUtf8(operation), "
+                "servers);\n    }\n");
+    }
+    out += QStringLiteral("}\n\n} // namespace\n\n");
+    out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n"
+                          "    %2(*this);\n}\n\n")
+                   .arg(api.name, registration);
+    if (!plan.clientName.isEmpty()) {
+        out += QStringLiteral("%1::%1(Velmora::VelBaseApi &client, QObject *parent)\n"
+                              "    : Velmora::VelBaseApi(client, parent)\n{\n"
+                              "    %2(*this);\n}\n\n")
+                       .arg(api.name, registration);
+    }
+    return out;
 }
 
 QString ApiWriter::source(const ApiClassPlan &api, int part) const
@@ -1522,31 +1678,8 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
             out += nl;
         out += QStringLiteral("} // namespace\n\n");
     }
-    if (part == 1) {
-        out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n")
-                       .arg(api.name);
-        // The operations of each server list in a table and a loop: one
-        // statement per operation makes a function the optimizer of a large
-        // API spends minutes on.
-        QMap<int, QStringList> keysOfList;
-        for (const OperationPlan &operation : api.operations) {
-            if (operation.variantOf.isEmpty())
-                keysOfList[operation.servers].append(byteLiteral(operation.key.toUtf8()));
-        }
-        for (auto it = keysOfList.cbegin(); it != keysOfList.cend(); ++it) {
-            out += QStringLiteral("    {\n        const QList<Velmora::VelServerConfiguration> "
-                                  "servers = %1();\n"
-                                  "        static const char *const operations[] = {\n")
-                           .arg(serverListFunction(prefix, it.key()));
-            for (const QString &key : it.value())
-                out += QStringLiteral("            %1,\n").arg(key);
-            out += QStringLiteral(
-                    "        };\n        for (const char *operation : operations)\n"
-                    "            setServersForOperation(QString::fromUtf8(operation), "
-                    "servers);\n    }\n");
-        }
-        out += QStringLiteral("}\n\n");
-    }
+    if (part == 1)
+        out += constructors(api, prefix);
     for (size_t i = first; i < last; ++i) {
         out += operationDefinition(api, api.operations[i], prefix);
         out += errorAccessors(api, api.operations[i], false);

@@ -66,6 +66,8 @@ private:
     QString classHeader(const ApiClassPlan &api) const;
     QString parametersHeader(const ApiClassPlan &api, int part) const;
     QString source(const ApiClassPlan &api, int part) const;
+    // The constructors of a class and the registration of its servers.
+    QString constructors(const ApiClassPlan &api, const QString &prefix) const;
     QString parametersStruct(const ApiClassPlan &api, const OperationPlan &operation) const;
     QString operationDeclaration(const OperationPlan &operation) const;
     QStringList implParameters(const OperationPlan &operation) const;

@@ -5,7 +5,9 @@
 #include "velredirectguard_p.h"
 #include "velsecrets_p.h"
 
+#include <Velmora/velabortcontroller.h>
 #include <Velmora/velbaseapi.h>
+#include <Velmora/velcalloptions.h>
 #include <Velmora/velhttprequestinput.h>
 #include <Velmora/velhttpfiledownload.h>
 #include <Velmora/velhttprequestworker.h>
@@ -343,29 +345,78 @@ void redirectCall(VelBaseApi *api, QNetworkReply *reply, const QUrl &target)
     reply->abort();
 }
 
+// Puts the headers and the transfer timeout of one call into factory, a
+// copy of the API object's: a header of the call takes the place of the
+// common header of its name. Returns why the call cannot be sent, or
+// nothing.
+QString applyCallOptions(QNetworkRequestFactory &factory, const VelCallOptions &callOptions)
+{
+    if (callOptions.transferTimeout() > 0ms)
+        factory.setTransferTimeout(callOptions.transferTimeout());
+    const QList<std::pair<QString, QString>> headers = callOptions.headers();
+    if (headers.isEmpty())
+        return QString();
+    QHttpHeaders common = factory.commonHeaders();
+    for (const auto &[name, value] : headers) {
+        if (!common.replaceOrAppend(name, value)) {
+            return u"the header %1 given for this call is not a valid HTTP header"_s.arg(
+                    name.simplified());
+        }
+    }
+    factory.setCommonHeaders(common);
+    return QString();
+}
+
+// The controller aborts the call's reply, from the reply's thread whatever
+// thread aborts. An abort that came between the check before sending and
+// this connection still reaches the reply, from the event loop, so that
+// the callback never runs inside the operation.
+void abortWith(VelAbortController *controller, QNetworkReply *reply)
+{
+    QObject::connect(controller, &VelAbortController::aborted, reply, &QNetworkReply::abort);
+    if (controller->isAborted())
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 } // namespace
 
 QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString &operation,
                                                  VelHttpRequestInput &input, const QObject *context,
                                                  QtPrivate::QSlotObjectBase *handler,
-                                                 Options options)
+                                                 Options options, const VelCallOptions &callOptions)
 {
     // The handler has an owner from the first line on, whatever happens next.
     const VelBaseApi::VelCallerInfo caller = callerOf(api, context, handler);
 
     api->setBaseServerUrl(operation);
     // The switches are read now, so that each call uses the settings of its
-    // moment.
+    // moment; the call's own options go into a copy of the factory.
+    QNetworkRequestFactory factory = api->networkRequestFactory();
+    const QString refusal = applyCallOptions(factory, callOptions);
+    VelAbortController *controller = callOptions.abortController();
+    if (!refusal.isEmpty() || (controller && controller->isAborted())) {
+        VelApiCall call;
+        call.setOperation(operation);
+        call.setMethod(input.httpMethod());
+        if (refusal.isEmpty())
+            call.setFailure(VelApiCall::Failure::Cancelled,
+                            u"The call of %1 was cancelled before it was sent"_s.arg(operation));
+        else
+            call.setFailure(VelApiCall::Failure::InvalidRequest,
+                            u"The request of %1 was not sent: %2"_s.arg(operation, refusal));
+        VelPendingCalls::deliverQueued(caller, call);
+        return nullptr;
+    }
     QByteArray body;
     QNetworkRequest request = VelHttpRequestWorker::getNetworkRequest(
-            input, body, api->networkRequestFactory(), api->responseCompressionEnabled(),
+            input, body, factory, api->responseCompressionEnabled(),
             api->requestCompressionEnabled());
     VelBaseApiPrivate *d = VelBaseApiPrivate::get(api);
     PendingCall pending;
-    pending.secrets = VelSecrets(*d);
+    pending.secrets = VelSecrets(*d->settings);
     const bool guarded = VelRedirectGuard::isNeededFor(
             request, api->restAccessManager()->networkAccessManager(), pending.secrets,
-            d->crossOriginRedirectCredentialsEnabled);
+            d->settings->crossOriginRedirectCredentialsEnabled);
     if (guarded) {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -397,6 +448,8 @@ QNetworkReply *VelApiDispatcher::sendWithHandler(VelBaseApi *api, const QString 
     pending.sinceActivity.start();
     watchReply(api, reply, pending);
     d->pendingCalls.insert(api, reply, std::move(pending));
+    if (controller)
+        abortWith(controller, reply);
     // A reply that ended before anyone could listen still finishes its call,
     // from the event loop like any other.
     if (reply->isFinished())

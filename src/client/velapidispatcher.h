@@ -2,6 +2,7 @@
 #define VELAPIDISPATCHER_H
 
 #include <Velmora/velapicall.h>
+#include <Velmora/velcalloptions.h>
 #include <Velmora/velmora_global.h>
 
 #include <QtCore/qflags.h>
@@ -67,6 +68,16 @@ class VelHttpRequestInput;
         arguments do not make a valid request, goes through
         rejectWithHandler(): nothing is sent, null is returned and the
         callback runs queued with VelApiCall::Failure::InvalidRequest.
+    - The options of one call (VelCallOptions) go into a copy of the
+        request factory for that call alone. A header of theirs that is not
+        valid in HTTP fails the call unsent with
+        VelApiCall::Failure::InvalidRequest, and an abort controller that
+        has aborted already with VelApiCall::Failure::Cancelled, both queued
+        as for rejectWithHandler(). VelAbortController::abort() aborts the
+        reply of every pending call started with it, in the reply's thread.
+    - Each API object keeps its own pending calls, also when it shares its
+        settings with others (a generated client object and the API objects
+        of its tags).
 
     The returned reply is for progress signals and abort(); it is deleted
     after the call has finished, so keep it in a QPointer if it is used
@@ -148,13 +159,20 @@ public:
         the body further than one coding can, the call fails with
         VelApiCall::Failure::BodyTooLarge.
 
+        \a callOptions add headers, a transfer timeout or an abort controller
+        to this call alone (see VelCallOptions): a header that is not valid
+        in HTTP fails the call unsent with VelApiCall::Failure::InvalidRequest,
+        and a controller that has aborted already with
+        VelApiCall::Failure::Cancelled, both queued as for rejectWithHandler().
+
         \a api must not be null. \a input is consumed: a multipart body passes
         to the reply.
     */
     template<typename Result, typename Functor, typename Convert>
     static QNetworkReply *send(VelBaseApi *api, const QString &operation,
                                VelHttpRequestInput &input, const QObject *context,
-                               Functor &&callback, Convert &&convert, Options options = NoOption)
+                               Functor &&callback, Convert &&convert, Options options = NoOption,
+                               const VelCallOptions &callOptions = VelCallOptions())
     {
         static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
                       "The callback must be a function or a lambda");
@@ -162,7 +180,7 @@ public:
         return sendWithCallbackObject<Result>(
                 api, operation, input, context,
                 QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)),
-                std::forward<Convert>(convert), options);
+                std::forward<Convert>(convert), options, callOptions);
     }
 
     /*!
@@ -177,11 +195,13 @@ public:
     static QNetworkReply *sendWithCallbackObject(VelBaseApi *api, const QString &operation,
                                                  VelHttpRequestInput &input, const QObject *context,
                                                  QtPrivate::QSlotObjectBase *callback,
-                                                 Convert &&convert, Options options = NoOption)
+                                                 Convert &&convert, Options options = NoOption,
+                                                 const VelCallOptions &callOptions
+                                                 = VelCallOptions())
     {
         return sendWithHandler(api, operation, input, context,
                                resultHandler<Result>(callback, std::forward<Convert>(convert)),
-                               options);
+                               options, callOptions);
     }
 
     /*!
@@ -192,14 +212,16 @@ public:
     template<typename Functor>
     static QNetworkReply *sendWithoutResult(VelBaseApi *api, const QString &operation,
                                             VelHttpRequestInput &input, const QObject *context,
-                                            Functor &&callback, Options options = NoOption)
+                                            Functor &&callback, Options options = NoOption,
+                                            const VelCallOptions &callOptions = VelCallOptions())
     {
         static_assert(!std::is_member_function_pointer_v<std::decay_t<Functor>>,
                       "The callback must be a function or a lambda");
         using Prototype = void (*)(const VelApiCall &);
         return sendWithHandler(
                 api, operation, input, context,
-                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)), options);
+                QtPrivate::makeCallableObject<Prototype>(std::forward<Functor>(callback)), options,
+                callOptions);
     }
 
     /*!
@@ -210,7 +232,8 @@ public:
     */
     static QNetworkReply *sendWithHandler(VelBaseApi *api, const QString &operation,
                                           VelHttpRequestInput &input, const QObject *context,
-                                          QtPrivate::QSlotObjectBase *handler, Options options);
+                                          QtPrivate::QSlotObjectBase *handler, Options options,
+                                          const VelCallOptions &callOptions = VelCallOptions());
 
     /*!
         Returns the slot object of \a callback for an operation with a result

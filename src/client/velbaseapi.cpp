@@ -40,36 +40,106 @@ std::optional<QString> storedValue(const QMap<QString, QString> &values, const Q
     return *it;
 }
 
+// Why url cannot be a base URL; empty when it can. An empty URL is taken:
+// it goes back to the registered servers.
+QString baseUrlRefusal(const QUrl &url)
+{
+    if (url.isEmpty())
+        return QString();
+    if (!url.isValid())
+        return u"it is not a valid URL"_s;
+    const QString scheme = url.scheme();
+    if ((scheme != "http"_L1 && scheme != "https"_L1) || url.host().isEmpty())
+        return u"it needs the scheme http or https and a host"_s;
+    if (!url.userInfo().isEmpty())
+        return u"it carries a user name or password, which setUsername() and setPassword() "
+               "keep"_s;
+    if (url.hasQuery() || url.hasFragment())
+        return u"a base URL cannot carry a query or a fragment"_s;
+    return QString();
+}
+
+// The base URL in place of the scheme, host and port of server, the
+// server's path after its own unless it is dropped. Both paths are joined
+// encoded, so that an encoded delimiter in either stays one.
+QUrl joinedBaseUrl(const QUrl &base, const QUrl &server, VelBaseApi::DocumentedPath documentedPath)
+{
+    if (documentedPath == VelBaseApi::DocumentedPath::Drop || server.path().isEmpty())
+        return base;
+    QString path = base.path(QUrl::FullyEncoded);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    QUrl joined = base;
+    joined.setPath(path + server.path(QUrl::FullyEncoded), QUrl::TolerantMode);
+    return joined;
+}
+
 } // namespace
 
 VelBaseApi::VelBaseApi(QObject *parent) : QObject(parent), d(std::make_unique<VelBaseApiPrivate>())
 {
+    d->settings = std::make_shared<VelApiSettings>();
+    d->settings->owner = this;
     auto *networkAccessManager = new QNetworkAccessManager(this);
-    d->restAccessManager = new QRestAccessManager(networkAccessManager, this);
+    d->settings->restAccessManager = new QRestAccessManager(networkAccessManager, this);
+}
+
+VelBaseApi::VelBaseApi(VelBaseApi &settingsOf, QObject *parent)
+    : QObject(parent), d(std::make_unique<VelBaseApiPrivate>())
+{
+    d->settings = settingsOf.d->settings;
 }
 
 // The private record goes first and deletes no manager; the managers this
 // object created die with it as its children.
 VelBaseApi::~VelBaseApi() = default;
 
+bool VelBaseApi::setBaseUrl(const QUrl &url, DocumentedPath documentedPath)
+{
+    const QString refusal = baseUrlRefusal(url);
+    if (!refusal.isEmpty()) {
+        const QUrl shown
+                = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        qWarning("The base URL %s was not taken: %s; the servers stay as they were.",
+                 qPrintable(shown.toDisplayString()), qPrintable(refusal));
+        return false;
+    }
+    d->settings->baseUrl = url;
+    d->settings->documentedPath = documentedPath;
+    return true;
+}
+
+QUrl VelBaseApi::baseUrl() const
+{
+    return d->settings->baseUrl;
+}
+
 void VelBaseApi::setServersForOperation(const QString &operation,
                                         const QList<VelServerConfiguration> &servers)
 {
-    d->operationServers.insert(operation, servers);
-    d->serverIndices.insert(operation, 0);
+    d->settings->operationServers.insert(operation, servers);
+    d->settings->serverIndices.insert(operation, 0);
 }
 
 void VelBaseApi::setBaseServerUrl(const QString &operation)
 {
-    const QList<VelServerConfiguration> servers = d->operationServers.value(operation);
-    const qsizetype index = d->serverIndices.value(operation, 0);
+    const VelApiSettings &settings = *d->settings;
+    const QList<VelServerConfiguration> servers = settings.operationServers.value(operation);
+    const qsizetype index = settings.serverIndices.value(operation, 0);
+    const bool selected = index >= 0 && index < servers.size();
+    if (!settings.baseUrl.isEmpty()) {
+        const QUrl server = selected ? servers.at(index).url() : QUrl();
+        d->settings->requestFactory.setBaseUrl(
+                joinedBaseUrl(settings.baseUrl, server, settings.documentedPath));
+        return;
+    }
     // An operation never registered, or registered without servers, has
     // nothing to send to; the base URL of earlier calls stays.
-    if (index < 0 || index >= servers.size()) {
+    if (!selected) {
         qWarning("No server is selected for the operation %s.", qPrintable(operation));
         return;
     }
-    d->requestFactory.setBaseUrl(servers.at(index).url());
+    d->settings->requestFactory.setBaseUrl(servers.at(index).url());
 }
 
 // Sends the request with the verb the input names, through the public
@@ -82,7 +152,7 @@ QNetworkReply *VelBaseApi::execute(VelHttpRequestInput &input, QNetworkRequest &
     const bool multiPart = input.hasMultiPart();
     const QString method = input.httpMethod();
     const QByteArray &data = body;
-    QRestAccessManager *manager = d->restAccessManager;
+    QRestAccessManager *manager = d->settings->restAccessManager;
 
     QNetworkReply *reply = nullptr;
     if (method == "GET"_L1) {
@@ -121,70 +191,70 @@ VelBaseApi::VelCallerInfo VelBaseApi::takeCallerInfo(QNetworkReply *reply)
 
 qint64 VelBaseApi::maxDecodedSize() const
 {
-    return d->maxDecodedSize;
+    return d->settings->maxDecodedSize;
 }
 
 void VelBaseApi::setMaxDecodedSize(qint64 bytes)
 {
-    d->maxDecodedSize = bytes;
+    d->settings->maxDecodedSize = bytes;
 }
 
 qint64 VelBaseApi::maxReceivedFileSize() const
 {
-    return d->maxReceivedFileSize;
+    return d->settings->maxReceivedFileSize;
 }
 
 void VelBaseApi::setMaxReceivedFileSize(qint64 bytes)
 {
-    d->maxReceivedFileSize = bytes;
+    d->settings->maxReceivedFileSize = bytes;
 }
 
 void VelBaseApi::setHttpCredential(const QString &schemeName, const QString &credential)
 {
-    d->httpCredentials.insert(schemeName, credential);
+    d->settings->httpCredentials.insert(schemeName, credential);
 }
 
 std::optional<QString> VelBaseApi::httpCredential(const QString &schemeName) const
 {
-    return storedValue(d->httpCredentials, schemeName);
+    return storedValue(d->settings->httpCredentials, schemeName);
 }
 
 void VelBaseApi::setDefaultSecurity(const QList<VelSecurityScheme> &schemes)
 {
-    d->defaultSecurity = schemes;
+    d->settings->defaultSecurity = schemes;
 }
 
 QList<VelSecurityScheme> VelBaseApi::defaultSecurity() const
 {
-    return d->defaultSecurity;
+    return d->settings->defaultSecurity;
 }
 
 void VelBaseApi::setCrossOriginRedirectCredentialsEnabled(bool enabled)
 {
-    d->crossOriginRedirectCredentialsEnabled = enabled;
+    d->settings->crossOriginRedirectCredentialsEnabled = enabled;
 }
 
 bool VelBaseApi::crossOriginRedirectCredentialsEnabled() const
 {
-    return d->crossOriginRedirectCredentialsEnabled;
+    return d->settings->crossOriginRedirectCredentialsEnabled;
 }
 
 QStringList VelBaseApi::operations() const
 {
-    return d->operationServers.keys();
+    return d->settings->operationServers.keys();
 }
 
 QList<VelServerConfiguration> VelBaseApi::serverConfigurations(const QString &operation) const
 {
-    return d->operationServers.value(operation);
+    return d->settings->operationServers.value(operation);
 }
 
 VelBaseApi::ServerError VelBaseApi::setServerVariable(const QString &operation,
                                                       qsizetype serverIndex,
                                                       const QString &variable, const QString &value)
 {
-    const auto it = d->operationServers.find(operation);
-    if (it == d->operationServers.end())
+    const auto it = d->settings->operationServers.find(operation);
+    if (it == d->settings->operationServers.end())
         return VelServerVariable::OperationNotFound;
     if (serverIndex < 0 || serverIndex >= it->size())
         return VelServerVariable::ServerIndexNotFound;
@@ -195,156 +265,159 @@ VelBaseApi::ServerError VelBaseApi::setServerVariable(const QString &operation,
 
 VelBaseApi::ServerError VelBaseApi::setServer(const QString &operation, qsizetype serverIndex)
 {
-    const auto it = d->operationServers.constFind(operation);
-    if (it == d->operationServers.cend())
+    const auto it = d->settings->operationServers.constFind(operation);
+    if (it == d->settings->operationServers.cend())
         return VelServerVariable::OperationNotFound;
     if (serverIndex < 0 || serverIndex >= it->size())
         return VelServerVariable::ServerIndexNotFound;
-    d->serverIndices.insert(operation, serverIndex);
+    d->settings->serverIndices.insert(operation, serverIndex);
     return VelServerVariable::NoError;
 }
 
 std::optional<qsizetype> VelBaseApi::activeServer(const QString &operation) const
 {
-    const auto it = d->serverIndices.constFind(operation);
-    if (it == d->serverIndices.cend())
+    const auto it = d->settings->serverIndices.constFind(operation);
+    if (it == d->settings->serverIndices.cend())
         return std::nullopt;
     return *it;
 }
 
 void VelBaseApi::setApiKey(const QString &apiKeyName, const QString &apiKey)
 {
-    d->apiKeys.insert(apiKeyName, apiKey);
+    d->settings->apiKeys.insert(apiKeyName, apiKey);
 }
 
 std::optional<QString> VelBaseApi::apiKey(const QString &name) const
 {
-    return storedValue(d->apiKeys, name);
+    return storedValue(d->settings->apiKeys, name);
 }
 
 void VelBaseApi::setBearerToken(const QString &token)
 {
-    d->bearerToken = token;
+    d->settings->bearerToken = token;
 }
 
 QString VelBaseApi::bearerToken() const
 {
-    return d->bearerToken;
+    return d->settings->bearerToken;
 }
 
 void VelBaseApi::setUsername(const QString &username)
 {
-    d->username = username;
+    d->settings->username = username;
 }
 
 QString VelBaseApi::username() const
 {
-    return d->username;
+    return d->settings->username;
 }
 
 void VelBaseApi::setPassword(const QString &password)
 {
-    d->password = password;
+    d->settings->password = password;
 }
 
 QString VelBaseApi::password() const
 {
-    return d->password;
+    return d->settings->password;
 }
 
 void VelBaseApi::setTimeOut(std::chrono::milliseconds timeOut)
 {
-    d->requestFactory.setTransferTimeout(timeOut);
+    d->settings->requestFactory.setTransferTimeout(timeOut);
 }
 
 void VelBaseApi::setSslConfiguration(QSslConfiguration config)
 {
-    d->requestFactory.setSslConfiguration(config);
+    d->settings->requestFactory.setSslConfiguration(config);
 }
 
 QSslConfiguration VelBaseApi::sslConfiguration() const
 {
-    return d->requestFactory.sslConfiguration();
+    return d->settings->requestFactory.sslConfiguration();
 }
 
 void VelBaseApi::setWorkingDirectory(const QString &path)
 {
-    d->workingDirectory = path;
+    d->settings->workingDirectory = path;
 }
 
 QString VelBaseApi::workingDirectory() const
 {
-    return d->workingDirectory;
+    return d->settings->workingDirectory;
 }
 
-// Only managers whose parent is this object are deleted. The network access
+// Only managers whose parent is the owner of the settings are deleted. The network access
 // manager of the old manager is kept when the new manager still uses it:
 // deleting it would leave the new manager sending through a dead object.
 void VelBaseApi::setRestAccessManager(QRestAccessManager *ram)
 {
-    if (ram == d->restAccessManager)
+    if (ram == d->settings->restAccessManager)
         return;
     if (!ram) {
         qCritical("QRestAccessManager cannot be nullptr.");
         return;
     }
 
-    QRestAccessManager *oldManager = d->restAccessManager;
+    // The owner of the settings is this object, or the one whose settings
+    // it shares: the parent of the managers it made.
+    const QObject *owner = d->settings->owner;
+    QRestAccessManager *oldManager = d->settings->restAccessManager;
     QNetworkAccessManager *oldNetworkManager = oldManager->networkAccessManager();
-    const bool deleteManager = oldManager->parent() == this;
-    const bool deleteNetworkManager = oldNetworkManager && oldNetworkManager->parent() == this
+    const bool deleteManager = oldManager->parent() == owner;
+    const bool deleteNetworkManager = oldNetworkManager && oldNetworkManager->parent() == owner
                                       && oldNetworkManager != ram->networkAccessManager();
 
     if (deleteManager)
         delete oldManager;
     if (deleteNetworkManager)
         delete oldNetworkManager;
-    d->restAccessManager = ram;
+    d->settings->restAccessManager = ram;
 }
 
 QRestAccessManager *VelBaseApi::restAccessManager() const
 {
-    return d->restAccessManager;
+    return d->settings->restAccessManager;
 }
 
 void VelBaseApi::setNetworkRequestFactory(QNetworkRequestFactory factory)
 {
-    d->requestFactory = std::move(factory);
+    d->settings->requestFactory = std::move(factory);
 }
 
 QNetworkRequestFactory VelBaseApi::networkRequestFactory() const
 {
-    return d->requestFactory;
+    return d->settings->requestFactory;
 }
 
 void VelBaseApi::setHeader(QHttpHeaders::WellKnownHeader key, QAnyStringView value)
 {
-    addCommonHeader(d->requestFactory, key, value);
+    addCommonHeader(d->settings->requestFactory, key, value);
 }
 
 void VelBaseApi::setHeader(QAnyStringView key, QAnyStringView value)
 {
-    addCommonHeader(d->requestFactory, key, value);
+    addCommonHeader(d->settings->requestFactory, key, value);
 }
 
 void VelBaseApi::setRequestCompressionEnabled(bool enabled)
 {
-    d->requestCompressionEnabled = enabled;
+    d->settings->requestCompressionEnabled = enabled;
 }
 
 bool VelBaseApi::requestCompressionEnabled() const
 {
-    return d->requestCompressionEnabled;
+    return d->settings->requestCompressionEnabled;
 }
 
 void VelBaseApi::setResponseCompressionEnabled(bool enabled)
 {
-    d->responseCompressionEnabled = enabled;
+    d->settings->responseCompressionEnabled = enabled;
 }
 
 bool VelBaseApi::responseCompressionEnabled() const
 {
-    return d->responseCompressionEnabled;
+    return d->settings->responseCompressionEnabled;
 }
 
 QString VelBaseApi::errorString(ServerError error) const

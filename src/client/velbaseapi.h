@@ -13,6 +13,7 @@
 #include <QtCore/qpointer.h>
 #include <QtCore/qstring.h>
 #include <QtCore/qstringlist.h>
+#include <QtCore/qurl.h>
 #include <QtNetwork/qhttpheaders.h>
 #include <QtNetwork/qnetworkrequestfactory.h>
 #include <QtNetwork/qsslconfiguration.h>
@@ -96,6 +97,16 @@ class VelHttpRequestInput;
     Threads: the object takes no locks. Call it, its access managers and
     its replies from the thread it lives in.
 
+    Sharing: an API object made with the protected constructor
+    VelBaseApi(VelBaseApi &, QObject *) uses the settings of another: the
+    servers of every operation, the credentials, the access manager, the
+    request factory (base URL, timeout, SSL configuration, common headers),
+    the working directory, the size limit and the switches. A setting made
+    through any of them is seen by all. Each keeps its own pending calls:
+    destroying one finishes only the calls sent through it. A generated
+    client object (\c Petstore::Client) shares its settings this way with
+    the API object of every tag it hands out.
+
     The settings, their getters and the server operations are public slots,
     so an application can also reach them by name through Qt's meta-object
     system (QMetaObject::invokeMethod()); setServersForOperation(),
@@ -136,6 +147,20 @@ public:
     };
 
     /*!
+        What setBaseUrl() does with the path of an operation's server.
+    */
+    enum class DocumentedPath {
+        /*! The base URL's path is followed by the path of the server's URL:
+            a server https://api.example.com/v2 with the base URL
+            http://127.0.0.1:4010 sends to http://127.0.0.1:4010/v2/... */
+        Keep,
+        /*! The server's path is left out: requests go to the base URL's
+            path, for a server (such as a mock) that serves the operations'
+            paths from its root. */
+        Drop,
+    };
+
+    /*!
         Constructs an API object with the QObject parent \a parent, which may
         be null.
 
@@ -148,8 +173,46 @@ public:
     /*!
         Destroys the API object, its settings and the registry of pending
         calls (releasing their callbacks), then the access managers it owns.
+
+        An object that shares its settings with others (see the protected
+        constructor) finishes only its own pending calls; the settings go
+        with the last of them.
     */
     ~VelBaseApi() override;
+
+    /*!
+        Sends the calls of every operation to \a url instead of the scheme,
+        host and port of the operation's selected server, and returns true;
+        with Keep for \a documentedPath (the default) the path of the
+        server's URL follows the path of \a url, with Drop it is left out.
+
+        \code
+        // The description's server is https://api.example.com/v2:
+        api.setBaseUrl(QUrl(u"http://127.0.0.1:4010"_s));  // http://127.0.0.1:4010/v2/...
+        \endcode
+
+        The registered servers, their selection and variables stay as they
+        are (serverConfigurations() still lists them) and give the path; an
+        operation without a server is sent to \a url alone. An empty URL
+        goes back to the servers themselves.
+
+        A URL that is not an absolute http or https URL with a host, or that
+        carries a user name, password, query or fragment, is not taken: the
+        function returns false, the base URL stays as it was, and the
+        warning "The base URL %s was not taken: ..." says why (without the
+        refused parts). Credentials belong in setUsername() and
+        setPassword(), where every VelApiCall hides them.
+
+        \note This is no slot: it is not part of the meta-object.
+        \sa baseUrl()
+    */
+    bool setBaseUrl(const QUrl &url, DocumentedPath documentedPath = DocumentedPath::Keep);
+
+    /*!
+        The URL set with setBaseUrl(); empty while the servers are used as
+        registered.
+    */
+    QUrl baseUrl() const;
 
     /*!
         Registers \a servers as the servers of \a operation and selects the
@@ -548,6 +611,21 @@ public Q_SLOTS:
         the meta-object system can pass).
     */
     QString errorString(ServerError error) const;
+
+protected:
+    /*!
+        Constructs an API object with the QObject parent \a parent that uses
+        the settings of \a settingsOf: the servers, credentials, access
+        manager, request factory, working directory, size limit and
+        switches of either are those of both, and of every other object
+        made this way from either.
+
+        It creates no access manager of its own. \a settingsOf must outlive
+        the new object: a generated client holds the API objects of its
+        tags as members, which go before it. The pending calls stay apart:
+        each object finishes its own when it is destroyed.
+    */
+    VelBaseApi(VelBaseApi &settingsOf, QObject *parent);
 
 private:
     Q_DISABLE_COPY_MOVE(VelBaseApi)

@@ -1,6 +1,6 @@
 #include "velsecrets_p.h"
 
-#include "velbaseapi_p.h"
+#include "velapisettings_p.h"
 
 #include <QtCore/qbytearraylist.h>
 #include <QtNetwork/qnetworkrequest.h>
@@ -57,7 +57,7 @@ QByteArray nameAt(const QHttpHeaders &headers, qsizetype i)
 
 } // namespace
 
-VelSecrets::VelSecrets(const VelBaseApiPrivate &api)
+VelSecrets::VelSecrets(const VelApiSettings &api)
 {
     for (const QString &key : api.apiKeys)
         add(key);

@@ -22,7 +22,7 @@ QT_END_NAMESPACE
 
 namespace Velmora {
 
-class VelBaseApiPrivate;
+class VelApiSettings;
 
 // The credentials an API object held when a call was sent, in every form in
 // which the library puts them on the wire or Qt shows them in a text: as
@@ -35,7 +35,7 @@ class VelSecrets
 {
 public:
     VelSecrets() = default;
-    explicit VelSecrets(const VelBaseApiPrivate &api);
+    explicit VelSecrets(const VelApiSettings &api);
 
     bool isEmpty() const { return forms.isEmpty(); }
 

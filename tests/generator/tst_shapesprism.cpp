@@ -9,7 +9,6 @@
 #include <prismmock.h>
 
 #include <Velmora/velapicall.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsondocument.h>
@@ -141,13 +140,12 @@ void tst_ShapesPrism::operations()
     QFETCH(Invocation, invocation);
     QFETCH(QJsonObject, expected);
 
-    DefaultApi api;
-    const Velmora::VelServerConfiguration prism(u"http://127.0.0.1:%1"_s.arg(m_prism.port()),
-                                                u"Prism"_s, {});
-    for (const QString &operation : api.operations())
-        api.setServersForOperation(operation, { prism });
+    // Prism serves the paths from its root, whatever the servers say.
+    Client client;
+    QVERIFY(client.setBaseUrl(QUrl(u"http://127.0.0.1:%1"_s.arg(m_prism.port())),
+                              Velmora::VelBaseApi::DocumentedPath::Drop));
     Outcome outcome;
-    invocation(api, outcome);
+    invocation(client.defaultApi(), outcome);
     QVERIFY2(QTest::qWaitFor([&outcome] { return outcome.done; }, ReplyTimeoutMs),
              qPrintable(u"no answer from Prism; its log: "_s + m_prism.logPath()));
     const VelApiCall &call = outcome.call;

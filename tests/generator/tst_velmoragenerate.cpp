@@ -736,12 +736,15 @@ void tst_VelmoraGenerate::filters_data()
     // What the client leaves out is not warned about.
     QTest::addColumn<QStringList>("warnings");
 
-    const QStringList pets{ u"cat.h"_s,   u"category.h"_s, u"dog.h"_s,     u"pet.h"_s,
-                            u"petid.h"_s, u"petkind.h"_s,  u"problem.h"_s, u"filters.h"_s };
+    // The umbrella header and the client object come with every client.
+    const QStringList pets{ u"cat.h"_s,     u"category.h"_s, u"dog.h"_s,
+                            u"pet.h"_s,     u"petid.h"_s,    u"petkind.h"_s,
+                            u"problem.h"_s, u"filters.h"_s,  u"client.h"_s };
     const QStringList petsApi{ u"petsapi.h"_s, u"petsapi_class.h"_s, u"petsapi_types.h"_s };
     const QStringList storePet{ u"offer.h"_s, u"price.h"_s, u"storeapi.h"_s,
                                 u"storeapi_class.h"_s };
-    const QStringList users{ u"filters.h"_s,
+    const QStringList users{ u"client.h"_s,
+                             u"filters.h"_s,
                              u"petid.h"_s,
                              u"user.h"_s,
                              u"useraddress.h"_s,
@@ -781,9 +784,9 @@ void tst_VelmoraGenerate::filters_data()
             << QStringList{ petWarning };
     QTest::newRow("an operationId: bodies, errors and response headers")
             << QStringList{ u"--include-operations"_s, u"placeOrder"_s }
-            << sorted({ u"filters.h"_s, u"order.h"_s, u"orderstatus.h"_s, u"petid.h"_s,
-                        u"problem.h"_s, u"ratelimit.h"_s, u"storeapi.h"_s, u"storeapi_class.h"_s,
-                        u"storeapi_types.h"_s })
+            << sorted({ u"client.h"_s, u"filters.h"_s, u"order.h"_s, u"orderstatus.h"_s,
+                        u"petid.h"_s, u"problem.h"_s, u"ratelimit.h"_s, u"storeapi.h"_s,
+                        u"storeapi_class.h"_s, u"storeapi_types.h"_s })
             << orderWarnings;
     QTest::newRow("a method and path, the method in any case")
             << QStringList{ u"--include-operations"_s, u"post /users"_s }
@@ -826,7 +829,8 @@ void tst_VelmoraGenerate::filters()
     const QMap<QString, QByteArray> everything = generatedFiles(directory.filePath(u"all"_s));
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QString name = QFileInfo(it.key()).fileName();
-        if (!name.endsWith(u".h"_s) || name.contains(u"api"_s) || name == u"filters.h"_s)
+        if (!name.endsWith(u".h"_s) || name.contains(u"api"_s) || name == u"filters.h"_s
+            || name == u"client.h"_s)
             continue;
         QVERIFY2(it.value() == everything.value(it.key()), qPrintable(it.key()));
     }

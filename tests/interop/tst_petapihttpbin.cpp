@@ -1,15 +1,14 @@
-// The example's generated PetApi against httpbin's /anything, which answers
+// The example's generated client against httpbin's /anything, which answers
 // every path and verb with what it received: each operation's parameters,
 // bodies and credentials as a server written elsewhere parsed them.
 
 #include "httpbin.h"
 
-#include <Petstore/petapi.h>
+#include <Petstore/client.h>
 #include <Petstore/updatepetwithformrequest.h>
 #include <Petstore/uploadfilerequest.h>
 
 #include <Velmora/velhttprequestworker.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
@@ -79,7 +78,7 @@ private Q_SLOTS:
     void callbackDroppedWithItsContext();
 
 private:
-    std::unique_ptr<PetApi> makeApi() const;
+    std::unique_ptr<Client> makeApi() const;
 
     Httpbin m_httpbin;
     QTemporaryDir m_dir;
@@ -105,15 +104,14 @@ void tst_PetApiHttpbin::init()
 
 // Every operation goes to httpbin's /anything/v2, which stands in for the
 // petstore's /v2; the credentials are those the generated code applies.
-std::unique_ptr<PetApi> tst_PetApiHttpbin::makeApi() const
+std::unique_ptr<Client> tst_PetApiHttpbin::makeApi() const
 {
-    auto api = std::make_unique<PetApi>();
-    const VelServerConfiguration httpbin(
-            u"http://127.0.0.1:{port}/anything/v2"_s, u"httpbin"_s,
-            { { u"port"_s,
-                VelServerVariable(u"port"_s, QString::number(m_httpbin.url().port()), {}) } });
-    for (const QString &operation : api->operations())
-        api->setServersForOperation(operation, { httpbin });
+    // The base URL keeps the path of the document's server: /anything/v2.
+    auto api = std::make_unique<Client>();
+    QUrl base = m_httpbin.url();
+    base.setPath(u"/anything"_s);
+    if (!api->setBaseUrl(base))
+        return nullptr;
     api->setApiKey(u"api_key"_s, u"k-123"_s);
     api->setBearerToken(u"tok-9"_s);
     api->setUsername(u"user"_s);
@@ -251,10 +249,11 @@ void tst_PetApiHttpbin::operations()
     QFETCH(QJsonObject, gzipBody);
     QFETCH(bool, decoded);
 
-    const std::unique_ptr<PetApi> api = makeApi();
+    const std::unique_ptr<Client> api = makeApi();
+    QVERIFY(api);
     QObject context;
     Outcome outcome;
-    invocation(*api, &context, outcome);
+    invocation(api->pet(), &context, outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.done, 30000);
 
     const VelApiCall &call = outcome.call;
@@ -307,10 +306,11 @@ void tst_PetApiHttpbin::callbackDroppedWithItsContext()
 {
     // A callback whose context object is gone when the reply finishes is
     // dropped; the reply is still parsed and deleted.
-    const std::unique_ptr<PetApi> api = makeApi();
+    const std::unique_ptr<Client> api = makeApi();
+    QVERIFY(api);
     auto context = std::make_unique<QObject>();
     bool called = false;
-    QNetworkReply *reply = api->getPetById(1, context.get(), [&called] { called = true; });
+    QNetworkReply *reply = api->pet().getPetById(1, context.get(), [&called] { called = true; });
     QVERIFY(reply);
     QSignalSpy destroyed(reply, &QObject::destroyed);
     context.reset();

@@ -5,7 +5,6 @@
 
 #include <Velmora/velapicall.h>
 #include <Velmora/velbaseapi.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtTest/qtest.h>
 
@@ -31,10 +30,11 @@ inline auto capture(PrismOutcome &outcome)
     };
 }
 
-// The API objects of one call, every operation sent to Prism (which serves
-// the document's paths from its root, whatever its servers say), with the
-// credentials that credentials sets, none when it is empty. They live as
-// long as this object.
+// The API objects or client objects of one call, every operation sent to
+// Prism (which serves the document's paths from its root, whatever its
+// servers say: the base URL drops their paths), with the credentials that
+// credentials sets, none when it is empty. They live as long as this
+// object.
 class PrismClients
 {
 public:
@@ -45,20 +45,28 @@ public:
     {
     }
 
+    // An API class on its own, or a generated client object, whose API
+    // objects share what is set here.
     template<typename Api>
     Api &make()
     {
         auto api = std::make_unique<Api>();
-        const Velmora::VelServerConfiguration prism(QStringLiteral("http://127.0.0.1:%1").arg(port),
-                                                    QStringLiteral("Prism"), {});
-        for (const QString &operation : api->operations())
-            api->setServersForOperation(operation, { prism });
+        if (!api->setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+                             Velmora::VelBaseApi::DocumentedPath::Drop))
+            qWarning("Prism's URL was not taken as the base URL");
         if (credentials)
             credentials(*api);
         api->setWorkingDirectory(workingDirectory);
         Api &reference = *api;
         owned.push_back(std::move(api));
         return reference;
+    }
+
+    // The client object of a generated client: its API objects share it.
+    template<typename Client>
+    Client &client()
+    {
+        return make<Client>();
     }
 
 private:

@@ -1,4 +1,4 @@
-// The example's PetApi against Stoplight Prism mocking petstore.yaml. Prism
+// The example's client object against Stoplight Prism mocking petstore.yaml. Prism
 // validates every request against the document, answering 422 with the
 // violations when one does not match it and 401 when its security is
 // missing; otherwise it answers with the document's examples, which each
@@ -6,14 +6,12 @@
 
 #include <prismmock.h>
 
-#include <Petstore/petapi.h>
+#include <Petstore/client.h>
 #include <Petstore/updatepetwithformrequest.h>
 #include <Petstore/uploadfilerequest.h>
 
 #include <Velmora/velapicall.h>
 #include <Velmora/velhttpfileelement.h>
-#include <Velmora/velserverconfiguration.h>
-#include <Velmora/velservervariable.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
@@ -191,7 +189,7 @@ private Q_SLOTS:
 
 private:
     QList<OperationCase> operationCases() const;
-    std::unique_ptr<PetApi> makeApi(int credentials) const;
+    std::unique_ptr<Client> makeApi(int credentials) const;
     Outcome run(const Invocation &invocation, int credentials) const;
 
     PrismMock m_prism{ QStringLiteral(VELMORA_PRISM_STATE_DIR) };
@@ -222,14 +220,11 @@ void tst_PetstorePrism::init()
 // base path /v2 of the document's server, so every operation goes to
 // Prism's root. Request compression stays off: the document does not say
 // that the server accepts a coded request body, and Prism does not.
-std::unique_ptr<PetApi> tst_PetstorePrism::makeApi(int credentials) const
+std::unique_ptr<Client> tst_PetstorePrism::makeApi(int credentials) const
 {
-    auto api = std::make_unique<PetApi>();
-    const VelServerConfiguration prism(
-            u"http://127.0.0.1:{port}"_s, u"Prism"_s,
-            { { u"port"_s, VelServerVariable(u"Port"_s, QString::number(m_prism.port()), {}) } });
-    for (const QString &operation : api->operations())
-        api->setServersForOperation(operation, { prism });
+    auto api = std::make_unique<Client>();
+    api->setBaseUrl(QUrl(u"http://127.0.0.1:%1"_s.arg(m_prism.port())),
+                    VelBaseApi::DocumentedPath::Drop);
     if (credentials & ApiKey)
         api->setApiKey(u"api_key"_s, u"k-123"_s);
     if (credentials & Bearer)
@@ -246,9 +241,9 @@ std::unique_ptr<PetApi> tst_PetstorePrism::makeApi(int credentials) const
 
 Outcome tst_PetstorePrism::run(const Invocation &invocation, int credentials) const
 {
-    const std::unique_ptr<PetApi> api = makeApi(credentials);
+    const std::unique_ptr<Client> api = makeApi(credentials);
     Outcome outcome;
-    invocation(*api, outcome);
+    invocation(api->pet(), outcome);
     if (!QTest::qWaitFor([&outcome] { return outcome.done; }, ReplyTimeoutMs))
         qWarning("no answer from Prism within %d ms; its log: %s", ReplyTimeoutMs,
                  qPrintable(m_prism.logPath()));

@@ -1,12 +1,14 @@
-// The petstore demo: the generated PetApi walks its operations against a
-// server and prints what each call sent and what came back.
+// The petstore demo: the generated client object walks the operations of
+// its pet API against a server and prints what each call sent and what came
+// back.
 //
 //   petstore-demo [--server URL] [--api-key KEY] [--token TOKEN]
 //                 [--user NAME] [--password PASSWORD]
 //
 // Without --server the demo starts its own server on 127.0.0.1 (an in-memory
 // implementation of petstore.yaml). With --server URL every operation is
-// sent to URL instead, for example http://localhost:8080/v2. That server
+// sent to URL instead (the client's base URL, in place of the description's
+// server and its path), for example http://localhost:8080/v2. That server
 // must implement the operations of petstore.yaml under URL: addPet assigns
 // the id the later calls use, uploadFile stores the image that downloadImage
 // returns with a Content-Disposition, deletePet removes the pet so that
@@ -17,10 +19,9 @@
 #include "petstoreserver.h"
 #include "walkthrough.h"
 
-#include <Petstore/petapi.h>
+#include <Petstore/client.h>
 
 #include <Velmora/velmora_global.h>
-#include <Velmora/velserverconfiguration.h>
 
 #include <QtCore/qcommandlineparser.h>
 #include <QtCore/qcoreapplication.h>
@@ -33,7 +34,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace PetstoreDemo;
-using Petstore::PetApi;
+using Petstore::Client;
 
 namespace {
 
@@ -42,37 +43,30 @@ void print(const QString &line)
     std::fputs((line + u'\n').toUtf8().constData(), stdout);
 }
 
-// The embedded server: every operation keeps its server 0,
-// {scheme}://{host}:{port}/v2, with the variables pointed at it.
-bool useEmbeddedServer(PetApi &api, quint16 port)
+// The embedded server: one base URL for every operation, which keeps the
+// path of the description's server, {scheme}://{host}:{port}/v2.
+bool useEmbeddedServer(Client &client, quint16 port)
 {
-    for (const QString &operation : api.operations()) {
-        if (api.setServerVariable(operation, 0, u"host"_s, u"127.0.0.1"_s)
-                    != PetApi::ServerError::NoError
-            || api.setServerVariable(operation, 0, u"port"_s, QString::number(port))
-                       != PetApi::ServerError::NoError) {
-            return false;
-        }
-    }
+    if (!client.setBaseUrl(QUrl(u"http://127.0.0.1:%1"_s.arg(port))))
+        return false;
     // A value outside a variable's allowed set is refused and changes nothing.
-    const PetApi::ServerError refused
-            = api.setServerVariable(u"uploadFile"_s, 0, u"scheme"_s, u"ftp"_s);
-    print(u"  servers   every operation: %1 (server 0)"_s.arg(
-            api.serverConfigurations(u"getPetById"_s).value(0).url().toString()));
-    print(u"            uploadFile also has %1, not selected"_s.arg(
-            api.serverConfigurations(u"uploadFile"_s).value(1).url().toString()));
-    print(u"            scheme \"ftp\" refused: %1"_s.arg(api.errorString(refused)));
-    return refused == PetApi::ServerError::EnumValueNotFound;
+    const Client::ServerError refused
+            = client.setServerVariable(u"uploadFile"_s, 0, u"scheme"_s, u"ftp"_s);
+    const QString path = client.serverConfigurations(u"getPetById"_s).value(0).url().path();
+    print(u"  servers   every operation: %1%2 (the base URL, with the path of the "
+          "description's server)"_s.arg(client.baseUrl().toString(), path));
+    print(u"            scheme \"ftp\" refused: %1"_s.arg(client.errorString(refused)));
+    return refused == Client::ServerError::EnumValueNotFound;
 }
 
-// A server given on the command line replaces the server list of every
-// operation.
-void useServer(PetApi &api, const QString &url)
+// A server given on the command line is the base URL of every operation,
+// in place of the description's server and its path.
+bool useServer(Client &client, const QString &url)
 {
-    for (const QString &operation : api.operations())
-        api.setServersForOperation(operation,
-                                   { Velmora::VelServerConfiguration(url, u"--server"_s, {}) });
+    if (!client.setBaseUrl(QUrl(url), Client::DocumentedPath::Drop))
+        return false;
     print(u"  servers   every operation: %1"_s.arg(url));
+    return true;
 }
 
 } // namespace
@@ -84,7 +78,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-            u"Walks the operations of the generated PetApi against a petstore server and prints "
+            u"Walks the operations of the generated client against a petstore server and prints "
             "what each call sent and what came back. Without --server it starts its own server "
             "on 127.0.0.1."_s);
     parser.addHelpOption();
@@ -111,14 +105,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // Step 1: the application creates the API object; its constructor has
-    // registered the servers of every operation.
-    PetApi api;
+    // Step 1: the application creates the client object; it has registered
+    // the servers of every operation, and it holds the settings every call
+    // shares.
+    Client client;
     PetstoreServer server;
-    print(u"Petstore demo: the generated PetApi on Velmora %1"_s.arg(
+    print(u"Petstore demo: the generated Petstore::Client on Velmora %1"_s.arg(
             QLatin1StringView(Velmora::velmoraVersion())));
     if (parser.isSet(serverOption)) {
-        useServer(api, parser.value(serverOption));
+        if (!useServer(client, parser.value(serverOption))) {
+            std::fprintf(stderr, "petstore-demo: the server URL was not taken\n");
+            return 1;
+        }
     } else {
         if (!server.start()) {
             std::fprintf(stderr, "petstore-demo: cannot listen on 127.0.0.1: %s\n",
@@ -126,7 +124,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         print(u"  server    embedded, on 127.0.0.1:%1"_s.arg(server.port()));
-        if (!useEmbeddedServer(api, server.port())) {
+        if (!useEmbeddedServer(client, server.port())) {
             std::fprintf(stderr, "petstore-demo: the server variables were not accepted\n");
             return 1;
         }
@@ -134,22 +132,22 @@ int main(int argc, char *argv[])
 
     // Step 2: credentials, settings common to all requests, compression.
     // The library keeps the credentials; the operations apply them.
-    api.setApiKey(u"api_key"_s, parser.value(apiKeyOption));
-    api.setBearerToken(parser.value(tokenOption));
-    api.setUsername(parser.value(userOption));
-    api.setPassword(parser.value(passwordOption));
-    api.setTimeOut(15s);
-    api.setHeader(u"X-Client"_s, u"petstore-demo"_s);
-    api.setHeader(QHttpHeaders::WellKnownHeader::Cookie, u"theme=dark"_s);
-    api.setRequestCompressionEnabled(true);
-    api.setResponseCompressionEnabled(true);
-    api.setWorkingDirectory(workDir.path());
+    client.setApiKey(u"api_key"_s, parser.value(apiKeyOption));
+    client.setBearerToken(parser.value(tokenOption));
+    client.setUsername(parser.value(userOption));
+    client.setPassword(parser.value(passwordOption));
+    client.setTimeOut(15s);
+    client.setHeader(u"X-Client"_s, u"petstore-demo"_s);
+    client.setHeader(QHttpHeaders::WellKnownHeader::Cookie, u"theme=dark"_s);
+    client.setRequestCompressionEnabled(true);
+    client.setResponseCompressionEnabled(true);
+    client.setWorkingDirectory(workDir.path());
     print(u"  settings  gzip both ways, timeout 15 s, common header X-Client, common cookie "
           "theme=dark"_s);
     print(u"  files     uploads and downloads in %1"_s.arg(workDir.path()));
     print(QString());
 
-    Walkthrough walkthrough(&api, workDir.path(), stdout);
+    Walkthrough walkthrough(&client.pet(), workDir.path(), stdout);
     QObject::connect(&walkthrough, &Walkthrough::finished, &app, [](int failures) {
         print(QString());
         if (failures == 0)

@@ -5,7 +5,9 @@
 #include <Petstore/updatepetwithformrequest.h>
 #include <Petstore/uploadfilerequest.h>
 
+#include <Velmora/velcalloptions.h>
 #include <Velmora/velhttpfileelement.h>
+#include <Velmora/velresult.h>
 
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
@@ -30,8 +32,8 @@ constexpr qsizetype ColumnWidth = 50;
 // The request headers worth showing: those the operation and the library
 // set, as opposed to the network stack's own.
 const QList<QByteArray> ShownRequestHeaders
-        = { "api_key",      "authorization",    "x-correlation-id", "cookie",
-            "content-type", "content-encoding", "accept-encoding" };
+        = { "api_key", "authorization", "x-correlation-id", "x-request-id",
+            "cookie",  "content-type",  "content-encoding", "accept-encoding" };
 
 QString sizeText(qint64 bytes)
 {
@@ -196,13 +198,19 @@ void Walkthrough::addPet()
     watchProgress(reply, {}, true);
 }
 
+// The next two calls return futures; the first sends a header of its own,
+// which the later calls do not carry.
 void Walkthrough::getPet()
 {
-    m_api->getPetById(m_petId, this, [this](const VelApiCall &call, const Pet &pet) {
-        Row row = describe(u"getPetById: a path parameter; API key; gzip response"_s, call);
-        row.asExpected = call.isSuccess() && pet.id() == m_petId;
+    Velmora::VelCallOptions options;
+    options.setHeader(u"X-Request-Id"_s, u"demo-2"_s);
+    m_api->getPetById(m_petId, options).then(this, [this](const Velmora::VelResult<Pet> &result) {
+        Row row = describe(u"getPetById: a future; a path parameter; API key; a header of this "
+                           "call only"_s,
+                           result.call());
+        row.asExpected = result.isSuccess() && result.value().id() == m_petId;
         if (row.asExpected)
-            row.cameBack.append(petText(pet));
+            row.cameBack.append(petText(result.value()));
         finishRow(row);
     });
 }
@@ -211,12 +219,13 @@ void Walkthrough::findByStatus()
 {
     PetApi::FindPetsByStatusParameters parameters;
     parameters.status = QList<PetStatus>{ PetStatus::Value::Available, PetStatus::Value::Pending };
-    m_api->findPetsByStatus(
-            parameters, this, [this](const VelApiCall &call, const QList<Pet> &pets) {
-                Row row = describe(u"findPetsByStatus: a query array, form, exploded"_s, call);
-                row.asExpected = call.isSuccess() && !pets.isEmpty();
-                if (call.isSuccess())
-                    row.cameBack.append(petListText(pets));
+    m_api->findPetsByStatus(parameters)
+            .then(this, [this](const Velmora::VelResult<QList<Pet>> &result) {
+                Row row = describe(u"findPetsByStatus: a future; a query array, form, exploded"_s,
+                                   result.call());
+                row.asExpected = result.isSuccess() && !result.value().isEmpty();
+                if (result.isSuccess())
+                    row.cameBack.append(petListText(result.value()));
                 finishRow(row);
             });
 }

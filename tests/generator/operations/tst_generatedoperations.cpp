@@ -1396,7 +1396,7 @@ void tst_GeneratedOperations::destroyedApiObject()
     QCOMPARE(calls, 5);
 }
 
-// A deprecated operation carries [[deprecated]] on both overloads (the
+// A deprecated operation carries [[deprecated]] on every overload (the
 // compiler warns its callers; the call itself is in optionalBodyLeftOut),
 // and no other operation does.
 void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
@@ -1416,8 +1416,14 @@ void tst_GeneratedOperations::deprecatedOperationWarnsCallers()
     }
     const QList<QByteArray> expected{
         "QNetworkReply *replaceItems(const ReplaceItemsParameters &parameters, const QObject "
-        "*context, Functor &&callback)",
-        "QNetworkReply *replaceItems(const QObject *context, Functor &&callback)",
+        "*context, Functor &&callback, const Velmora::VelCallOptions &options = "
+        "Velmora::VelCallOptions())",
+        "QNetworkReply *replaceItems(const QObject *context, Functor &&callback, const "
+        "Velmora::VelCallOptions &options = Velmora::VelCallOptions())",
+        "QFuture<Velmora::VelResult<QString>> replaceItems( const ReplaceItemsParameters "
+        "&parameters, const Velmora::VelCallOptions &options = Velmora::VelCallOptions())",
+        "QFuture<Velmora::VelResult<QString>> replaceItems( const Velmora::VelCallOptions "
+        "&options = Velmora::VelCallOptions())",
     };
     QCOMPARE(deprecated, expected);
 }

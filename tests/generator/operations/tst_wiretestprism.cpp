@@ -95,7 +95,8 @@ void tst_WireTestPrism::operations_data()
                    parameters.raw = u"a/b:c"_s;
                    parameters.xColors = QStringList{ u"red"_s, u"blue"_s };
                    parameters.session = u"s1"_s;
-                   clients.make<ParamsApi>().getItem(7, parameters, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().params().getItem(7, parameters, nullptr,
+                                                                       capture(outcome));
                });
     QTest::newRow("pathStyles, label and matrix path parameters")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -103,16 +104,16 @@ void tst_WireTestPrism::operations_data()
                    // in its label and matrix deserializers when a path value
                    // holds a comma (/styles/.a,b/...). The wire test checks
                    // the multi-item forms.
-                   clients.make<ParamsApi>().pathStyles({ u"a"_s }, { u"c"_s },
-                                                        { { u"x"_s, 1 }, { u"y"_s, 2 } }, nullptr,
-                                                        capture(outcome));
+                   clients.client<WireTest::Client>().params().pathStyles(
+                           { u"a"_s }, { u"c"_s }, { { u"x"_s, 1 }, { u"y"_s, 2 } }, nullptr,
+                           capture(outcome));
                });
     QTest::newRow("createItem, JSON body") << Invocation([](Clients &clients, Outcome &outcome) {
         Item item;
         item.setId(1);
         item.setName(u"one"_s);
         item.setKind_(Kind2(Kind2::Value::Fancy));
-        clients.make<BodiesApi>().createItem(item, nullptr, capture(outcome));
+        clients.client<WireTest::Client>().bodies().createItem(item, nullptr, capture(outcome));
     });
     QTest::newRow("replaceItems, optional JSON array")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -123,43 +124,44 @@ void tst_WireTestPrism::operations_data()
                    // Deprecated: called on purpose.
                    QT_WARNING_PUSH
                    QT_WARNING_DISABLE_DEPRECATED
-                   clients.make<BodiesApi>().replaceItems(parameters, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().replaceItems(parameters, nullptr,
+                                                                            capture(outcome));
                    QT_WARNING_POP
                });
-    QTest::newRow("submitForm, form-urlencoded with encoding")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   SubmitFormRequest form;
-                   form.setName(u"Rex & Co"_s);
-                   form.setCount(3);
-                   // One color: Prism 5.14.2 takes the comma between the
-                   // items of a non-exploded form array for a reserved
-                   // character in a value (the wire test checks red,green).
-                   form.setColors({ u"red"_s });
-                   clients.make<BodiesApi>().submitForm(form, nullptr, capture(outcome));
-               });
-    QTest::newRow("uploadFiles, multipart")
-            << Invocation([this](Clients &clients, Outcome &outcome) {
-                   UploadFilesRequest body;
-                   body.setNote(u"summer"_s);
-                   // No meta: Prism 5.14.2 reads an application/json part
-                   // as text, not as the object it holds (the wire test
-                   // checks the part).
-                   body.setFile(VelHttpFileElement(m_uploadPath));
-                   // No tags: Prism 5.14.2 reads the parts of one name as
-                   // a single value, not as the array that one part per
-                   // item stands for (RFC 7578, section 4.3), and refuses
-                   // it (the wire test checks the parts).
-                   clients.make<BodiesApi>().uploadFiles(body, nullptr, capture(outcome));
-               });
-    QTest::newRow("submitChoice, a oneOf body as form fields")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   ByCode byCode;
-                   byCode.setCode(42);
-                   byCode.setNote(u"by code"_s);
-                   SubmitChoiceRequest body;
-                   body.setByCode(byCode);
-                   clients.make<BodiesApi>().submitChoice(body, nullptr, capture(outcome));
-               });
+    QTest::newRow("submitForm, form-urlencoded with encoding") << Invocation([](Clients &clients,
+                                                                                Outcome &outcome) {
+        SubmitFormRequest form;
+        form.setName(u"Rex & Co"_s);
+        form.setCount(3);
+        // One color: Prism 5.14.2 takes the comma between the
+        // items of a non-exploded form array for a reserved
+        // character in a value (the wire test checks red,green).
+        form.setColors({ u"red"_s });
+        clients.client<WireTest::Client>().bodies().submitForm(form, nullptr, capture(outcome));
+    });
+    QTest::newRow("uploadFiles, multipart") << Invocation([this](Clients &clients,
+                                                                 Outcome &outcome) {
+        UploadFilesRequest body;
+        body.setNote(u"summer"_s);
+        // No meta: Prism 5.14.2 reads an application/json part
+        // as text, not as the object it holds (the wire test
+        // checks the part).
+        body.setFile(VelHttpFileElement(m_uploadPath));
+        // No tags: Prism 5.14.2 reads the parts of one name as
+        // a single value, not as the array that one part per
+        // item stands for (RFC 7578, section 4.3), and refuses
+        // it (the wire test checks the parts).
+        clients.client<WireTest::Client>().bodies().uploadFiles(body, nullptr, capture(outcome));
+    });
+    QTest::newRow("submitChoice, a oneOf body as form fields") << Invocation([](Clients &clients,
+                                                                                Outcome &outcome) {
+        ByCode byCode;
+        byCode.setCode(42);
+        byCode.setNote(u"by code"_s);
+        SubmitChoiceRequest body;
+        body.setByCode(byCode);
+        clients.client<WireTest::Client>().bodies().submitChoice(body, nullptr, capture(outcome));
+    });
     QTest::newRow("submitNestedChoice, unions within unions as form fields")
             << Invocation([](Clients &clients, Outcome &outcome) {
                    ByName byName;
@@ -168,16 +170,18 @@ void tst_WireTestPrism::operations_data()
                    nameOrNested.setByName(byName);
                    NestedChoice body;
                    body.setNameOrNested(nameOrNested);
-                   clients.make<BodiesApi>().submitNestedChoice(body, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().submitNestedChoice(body, nullptr,
+                                                                                  capture(outcome));
                });
-    QTest::newRow("submitChoiceAsMultipart, an anyOf body as parts") << Invocation(
-            [](Clients &clients, Outcome &outcome) {
-                ByName byName;
-                byName.setName(u"Rex"_s);
-                SubmitChoiceRequestAsMultipart body;
-                body.setByName(byName);
-                clients.make<BodiesApi>().submitChoiceAsMultipart(body, nullptr, capture(outcome));
-            });
+    QTest::newRow("submitChoiceAsMultipart, an anyOf body as parts")
+            << Invocation([](Clients &clients, Outcome &outcome) {
+                   ByName byName;
+                   byName.setName(u"Rex"_s);
+                   SubmitChoiceRequestAsMultipart body;
+                   body.setByName(byName);
+                   clients.client<WireTest::Client>().bodies().submitChoiceAsMultipart(
+                           body, nullptr, capture(outcome));
+               });
     QTest::newRow("clashingNames, parameter names that meet")
             << Invocation([](Clients &clients, Outcome &outcome) {
                    ParamsApi::ClashingNamesParameters parameters;
@@ -186,8 +190,8 @@ void tst_WireTestPrism::operations_data()
                    parameters.order = OrderParameter(OrderParameter::Value::Asc);
                    NoteRequest note;
                    note.setText(u"t"_s);
-                   clients.make<ParamsApi>().clashingNames(7, u"cb"_s, u"h"_s, note, parameters,
-                                                           nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().params().clashingNames(
+                           7, u"cb"_s, u"h"_s, note, parameters, nullptr, capture(outcome));
                });
     QTest::newRow("sendCookies, exploded form cookies")
             << Invocation([](Clients &clients, Outcome &outcome) {
@@ -197,61 +201,67 @@ void tst_WireTestPrism::operations_data()
                    SendCookiesObject object;
                    object.setName(u"Rex"_s);
                    parameters.object = object;
-                   clients.make<ParamsApi>().sendCookies(parameters, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().params().sendCookies(parameters, nullptr,
+                                                                           capture(outcome));
                });
-    QTest::newRow("checkItem, statuses without content")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<ResponsesApi>().checkItem(3, nullptr, capture(outcome));
-               });
+    QTest::newRow("checkItem, statuses without content") << Invocation([](Clients &clients,
+                                                                          Outcome &outcome) {
+        clients.client<WireTest::Client>().responses().checkItem(3, nullptr, capture(outcome));
+    });
     QTest::newRow("putBlob, octet-stream") << Invocation([](Clients &clients, Outcome &outcome) {
-        clients.make<BodiesApi>().putBlob(QByteArray("\x01\x02\x03", 3), nullptr, capture(outcome));
+        clients.client<WireTest::Client>().bodies().putBlob(QByteArray("\x01\x02\x03", 3), nullptr,
+                                                            capture(outcome));
     });
     QTest::newRow("postNote, text/plain both ways")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<BodiesApi>().postNote(u"a note"_s, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postNote(u"a note"_s, nullptr,
+                                                                        capture(outcome));
                });
-    QTest::newRow("postRecord, JSON by default")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   Item item;
-                   item.setId(5);
-                   clients.make<BodiesApi>().postRecord(item, nullptr, capture(outcome));
-               });
+    QTest::newRow("postRecord, JSON by default") << Invocation([](Clients &clients,
+                                                                  Outcome &outcome) {
+        Item item;
+        item.setId(5);
+        clients.client<WireTest::Client>().bodies().postRecord(item, nullptr, capture(outcome));
+    });
     QTest::newRow("postRecordAsForm, the same body as a form")
             << Invocation([](Clients &clients, Outcome &outcome) {
                    Item item;
                    item.setId(5);
                    item.setName(u"five"_s);
-                   clients.make<BodiesApi>().postRecordAsForm(item, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postRecordAsForm(item, nullptr,
+                                                                                capture(outcome));
                });
     QTest::newRow("postRecordAsText, text/plain")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<BodiesApi>().postRecordAsText(u"five"_s, nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postRecordAsText(u"five"_s, nullptr,
+                                                                                capture(outcome));
                });
     QTest::newRow("postRecordAsBinary, octet-stream")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<BodiesApi>().postRecordAsBinary(QByteArray("\x05", 1), nullptr,
-                                                                capture(outcome));
+                   clients.client<WireTest::Client>().bodies().postRecordAsBinary(
+                           QByteArray("\x05", 1), nullptr, capture(outcome));
                });
-    QTest::newRow("getBlob, a binary response")
+    QTest::newRow("getBlob, a binary response") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().responses().getBlob(nullptr, capture(outcome));
+            });
+    QTest::newRow("getQuota, documented response headers") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().responses().getQuota(nullptr, capture(outcome));
+            });
+    QTest::newRow("secureCall, alternatives of requirements")
             << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<ResponsesApi>().getBlob(nullptr, capture(outcome));
+                   clients.client<WireTest::Client>().auth().secureCall(Kind2(Kind2::Value::Plain),
+                                                                        nullptr, capture(outcome));
                });
-    QTest::newRow("getQuota, documented response headers")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<ResponsesApi>().getQuota(nullptr, capture(outcome));
-               });
-    QTest::newRow("secureCall, alternatives of requirements") << Invocation([](Clients &clients,
-                                                                               Outcome &outcome) {
-        clients.make<AuthApi>().secureCall(Kind2(Kind2::Value::Plain), nullptr, capture(outcome));
-    });
-    QTest::newRow("getPing, the global requirement")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<DefaultApi>().getPing(nullptr, capture(outcome));
-               });
-    QTest::newRow("regional, an operation's own server")
-            << Invocation([](Clients &clients, Outcome &outcome) {
-                   clients.make<DefaultApi>().regional(nullptr, capture(outcome));
-               });
+    QTest::newRow("getPing, the global requirement") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().defaultApi().getPing(nullptr, capture(outcome));
+            });
+    QTest::newRow("regional, an operation's own server") << Invocation(
+            [](Clients &clients, Outcome &outcome) {
+                clients.client<WireTest::Client>().defaultApi().regional(nullptr, capture(outcome));
+            });
 }
 
 void tst_WireTestPrism::operations()
@@ -289,7 +299,7 @@ void tst_WireTestPrism::missingCredentials()
 {
     const Outcome outcome = run(
             [](Clients &clients, Outcome &result) {
-                clients.make<DefaultApi>().getPing(nullptr, capture(result));
+                clients.client<WireTest::Client>().defaultApi().getPing(nullptr, capture(result));
             },
             false);
     QVERIFY(outcome.done);
