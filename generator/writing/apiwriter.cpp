@@ -1409,9 +1409,7 @@ QString ApiWriter::bodyCode(const OperationPlan &operation) const
     switch (body.kind) {
     case BodyPlan::Kind::Json:
         out += wrappedCall(indent, QStringLiteral("input.setRequestBody"),
-                           { QStringLiteral("Velmora::ModelJson::jsonText("
-                                            "Velmora::ModelJson::encode(%1, true))")
-                                     .arg(value) },
+                           { QStringLiteral("Velmora::ModelJson::jsonBytes(%1, true)").arg(value) },
                            QStringLiteral(";"))
                + nl;
         break;

@@ -131,18 +131,46 @@ QStringList constraintPhrases(const Constraints &cs, const TypeRef &type)
 
 // The JSON accessors that every class on VelObject defines alike, around
 // build, the expression that makes its object: %1 is "true" for a request
-// body (read-only members left out), "false" for every member.
-QString objectJsonAccessors(const QString &className, const QString &build)
+// body (read-only members left out), "false" for every member. A class
+// that writes itself gives asJson() from its writer.
+QString objectJsonAccessors(const QString &className, const QString &build,
+                            bool writesItself = false)
 {
     const QString request = build.arg(QLatin1String("true"));
     const QString all = build.arg(QLatin1String("false"));
+    const QString text = writesItself ? QStringLiteral("Velmora::ModelJson::jsonBytes(*this)")
+                                      : QStringLiteral("QJsonDocument(asJsonObject()).toJson("
+                                                       "QJsonDocument::Compact)");
     return QStringLiteral("QJsonObject %1::requestJsonObject() const\n{\n    return %2;\n}\n\n"
                           "QJsonValue %1::requestJsonValue() const\n{\n    return %2;\n}\n\n"
                           "QJsonObject %1::asJsonObject() const\n{\n    return %3;\n}\n\n"
                           "QString %1::asJson() const\n{\n    return "
-                          "QString::fromUtf8(QJsonDocument(asJsonObject()).toJson(QJsonDocument::"
-                          "Compact));\n}\n\n")
-            .arg(className, request, all);
+                          "QString::fromUtf8(%4);\n}\n\n")
+            .arg(className, request, all, text);
+}
+
+// Whether an object class writes its JSON text itself, member by member in
+// the order of their keys: when every key is ASCII without NUL, that order
+// is the one QJsonObject keeps, whatever the other keys.
+bool writesItself(const ClassPlan &c)
+{
+    for (const PropertyPlan &p : c.properties) {
+        for (const QChar ch : p.jsonName) {
+            if (ch.unicode() == 0 || ch.unicode() >= 0x80)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The key of a member as the argument of a QByteArrayView: a literal, with
+// its length where it holds a NUL.
+QString keyLiteral(const QString &jsonName)
+{
+    const QByteArray utf8 = jsonName.toUtf8();
+    if (!utf8.contains('\0'))
+        return byteLiteral(utf8);
+    return QStringLiteral("QByteArrayView(%1, %2)").arg(byteLiteral(utf8)).arg(utf8.size());
 }
 
 } // namespace
@@ -278,6 +306,8 @@ QString ModelWriter::includesFor(int index) const
         library.append(QStringLiteral("velhttpfileelement.h"));
     if (members)
         library.append(QStringLiteral("velmodelmember.h"));
+    if (c.kind == ClassPlan::Kind::Object)
+        library.append(QStringLiteral("velothermembers.h"));
     if (c.kind == ClassPlan::Kind::Object || c.kind == ClassPlan::Kind::Enum
         || ((c.kind == ClassPlan::Kind::OneOf || c.kind == ClassPlan::Kind::AnyOf)
             && c.objectBased))
@@ -315,6 +345,11 @@ QString ModelWriter::includesFor(int index) const
         out += nl;
     for (const QString &header : std::as_const(qt))
         out += QStringLiteral("#include <QtCore/%1>\n").arg(header);
+    // What the reading and writing of an object's JSON text names.
+    if (c.kind == ClassPlan::Kind::Object)
+        out += QStringLiteral("\nnamespace Velmora {\nclass VelJsonReader;\nclass VelJsonWriter;\n"
+                              "namespace ModelJson {\nstruct ModelAccess;\n}\n"
+                              "} // namespace Velmora\n");
     return out;
 }
 
@@ -630,12 +665,18 @@ QString ModelWriter::objectHeader(int index) const
             "    */\n"
             "    QString invalidReason(const QString &path = QString()) const;\n"
             "\nprivate:\n"
-            "    QJsonObject toJsonObject_(bool forRequest) const;\n\n");
+            "    friend struct Velmora::ModelJson::ModelAccess;\n\n"
+            "    QJsonObject toJsonObject_(bool forRequest) const;\n"
+            "    void readJson_(Velmora::VelJsonReader &reader);\n");
+    if (writesItself(c))
+        out += QStringLiteral(
+                "    void writeJson_(Velmora::VelJsonWriter &writer, bool forRequest) const;\n");
+    out += nl;
     for (const PropertyPlan &p : c.properties)
         out += QStringLiteral("    %1 m_%2;\n")
                        .arg(memberType(p.facts.type, p.boxed), p.identifier);
-    out += QStringLiteral(
-            "    QJsonObject m_otherMembers_;\n    QJsonObject m_rejectedMembers_;\n");
+    out += QStringLiteral("    Velmora::VelOtherMembers m_otherMembers_;\n"
+                          "    QJsonObject m_rejectedMembers_;\n");
     return out + QStringLiteral("};\n\n") + headerEnd(index);
 }
 
@@ -700,20 +741,21 @@ QString ModelWriter::objectSource(int index) const
     for (const PropertyPlan &p : c.properties)
         out += QStringLiteral("    m_otherMembers_.remove(%1);\n").arg(stringLiteral(p.jsonName));
     out += QStringLiteral("}\n\n");
-    out += objectJsonAccessors(n, QStringLiteral("toJsonObject_(%1)"));
+    out += objectJsonAccessors(n, QStringLiteral("toJsonObject_(%1)"), writesItself(c));
     out += QStringLiteral("void %1::fromJson(const QString &json)\n{\n    "
                           "fromJsonObject(QJsonDocument::fromJson(json.toUtf8()).object());\n}\n\n")
                    .arg(n);
     out += QStringLiteral("void %1::fromJsonObject(const QJsonObject &json)\n{\n    "
-                          "m_otherMembers_ = json;\n    m_rejectedMembers_ = QJsonObject();\n")
+                          "QJsonObject others = json;\n    m_rejectedMembers_ = QJsonObject();\n")
                    .arg(n);
     for (const PropertyPlan &p : c.properties) {
         out += wrappedCall(QStringLiteral("    "), QStringLiteral("Velmora::ModelJson::take"),
-                           { QStringLiteral("m_") + p.identifier, QStringLiteral("m_otherMembers_"),
+                           { QStringLiteral("m_") + p.identifier, QStringLiteral("others"),
                              stringLiteral(p.jsonName), QStringLiteral("m_rejectedMembers_") },
                            QStringLiteral(";\n"));
     }
-    out += QStringLiteral("}\n\n");
+    out += QStringLiteral("    m_otherMembers_ = others;\n}\n\n");
+    out += readJsonSource(index);
     out += QStringLiteral("bool %1::isSet() const\n{\n    return !m_otherMembers_.isEmpty() || "
                           "!m_rejectedMembers_.isEmpty()")
                    .arg(n);
@@ -742,8 +784,80 @@ QString ModelWriter::objectSource(int index) const
                              stringLiteral(p.jsonName), QStringLiteral("forRequest") },
                            QStringLiteral(";\n"));
     }
-    out += QStringLiteral("    return json;\n}\n\n} // namespace %1\n").arg(plan.cppNamespace);
+    out += QStringLiteral("    return json;\n}\n\n");
+    if (writesItself(c))
+        out += writeJsonSource(index);
+    out += QStringLiteral("} // namespace %1\n").arg(plan.cppNamespace);
     return out;
+}
+
+// readJson_(): the members straight from a VelJsonReader, each key matched
+// in one lookup. The model is a default-constructed one.
+QString ModelWriter::readJsonSource(int index) const
+{
+    const ClassPlan &c = plan.classes[size_t(index)];
+    QString out
+            = QStringLiteral("void %1::readJson_(Velmora::VelJsonReader &reader)\n{\n").arg(c.name);
+    const QString other = QStringLiteral(
+            "Velmora::ModelJson::readOtherMember(m_otherMembers_, reader, key);\n");
+    if (c.properties.empty()) {
+        return out
+               + QStringLiteral("    QByteArrayView key;\n    while (reader.nextMember(key))\n"
+                                "        %1}\n\n")
+                         .arg(other);
+    }
+    QStringList keys;
+    for (const PropertyPlan &p : c.properties)
+        keys.append(keyLiteral(p.jsonName));
+    out += wrappedList(QStringLiteral("    "),
+                       QStringLiteral("static const Velmora::VelJsonKeys keys("),
+                       QStringLiteral("{ "), QStringLiteral(" }"), keys, QStringLiteral(");"))
+           + nl;
+    out += QStringLiteral("    QByteArrayView key;\n    while (reader.nextMember(key)) {\n"
+                          "        switch (keys.indexOf(key)) {\n");
+    for (size_t i = 0; i < c.properties.size(); ++i) {
+        out += QStringLiteral("        case %1:\n").arg(i);
+        out += wrappedCall(
+                QStringLiteral("            "), QStringLiteral("Velmora::ModelJson::readMember"),
+                { QStringLiteral("m_") + c.properties[i].identifier, QStringLiteral("reader"),
+                  QStringLiteral("key"), QStringLiteral("m_rejectedMembers_") },
+                QStringLiteral(";\n"));
+        out += QStringLiteral("            break;\n");
+    }
+    out += QStringLiteral(
+                   "        default:\n            %1            break;\n        }\n    }\n}\n\n")
+                   .arg(other);
+    return out;
+}
+
+// writeJson_(): the members straight into a VelJsonWriter, in the order of
+// their keys, merged with the stored ones as toJsonObject_() merges them.
+QString ModelWriter::writeJsonSource(int index) const
+{
+    const ClassPlan &c = plan.classes[size_t(index)];
+    QString out = QStringLiteral("void %1::writeJson_(Velmora::VelJsonWriter &writer, bool "
+                                 "forRequest) const\n{\n")
+                          .arg(c.name);
+    out += QStringLiteral("    if (!m_otherMembers_.keysAsStored()) {\n"
+                          "        writer.writeObject(toJsonObject_(forRequest));\n"
+                          "        return;\n    }\n");
+    out += QStringLiteral("    Velmora::ModelJson::ObjectWriter object(writer, m_otherMembers_, "
+                          "m_rejectedMembers_);\n");
+    std::vector<const PropertyPlan *> sorted;
+    for (const PropertyPlan &p : c.properties)
+        sorted.push_back(&p);
+    std::sort(sorted.begin(), sorted.end(), [](const PropertyPlan *a, const PropertyPlan *b) {
+        return a->jsonName < b->jsonName;
+    });
+    for (const PropertyPlan *p : sorted) {
+        QStringList arguments = { QStringLiteral("m_") + p->identifier,
+                                  byteLiteral(p->jsonName.toUtf8()), QStringLiteral("forRequest") };
+        if (p->facts.readOnly)
+            arguments.append(QStringLiteral("!forRequest"));
+        out += wrappedCall(QStringLiteral("    "), QStringLiteral("object.member"), arguments,
+                           QStringLiteral(";\n"));
+    }
+    return out + QStringLiteral("    object.finish();\n}\n\n");
 }
 
 // The accessors of the unions an object reads from its own members.
@@ -789,7 +903,7 @@ QString ModelWriter::objectReasonSource(int index) const
                + wrappedCall(QStringLiteral("        "),
                              QStringLiteral("return Velmora::ModelJson::memberReason"),
                              { QStringLiteral("path"), byteLiteral(c.name.toUtf8()),
-                               QStringLiteral("m_otherMembers_.begin().key()"),
+                               QStringLiteral("m_otherMembers_.object().begin().key()"),
                                byteLiteral("not described by the schema, which allows no other "
                                            "members") },
                              QStringLiteral(";\n"));
@@ -869,7 +983,7 @@ QString ModelWriter::unionPartReason(const ClassPlan &c, const UnionPartPlan &pa
             if (p.jsonName == jsonName)
                 return QStringLiteral("!m_%1.isAbsent()").arg(p.identifier);
         }
-        return QStringLiteral("m_otherMembers_.contains(%1)").arg(stringLiteral(jsonName));
+        return QStringLiteral("m_otherMembers_.object().contains(%1)").arg(stringLiteral(jsonName));
     };
     QStringList alternatives, needs;
     for (const QStringList &required : part.requiredSets) {

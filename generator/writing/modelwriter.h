@@ -52,6 +52,8 @@ private:
 
     QString objectHeader(int index) const;
     QString objectSource(int index) const;
+    QString readJsonSource(int index) const;
+    QString writeJsonSource(int index) const;
     QString unionPartSource(int index) const;
     QString objectReasonSource(int index) const;
     QString memberReason(const ClassPlan &plan, const PropertyPlan &property) const;

@@ -82,14 +82,15 @@ public:
         if (!call.checkMediaType(mediaTypes))
             return false;
         QString error;
-        const std::optional<QJsonValue> json = ModelJson::parseJson(call.responseBody(), error);
-        if (!json) {
+        switch (ModelJson::decodeJsonText(result, call.responseBody(), error)) {
+        case ModelJson::DecodeResult::NotJson:
             failNotJson(call, error);
             return false;
-        }
-        if (!ModelJson::decode(result, *json)) {
+        case ModelJson::DecodeResult::WrongShape:
             failWrongShape(call, typeName);
             return false;
+        case ModelJson::DecodeResult::Decoded:
+            break;
         }
         if (!ModelJson::isValidValue(result)) {
             failInvalidModel(call, typeName, ModelJson::invalidReason(result, typeName));
@@ -136,9 +137,10 @@ public:
         if (!isErrorResponse(call, statuses, mediaTypes))
             return std::nullopt;
         QString error;
-        const std::optional<QJsonValue> json = ModelJson::parseJson(call.responseBody(), error);
         T value{};
-        if (!json || !ModelJson::decode(value, *json) || !ModelJson::isValidValue(value))
+        if (ModelJson::decodeJsonText(value, call.responseBody(), error)
+                    != ModelJson::DecodeResult::Decoded
+            || !ModelJson::isValidValue(value))
             return std::nullopt;
         return value;
     }

@@ -300,30 +300,19 @@ bool fromJsonValue(QString &target, const QJsonValue &value)
     return true;
 }
 
-// Unlike fromStringValue, the parsed value replaces the target whole, its
-// offset or time zone included, even when it is invalid.
 bool fromJsonValue(QDateTime &target, const QJsonValue &value)
 {
-    if (!value.isString())
-        return false;
-    target = dateTimeFormatSetting().parse(value.toString());
-    return target.isValid();
+    return value.isString() && fromJsonString(target, value.toString());
 }
 
 bool fromJsonValue(QDate &target, const QJsonValue &value)
 {
-    if (!value.isString())
-        return false;
-    target = QDate::fromString(value.toString(), Qt::ISODate);
-    return target.isValid();
+    return value.isString() && fromJsonString(target, value.toString());
 }
 
 bool fromJsonValue(QByteArray &target, const QJsonValue &value)
 {
-    if (!value.isString())
-        return false;
-    target = QByteArray::fromBase64(value.toString().toUtf8());
-    return !target.isEmpty();
+    return value.isString() && fromJsonString(target, value.toString());
 }
 
 bool fromJsonValue(int &target, const QJsonValue &value)
@@ -399,6 +388,26 @@ bool fromJsonValue(QJsonValue &target, const QJsonValue &value)
 {
     target = value;
     return true;
+}
+
+// Unlike fromStringValue, the parsed value replaces the target whole, its
+// offset or time zone included, even when it is invalid.
+bool fromJsonString(QDateTime &target, const QString &text)
+{
+    target = dateTimeFormatSetting().parse(text);
+    return target.isValid();
+}
+
+bool fromJsonString(QDate &target, const QString &text)
+{
+    target = QDate::fromString(text, Qt::ISODate);
+    return target.isValid();
+}
+
+bool fromJsonString(QByteArray &target, const QString &text)
+{
+    target = QByteArray::fromBase64(text.toUtf8());
+    return !target.isEmpty();
 }
 
 bool fromByteArray(const QByteArray &bytes, QString &target)

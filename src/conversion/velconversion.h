@@ -468,6 +468,29 @@ VELMORA_EXPORT bool fromJsonValue(VelHttpFileElement &target, const QJsonValue &
 */
 VELMORA_EXPORT bool fromJsonValue(QJsonValue &target, const QJsonValue &value);
 
+/*!
+    Parses \a text, the content of a JSON string, into \a target as
+    fromJsonValue() parses a JSON string holding it: in the current
+    date-time format, the parsed value replacing the target whole.
+
+    \return whether the target is a valid date-time afterwards.
+*/
+VELMORA_EXPORT bool fromJsonString(QDateTime &target, const QString &text);
+/*!
+    Parses \a text, the content of a JSON string, as an ISO 8601 date into
+    \a target, as fromJsonValue() does.
+
+    \return whether the target is a valid date afterwards.
+*/
+VELMORA_EXPORT bool fromJsonString(QDate &target, const QString &text);
+/*!
+    Decodes \a text, the content of a JSON string, as base64 into \a target,
+    as fromJsonValue() does.
+
+    \return whether the target holds bytes afterwards.
+*/
+VELMORA_EXPORT bool fromJsonString(QByteArray &target, const QString &text);
+
 //! \}
 
 /*!

@@ -4,6 +4,7 @@
 #include <Velmora/velmora_global.h>
 
 #include <memory>
+#include <utility>
 
 namespace Velmora {
 
@@ -35,6 +36,12 @@ public:
     void set(const T &value)
     {
         stored = std::make_shared<const T>(value);
+        state = State::Value;
+    }
+    /*! Holds \a value, moved in: the member is then present with it. */
+    void set(T &&value)
+    {
+        stored = std::make_shared<const T>(std::move(value));
         state = State::Value;
     }
     /*! Makes the member present as null. */

@@ -37,6 +37,106 @@ std::optional<QJsonValue> parseJson(const QByteArray &text, QString &error)
     return document.array().first();
 }
 
+// The member's text starts with the quote before its key.
+void readOtherMember(VelOtherMembers &others, VelJsonReader &reader, QByteArrayView key)
+{
+    const char *start = key.data() - 1;
+    const QByteArrayView value = reader.skipValue();
+    if (reader.hasFailed())
+        return;
+    others.appendReceived(QByteArrayView(start, value.data() + value.size()));
+}
+
+ObjectWriter::ObjectWriter(VelJsonWriter &writer, const QJsonObject &others,
+                           const QJsonObject &rejected)
+    : writer(writer),
+      others(others),
+      rejected(rejected),
+      other(others.constBegin()),
+      rejection(rejected.constBegin())
+{
+    writer.beginObject();
+    hasOther = nextStored(otherKey, others, other);
+    hasRejected = nextStored(rejectedKey, rejected, rejection);
+}
+
+// Loads the key at it, when it is not at the end of stored.
+bool ObjectWriter::nextStored(QString &key, const QJsonObject &stored,
+                              QJsonObject::const_iterator &it)
+{
+    if (it == stored.constEnd())
+        return false;
+    key = it.key();
+    return true;
+}
+
+void ObjectWriter::writeOther()
+{
+    writer.key(QStringView(otherKey));
+    writer.writeValue(other.value());
+    hasOther = nextStored(otherKey, others, ++other);
+}
+
+void ObjectWriter::writeRejected()
+{
+    writer.key(QStringView(rejectedKey));
+    writer.writeValue(rejection.value());
+    hasRejected = nextStored(rejectedKey, rejected, ++rejection);
+}
+
+// Merges the two stored objects, both in key order, up to key; a key in
+// both is written with its rejected value, which replaced the other one in
+// the model's QJsonObject.
+void ObjectWriter::storedBefore(QLatin1StringView key)
+{
+    for (;;) {
+        const bool otherFirst = hasOther && (key.isNull() || otherKey.compare(key) < 0);
+        const bool rejectedFirst = hasRejected && (key.isNull() || rejectedKey.compare(key) < 0);
+        if (otherFirst && rejectedFirst) {
+            const int order = otherKey.compare(rejectedKey);
+            if (order < 0) {
+                writeOther();
+            } else {
+                if (order == 0)
+                    hasOther = nextStored(otherKey, others, ++other);
+                writeRejected();
+            }
+        } else if (otherFirst) {
+            writeOther();
+        } else if (rejectedFirst) {
+            writeRejected();
+        } else {
+            return;
+        }
+    }
+}
+
+// Passes the stored values of key, writing the one that counts when write.
+void ObjectWriter::storedAt(QLatin1StringView key, bool write)
+{
+    const bool atRejected = hasRejected && rejectedKey == key;
+    const bool atOther = hasOther && otherKey == key;
+    if (atRejected && atOther)
+        hasOther = nextStored(otherKey, others, ++other);
+    if (atRejected) {
+        if (write)
+            writeRejected();
+        else
+            hasRejected = nextStored(rejectedKey, rejected, ++rejection);
+    } else if (atOther) {
+        if (write)
+            writeOther();
+        else
+            hasOther = nextStored(otherKey, others, ++other);
+    }
+}
+
+void ObjectWriter::finish()
+{
+    storedBefore(QLatin1StringView());
+    writer.endObject();
+}
+
 QString itemPath(const QString &path, qsizetype index)
 {
     return path + u'[' + QString::number(index) + u']';

@@ -2,11 +2,16 @@
 #define VELMODELJSON_H
 
 #include <Velmora/velconversion.h>
+#include <Velmora/veljsonkeys.h>
+#include <Velmora/veljsonreader.h>
+#include <Velmora/veljsonwriter.h>
 #include <Velmora/velmora_global.h>
 #include <Velmora/velobject.h>
+#include <Velmora/velothermembers.h>
 #include <Velmora/velvalue.h>
 
 #include <QtCore/qbytearray.h>
+#include <QtCore/qdatetime.h>
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsonobject.h>
 #include <QtCore/qjsonvalue.h>
@@ -35,9 +40,19 @@
     through the virtual operations of VelObject, VelEnum and VelValue, and
     QList and QMap (with QString keys) of them element by element. take()
     and put() move a member between a model's JSON object and its
-    VelModelMember. The remaining functions are the checks that generated
-    isValid() functions make of JSON Schema keywords, and the reasons that
-    generated invalidReason() functions give when one fails.
+    VelModelMember.
+
+    decodeJsonText() and jsonBytes() convert between JSON text and values
+    directly, with a VelJsonReader and a VelJsonWriter: generated models
+    read their members straight from the bytes of a response and write
+    them straight into the bytes of a request, without a QJsonObject per
+    model. The results are those of the conversions through QJsonValue,
+    exactly: the same values, the same isValid(), the same undescribed and
+    rejected members, the same bytes.
+
+    The remaining functions are the checks that generated isValid()
+    functions make of JSON Schema keywords, and the reasons that generated
+    invalidReason() functions give when one fails.
 
     Every function is reentrant, logs nothing and reports failure in its
     result.
@@ -486,6 +501,399 @@ T fromJsonText(const char *json)
         decode(value, *parsed);
     return value;
 }
+
+/*!
+    \struct Velmora::ModelJson::ModelAccess
+    The door through which decode(T &, VelJsonReader &) and
+    encode(const T &, VelJsonWriter &, bool) reach the private readJson_()
+    and writeJson_() of a generated model, which declares this structure
+    its friend.
+
+    A model without them (a union, a class written by hand) is read through
+    a QJsonValue and VelObject::fromJsonObject() or VelValue::fromJsonValue(),
+    and written through encode(const T &, bool).
+*/
+struct ModelAccess
+{
+    /*! True when \c T reads its members from a VelJsonReader itself. */
+    template<typename T, typename = void>
+    struct Reads : std::false_type
+    {
+    };
+    /*! \cond */
+    template<typename T>
+    struct Reads<T, std::void_t<decltype(std::declval<T &>().readJson_(
+                            std::declval<VelJsonReader &>()))>> : std::true_type
+    {
+    };
+    /*! \endcond */
+
+    /*! True when \c T writes its members into a VelJsonWriter itself. */
+    template<typename T, typename = void>
+    struct Writes : std::false_type
+    {
+    };
+    /*! \cond */
+    template<typename T>
+    struct Writes<T, std::void_t<decltype(std::declval<const T &>().writeJson_(
+                             std::declval<VelJsonWriter &>(), false))>> : std::true_type
+    {
+    };
+    /*! \endcond */
+
+    /*!
+        Reads the members of the object the reader has entered into
+        \a model, a default-constructed one.
+    */
+    template<typename T>
+    static void read(T &model, VelJsonReader &reader)
+    {
+        model.readJson_(reader);
+    }
+
+    /*!
+        Writes \a model as an object, read-only members left out with
+        \a forRequest.
+    */
+    template<typename T>
+    static void write(const T &model, VelJsonWriter &writer, bool forRequest)
+    {
+        model.writeJson_(writer, forRequest);
+    }
+};
+
+/*!
+    True for the types that encode(const T &, VelJsonWriter &, bool) writes
+    from their encode(const T &, bool) form: enums, unions, models written
+    by hand, file elements and free-form values. Only their JSON form can
+    be undefined, which leaves a member out.
+*/
+template<typename T>
+constexpr bool writtenThroughJsonValue
+        = !std::disjunction_v<IsList<T>, IsMap<T>, std::is_arithmetic<T>, std::is_same<T, QString>,
+                              std::is_same<T, QDate>, std::is_same<T, QDateTime>,
+                              std::is_same<T, QByteArray>, std::is_same<T, QJsonObject>,
+                              ModelAccess::Writes<T>>;
+
+/*!
+    Decodes the value at the reader's place into \a target, as
+    decode(T &, const QJsonValue &) decodes the same value from a parsed
+    document.
+
+    \return \c false when the value does not have the shape of \c T, or
+    when the reader fails (VelJsonReader::hasFailed()); \a target may then
+    hold part of the value, and the reader's place is undefined: rewind it
+    to read the value again.
+*/
+template<typename T>
+bool decode(T &target, VelJsonReader &reader)
+{
+    using Type = VelJsonReader::Type;
+    if constexpr (IsList<T>::value) {
+        if (!reader.enterArray())
+            return false;
+        T list;
+        while (reader.nextItem()) {
+            list.emplaceBack();
+            if (!decode(list.back(), reader))
+                return false;
+        }
+        target = std::move(list);
+        return !reader.hasFailed();
+    } else if constexpr (IsMap<T>::value) {
+        if (!reader.enterObject())
+            return false;
+        T map;
+        QByteArrayView key;
+        while (reader.nextMember(key)) {
+            typename T::mapped_type element{};
+            if (!decode(element, reader))
+                return false;
+            map.insert(QString::fromUtf8(key), std::move(element));
+        }
+        target = std::move(map);
+        return !reader.hasFailed();
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return reader.readString(target);
+    } else if constexpr (std::disjunction_v<std::is_same<T, QDateTime>, std::is_same<T, QDate>,
+                                            std::is_same<T, QByteArray>>) {
+        // As decode(T &, const QJsonValue &): an empty string is the empty
+        // byte array, and a value that does not convert leaves the target.
+        QString text;
+        if (!reader.readString(text))
+            return false;
+        if constexpr (std::is_same_v<T, QByteArray>) {
+            if (text.isEmpty()) {
+                target = QByteArray();
+                return true;
+            }
+        }
+        T value;
+        if (!fromJsonString(value, text))
+            return false;
+        target = std::move(value);
+        return true;
+    } else if constexpr (std::is_same_v<T, QJsonValue>) {
+        target = reader.readValue();
+        return !reader.hasFailed();
+    } else if constexpr (std::is_same_v<T, QJsonObject>) {
+        if (reader.type() != Type::Object)
+            return false;
+        target = reader.readValue().toObject();
+        return !reader.hasFailed();
+    } else if constexpr (std::is_base_of_v<VelObject, T> && ModelAccess::Reads<T>::value) {
+        if (!reader.enterObject())
+            return false;
+        ModelAccess::read(target, reader);
+        return !reader.hasFailed();
+    } else if constexpr (std::is_same_v<T, VelHttpFileElement>) {
+        // Decoding writes a file; the text is decoded through a document
+        // instead, once.
+        reader.fail();
+        return false;
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        // Numbers and booleans need no allocation as JSON values.
+        QJsonValue json;
+        bool flag = false;
+        if (reader.type() == Type::Bool && reader.readBool(flag))
+            json = QJsonValue(flag);
+        else if (!reader.readNumber(json))
+            return false;
+        return decode(target, json);
+    } else {
+        if constexpr (std::is_base_of_v<VelObject, T>) {
+            if (reader.type() != Type::Object)
+                return false;
+        }
+        QJsonValue json;
+        if constexpr (std::is_base_of_v<VelEnum, T>) {
+            // The values of an enumeration share their data.
+            if (reader.type() != Type::String || !reader.readSharedString(json))
+                json = reader.readValue();
+        } else {
+            json = reader.readValue();
+        }
+        return !reader.hasFailed() && decode(target, json);
+    }
+}
+
+/*!
+    Reads the value of the member \a key into \a member (a VelModelMember or
+    VelBoxedModelMember) as take() does from a parsed object: null makes
+    the member null; a value that does not decode goes, as received, into
+    \a rejected. A key that comes again replaces what came before, as in a
+    parsed object.
+*/
+template<typename M>
+Q_NEVER_INLINE void readMember(M &member, VelJsonReader &reader, QByteArrayView key,
+                               QJsonObject &rejected)
+{
+    using Value = std::decay_t<decltype(member.value())>;
+    if (!member.isAbsent())
+        member.clear();
+    if (!rejected.isEmpty())
+        rejected.remove(QString::fromUtf8(key));
+    if (reader.type() == VelJsonReader::Type::Null) {
+        reader.readNull();
+        member.setNull();
+        return;
+    }
+    const VelJsonReader::Bookmark start = reader.bookmark();
+    Value value{};
+    if (decode(value, reader)) {
+        member.set(std::move(value));
+        return;
+    }
+    if (reader.hasFailed())
+        return;
+    // The value as a parsed document holds it, decoded and kept as before.
+    reader.rewind(start);
+    const QJsonValue json = reader.readValue();
+    Value fromJson{};
+    if (reader.hasFailed())
+        return;
+    if (decode(fromJson, json))
+        member.set(std::move(fromJson));
+    else
+        rejected.insert(QString::fromUtf8(key), json);
+}
+
+/*!
+    Keeps the member \a key, which the schema does not describe, in
+    \a others as the text it came as; \a key is the one
+    VelJsonReader::nextMember() gave.
+*/
+VELMORA_EXPORT void readOtherMember(VelOtherMembers &others, VelJsonReader &reader,
+                                    QByteArrayView key);
+
+/*! What decodeJsonText() made of a text. */
+enum class DecodeResult {
+    Decoded, //!< the value decoded into the target
+    NotJson, //!< the text is not one JSON value; the target is unchanged
+    WrongShape, //!< the value does not have the shape of the target, which is unchanged
+};
+
+/*!
+    Decodes the JSON text \a json, one value, scalars included, into
+    \a target: what parseJson() and decode(T &, const QJsonValue &) give,
+    read straight from the bytes. Text the reader does not take
+    (VelJsonReader) goes through parseJson() instead, so that its result and
+    \a error are exactly the parser's.
+*/
+template<typename T>
+DecodeResult decodeJsonText(T &target, const QByteArray &json, QString &error)
+{
+    {
+        VelJsonReader reader(json);
+        T value{};
+        if (decode(value, reader) && reader.atEnd()) {
+            target = std::move(value);
+            return DecodeResult::Decoded;
+        }
+    }
+    const std::optional<QJsonValue> parsed = parseJson(json, error);
+    if (!parsed)
+        return DecodeResult::NotJson;
+    return decode(target, *parsed) ? DecodeResult::Decoded : DecodeResult::WrongShape;
+}
+
+/*!
+    Writes \a value into \a writer: the text of encode(value, forRequest),
+    without building the QJsonValue where the type allows (models with a
+    writer of their own, containers, scalars).
+*/
+template<typename T>
+void encode(const T &value, VelJsonWriter &writer, bool forRequest)
+{
+    if constexpr (IsList<T>::value) {
+        writer.beginArray();
+        for (const auto &item : value)
+            encode(item, writer, forRequest);
+        writer.endArray();
+    } else if constexpr (IsMap<T>::value) {
+        writer.beginObject();
+        for (auto it = value.cbegin(); it != value.cend(); ++it) {
+            if constexpr (writtenThroughJsonValue<typename T::mapped_type>) {
+                // An undefined value leaves its key out, as in a QJsonObject.
+                const QJsonValue json = encode(it.value(), forRequest);
+                if (json.isUndefined())
+                    continue;
+                writer.key(QStringView(it.key()));
+                writer.writeValue(json);
+            } else {
+                writer.key(QStringView(it.key()));
+                encode(it.value(), writer, forRequest);
+            }
+        }
+        writer.endObject();
+    } else if constexpr (std::is_same_v<T, QString>) {
+        writer.writeString(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        writer.writeBool(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        writer.writeDouble(double(value));
+    } else if constexpr (std::is_integral_v<T>) {
+        writer.writeInteger(qint64(value));
+    } else if constexpr (std::is_same_v<T, QDate> || std::is_same_v<T, QDateTime>) {
+        writer.writeString(toStringValue(value));
+    } else if constexpr (std::is_same_v<T, QByteArray>) {
+        writer.writeLatin1String(value.toBase64());
+    } else if constexpr (std::is_same_v<T, QJsonObject>) {
+        writer.writeObject(value);
+    } else if constexpr (ModelAccess::Writes<T>::value) {
+        ModelAccess::write(value, writer, forRequest);
+    } else {
+        writer.writeValue(encode(value, forRequest));
+    }
+}
+
+/*!
+    Returns the compact JSON text of \a value, the request form with
+    \a forRequest: the bytes of jsonText(encode(value, forRequest)),
+    written directly.
+*/
+template<typename T>
+QByteArray jsonBytes(const T &value, bool forRequest = false)
+{
+    VelJsonWriter writer;
+    encode(value, writer, forRequest);
+    return writer.takeBytes();
+}
+
+/*!
+    \class Velmora::ModelJson::ObjectWriter
+    Writes the object of a generated model: its described members, given
+    in the order of their keys, merged with the undescribed and the
+    rejected members it keeps, as toJsonObject_() builds the QJsonObject
+    that QJsonDocument then writes in key order.
+
+    A member that is present wins over a rejected value of its key, and a
+    rejected value over an undescribed one; a member left out (read-only in
+    a request) leaves its stored value in place. The keys of the described
+    members are ASCII.
+*/
+class VELMORA_EXPORT ObjectWriter
+{
+public:
+    /*!
+        Starts the object in \a writer; \a others and \a rejected are the
+        model's undescribed and rejected members and must outlive this
+        writer.
+    */
+    ObjectWriter(VelJsonWriter &writer, const QJsonObject &others, const QJsonObject &rejected);
+
+    /*!
+        Writes \a member (a VelModelMember or VelBoxedModelMember) under
+        \a key, after the stored members whose keys sort before it; with
+        \a included false, the stored value of the key, if any, instead.
+    */
+    template<typename M>
+    Q_NEVER_INLINE void member(const M &member, const char *key, bool forRequest,
+                               bool included = true)
+    {
+        const QLatin1StringView name(key);
+        storedBefore(name);
+        if (!included || member.isAbsent()) {
+            storedAt(name, true);
+            return;
+        }
+        storedAt(name, false);
+        if (member.isNull()) {
+            writer.key(QByteArrayView(key));
+            writer.writeNull();
+        } else if constexpr (writtenThroughJsonValue<std::decay_t<decltype(member.value())>>) {
+            // An undefined value leaves the key out, as QJsonObject::insert() does.
+            const QJsonValue json = encode(member.value(), forRequest);
+            if (!json.isUndefined()) {
+                writer.key(QByteArrayView(key));
+                writer.writeValue(json);
+            }
+        } else {
+            writer.key(QByteArrayView(key));
+            encode(member.value(), writer, forRequest);
+        }
+    }
+
+    /*! Writes the remaining stored members and ends the object. */
+    void finish();
+
+private:
+    void storedBefore(QLatin1StringView key);
+    void storedAt(QLatin1StringView key, bool write);
+    bool nextStored(QString &key, const QJsonObject &stored, QJsonObject::const_iterator &it);
+    void writeOther();
+    void writeRejected();
+
+    VelJsonWriter &writer;
+    const QJsonObject &others;
+    const QJsonObject &rejected;
+    QJsonObject::const_iterator other;
+    QJsonObject::const_iterator rejection;
+    QString otherKey;
+    QString rejectedKey;
+    bool hasOther = false;
+    bool hasRejected = false;
+};
 
 /*! Returns the length of \a text in Unicode code points, as JSON Schema counts it. */
 VELMORA_EXPORT qint64 codePoints(const QString &text);

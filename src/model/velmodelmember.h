@@ -3,6 +3,8 @@
 
 #include <Velmora/velmora_global.h>
 
+#include <utility>
+
 namespace Velmora {
 
 /*!
@@ -34,6 +36,12 @@ public:
     void set(const T &value)
     {
         stored = value;
+        state = State::Value;
+    }
+    /*! Holds \a value, moved in: the member is then present with it. */
+    void set(T &&value)
+    {
+        stored = std::move(value);
         state = State::Value;
     }
     /*! Makes the member present as null. */

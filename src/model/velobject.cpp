@@ -4,29 +4,31 @@
 
 namespace Velmora {
 
-VelObject::VelObject() : jsonObject(std::make_unique<QJsonObject>()) { }
+// An empty QJsonObject holds no data, so a model allocates nothing until
+// content is given to it.
+VelObject::VelObject() = default;
 
-VelObject::VelObject(const VelObject &other)
-    : jsonObject(std::make_unique<QJsonObject>(*other.jsonObject))
-{
-}
+VelObject::VelObject(const VelObject &other) = default;
 
 VelObject::VelObject(VelObject &&other) noexcept = default;
 
-// The copy is made before the old content is released, so a throwing
-// allocation leaves this object as it was.
+// QJsonObject shares the source's data and releases the old content after.
 VelObject &VelObject::operator=(const VelObject &other)
 {
     if (this != &other)
-        jsonObject = std::make_unique<QJsonObject>(*other.jsonObject);
+        jsonObject = other.jsonObject;
     return *this;
 }
 
-// Assigning an object to itself by move keeps its content.
+// QJsonObject's move assignment swaps; the source is emptied here, so that
+// the old content is released now. Assigning an object to itself by move
+// keeps its content.
 VelObject &VelObject::operator=(VelObject &&other) noexcept
 {
-    if (this != &other)
+    if (this != &other) {
         jsonObject = std::move(other.jsonObject);
+        other.jsonObject = QJsonObject();
+    }
     return *this;
 }
 
@@ -34,28 +36,28 @@ VelObject::~VelObject() = default;
 
 QJsonObject VelObject::asJsonObject() const
 {
-    return *jsonObject;
+    return jsonObject;
 }
 
 QString VelObject::asJson() const
 {
-    return QString::fromUtf8(QJsonDocument(*jsonObject).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(jsonObject).toJson(QJsonDocument::Compact));
 }
 
 void VelObject::fromJson(const QString &json)
 {
     QJsonObject parsed = QJsonDocument::fromJson(json.toUtf8()).object();
-    jsonObject->swap(parsed);
+    jsonObject.swap(parsed);
 }
 
 void VelObject::fromJsonObject(const QJsonObject &json)
 {
-    *jsonObject = json;
+    jsonObject = json;
 }
 
 bool VelObject::isSet() const
 {
-    return !jsonObject->isEmpty();
+    return !jsonObject.isEmpty();
 }
 
 bool VelObject::isValid() const

@@ -7,8 +7,6 @@
 #include <QtCore/qjsonvalue.h>
 #include <QtCore/qstring.h>
 
-#include <memory>
-
 /*!
     \file velobject.h
     Velmora::VelObject and Velmora::VelEnum, the bases of generated model and
@@ -29,11 +27,12 @@ namespace Velmora {
     fromJsonValue(), fromStringValue(), fromByteArray()) reach models only
     through these virtual operations.
 
-    Each instance owns its own QJsonObject; a copy allocates a new one, so
-    changing a copy never changes the original. A moved-from instance holds
-    no object and may only be assigned to or destroyed. No operation logs or
-    reports errors; an instance may be used by one thread at a time, and
-    distinct instances are independent.
+    Each instance has its own content: changing a copy never changes the
+    original. The content is held by value, so an empty model allocates
+    nothing; models generated from a schema, which hold typed members, never
+    pay for it. A moved-from instance is empty and may only be assigned to
+    or destroyed. No operation logs or reports errors; an instance may be
+    used by one thread at a time, and distinct instances are independent.
 
     \sa VelEnum
 */
@@ -51,7 +50,7 @@ public:
     VelObject(const VelObject &other);
     /*!
         Constructs a model that takes over the content of \a other, which
-        then holds none: it may only be assigned to or destroyed.
+        is then empty: it may only be assigned to or destroyed.
     */
     VelObject(VelObject &&other) noexcept;
     /*!
@@ -63,7 +62,7 @@ public:
     */
     VelObject &operator=(const VelObject &other);
     /*!
-        Takes over the content of \a other, which then holds none, releases
+        Takes over the content of \a other, which is then empty, releases
         the old content and returns a reference to this model.
 
         Assigning a model to itself by move keeps its content.
@@ -118,7 +117,7 @@ public:
     virtual bool isValid() const;
 
 private:
-    std::unique_ptr<QJsonObject> jsonObject;
+    QJsonObject jsonObject;
 };
 
 /*!

@@ -1,5 +1,7 @@
 #include "veldispositionfilename_p.h"
 
+#include "velhexdigit_p.h"
+
 #include <QtCore/qbytearray.h>
 #include <QtCore/qlist.h>
 
@@ -8,17 +10,6 @@
 namespace Velmora {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // "%" and two hexadecimal digits stand for one byte. A "%" that does not
 // start such an escape is kept as it is, so every input decodes to one
@@ -29,8 +20,8 @@ QByteArray percentDecoded(QByteArrayView value)
     decoded.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size()) {
-            const int high = hexValue(value[i + 1]);
-            const int low = hexValue(value[i + 2]);
+            const int high = hexDigitValue(value[i + 1]);
+            const int low = hexDigitValue(value[i + 2]);
             if (high >= 0 && low >= 0) {
                 decoded.append(char((high << 4) | low));
                 i += 2;
