@@ -10,6 +10,7 @@ and filtered. It prints figures and ratios; it checks no goal.
     benchmarks/measure_buildcost.py --build-dir build [--jobs 4]
         [--repeat 2] [--configs debug,o2] [--cases NAME,...]
         [--work DIR] [--baseline FILE] [--save FILE] [--attribute]
+        [--generator PATH]
     benchmarks/measure_buildcost.py --show FILE [--baseline FILE]
     benchmarks/measure_buildcost.py --build-dir build --analyse [--work DIR]
 
@@ -19,6 +20,9 @@ client a static library), with a compiler launcher that records the
 CPU time of every compiler process. CPU seconds are the measure to
 compare: on a shared machine they move far less than wall time. Each
 case is built --repeat times and the smallest figures are kept.
+
+--generator PATH stages that velmora-generate instead of the build's own
+(the library stays the build's), to compare two generators.
 
 --show FILE prints figures saved before (with --baseline, their ratios)
 without building anything.
@@ -157,6 +161,10 @@ def prepare(arguments):
     stage = work / "stage"
     shutil.rmtree(stage, ignore_errors=True)
     run(["cmake", "--install", str(arguments.build_dir), "--prefix", str(stage)])
+    if arguments.generator:
+        # Another build of the generator beside the same library, to compare
+        # what two generators' clients cost.
+        shutil.copy2(arguments.generator, stage / "bin" / "velmora-generate")
     synthetic = work / "synthetic.yaml"
     run([str(arguments.build_dir / "benchmarks" / "bench_generator"), str(synthetic)])
     run([sys.executable, str(HERE / "make_large_description.py"), str(work / "large.json")])
@@ -467,6 +475,7 @@ def main():
     parser.add_argument("--save", type=Path)
     parser.add_argument("--baseline", type=Path)
     parser.add_argument("--show", type=Path)
+    parser.add_argument("--generator", type=Path)
     arguments = parser.parse_args()
     if arguments.show:
         results = json.loads(arguments.show.read_text())

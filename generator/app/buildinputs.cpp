@@ -11,6 +11,9 @@ namespace Velmora::Generator {
 
 namespace {
 
+// Sources that go into one unit together, with their weight.
+using Piece = std::pair<qsizetype, QStringList>;
+
 // A path as a Make rule writes it: spaces, # and $ escaped.
 QByteArray makePath(const QString &path)
 {
@@ -63,8 +66,7 @@ qsizetype headerWeight(const QByteArray &header)
 // weight fills units of target (each part parses the class header once
 // more), in the order of their names, the parts about equal.
 void splitFamily(const QMap<QString, QByteArray> &files, const QStringList &sources,
-                 qsizetype header, qsizetype target, int count,
-                 std::vector<std::pair<qsizetype, QStringList>> &pieces)
+                 qsizetype header, qsizetype target, int count, std::vector<Piece> &pieces)
 {
     qsizetype weight = 0;
     for (const QString &source : sources)
@@ -88,6 +90,47 @@ void splitFamily(const QMap<QString, QByteArray> &files, const QStringList &sour
                  pieces.end());
 }
 
+// The sources of each unit. Largest first, ties by name: the same files
+// always give the same units. The sources of API classes go first, packed
+// into as few units as the balance allows (every unit with one of them also
+// parses the library's client headers); the others then into the lightest
+// unit.
+std::vector<QStringList> fillUnits(std::vector<Piece> classPieces, std::vector<Piece> pieces,
+                                   int count, qsizetype target)
+{
+    const auto bySize = [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second.first() < b.second.first();
+    };
+    std::sort(classPieces.begin(), classPieces.end(), bySize);
+    std::sort(pieces.begin(), pieces.end(), bySize);
+    std::vector<qsizetype> weights(size_t(count), 0);
+    std::vector<QStringList> members(weights.size());
+    const auto lightest = [&] {
+        return size_t(std::min_element(weights.begin(), weights.end()) - weights.begin());
+    };
+    for (const auto &piece : classPieces) {
+        size_t unit = weights.size();
+        for (size_t i = 0; i < weights.size() && unit == weights.size(); ++i) {
+            if (weights[i] > 0 && weights[i] + piece.first <= target)
+                unit = i;
+        }
+        for (size_t i = 0; i < weights.size() && unit == weights.size(); ++i) {
+            if (weights[i] == 0)
+                unit = i;
+        }
+        if (unit == weights.size())
+            unit = lightest();
+        weights[unit] += piece.first;
+        members[unit] += piece.second;
+    }
+    for (const auto &piece : pieces) {
+        const size_t unit = lightest();
+        weights[unit] += piece.first;
+        members[unit] += piece.second;
+    }
+    return members;
+}
+
 } // namespace
 
 QString buildUnitName(int number)
@@ -100,7 +143,7 @@ void addBuildUnits(QMap<QString, QByteArray> &files, int count)
     count = qMax(count, 1);
     // A piece goes into one unit whole: a source alone, or a part of the
     // sources of one API class, which every one of them parses.
-    std::vector<std::pair<qsizetype, QStringList>> pieces;
+    std::vector<Piece> pieces;
     QMap<QString, QStringList> families;
     qsizetype total = 0;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
@@ -118,22 +161,12 @@ void addBuildUnits(QMap<QString, QByteArray> &files, int count)
     for (auto it = families.cbegin(); it != families.cend(); ++it)
         total += headerWeight(files.value(it.key()));
     const qsizetype target = qMax<qsizetype>(total / count, 1);
+    std::vector<Piece> classPieces;
     for (auto it = families.cbegin(); it != families.cend(); ++it)
-        splitFamily(files, it.value(), headerWeight(files.value(it.key())), target, count, pieces);
+        splitFamily(files, it.value(), headerWeight(files.value(it.key())), target, count,
+                    classPieces);
 
-    // Largest first into the lightest unit, ties by name: the same files
-    // always give the same units.
-    std::sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first > b.first : a.second.first() < b.second.first();
-    });
-    std::vector<qsizetype> weights(size_t(count), 0);
-    std::vector<QStringList> members(weights.size());
-    for (const auto &piece : pieces) {
-        const size_t lightest
-                = size_t(std::min_element(weights.begin(), weights.end()) - weights.begin());
-        weights[lightest] += piece.first;
-        members[lightest] += piece.second;
-    }
+    const std::vector<QStringList> members = fillUnits(classPieces, pieces, count, target);
     for (size_t i = 0; i < members.size(); ++i) {
         QStringList names = members[i];
         names.sort();
