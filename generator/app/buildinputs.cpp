@@ -11,6 +11,9 @@ namespace Velmora::Generator {
 
 namespace {
 
+// Sources that go into one unit together, with their weight.
+using Piece = std::pair<qsizetype, QStringList>;
+
 // A path as a Make rule writes it: spaces, # and $ escaped.
 QByteArray makePath(const QString &path)
 {
@@ -25,6 +28,109 @@ QByteArray makePath(const QString &path)
     return out;
 }
 
+// The API class header a generated source includes first, as
+// "Folder/nameapi_class.h"; empty for a source of no API class.
+QString classHeader(const QByteArray &source)
+{
+    static const QByteArray prefix = "#include <";
+    qsizetype at = 0;
+    while (at < source.size()) {
+        qsizetype end = source.indexOf('\n', at);
+        if (end < 0)
+            end = source.size();
+        const QByteArrayView line = QByteArrayView(source).sliced(at, end - at);
+        if (line.startsWith(prefix) && line.endsWith("_class.h>"))
+            return QString::fromUtf8(line.sliced(prefix.size(), line.size() - prefix.size() - 1));
+        if (!line.isEmpty() && !line.startsWith("//") && !line.startsWith("#include"))
+            break;
+        at = end + 1;
+    }
+    return QString();
+}
+
+// The weights by which sources are balanced, in bytes of model source: a
+// source of an API class compiles at about three times the CPU time per
+// byte (the operations instantiate the dispatcher's templates), and its
+// class header parses at about a quarter (declarations and comments).
+qsizetype operationsWeight(qsizetype bytes)
+{
+    return bytes * 3;
+}
+
+qsizetype headerWeight(const QByteArray &header)
+{
+    return header.size() / 4;
+}
+
+// The sources of one API class as pieces: in as few parts as their own
+// weight fills units of target (each part parses the class header once
+// more), in the order of their names, the parts about equal.
+void splitFamily(const QMap<QString, QByteArray> &files, const QStringList &sources,
+                 qsizetype header, qsizetype target, int count, std::vector<Piece> &pieces)
+{
+    qsizetype weight = 0;
+    for (const QString &source : sources)
+        weight += operationsWeight(files.value(source).size());
+    const qsizetype parts = qBound<qsizetype>(1, (weight + target - 1) / target,
+                                              qMin<qsizetype>(sources.size(), count));
+    const size_t first = pieces.size();
+    for (qsizetype part = 0; part < parts; ++part)
+        pieces.push_back({ header, {} });
+    qsizetype before = 0;
+    for (const QString &source : sources) {
+        const qsizetype own = operationsWeight(files.value(source).size());
+        const size_t part
+                = first + size_t(qMin(parts - 1, before * parts / qMax(weight, qsizetype(1))));
+        pieces[part].first += own;
+        pieces[part].second.append(source);
+        before += own;
+    }
+    pieces.erase(std::remove_if(pieces.begin() + qsizetype(first), pieces.end(),
+                                [](const auto &piece) { return piece.second.isEmpty(); }),
+                 pieces.end());
+}
+
+// The sources of each unit. Largest first, ties by name: the same files
+// always give the same units. The sources of API classes go first, packed
+// into as few units as the balance allows (every unit with one of them also
+// parses the library's client headers); the others then into the lightest
+// unit.
+std::vector<QStringList> fillUnits(std::vector<Piece> classPieces, std::vector<Piece> pieces,
+                                   int count, qsizetype target)
+{
+    const auto bySize = [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second.first() < b.second.first();
+    };
+    std::sort(classPieces.begin(), classPieces.end(), bySize);
+    std::sort(pieces.begin(), pieces.end(), bySize);
+    std::vector<qsizetype> weights(size_t(count), 0);
+    std::vector<QStringList> members(weights.size());
+    const auto lightest = [&] {
+        return size_t(std::min_element(weights.begin(), weights.end()) - weights.begin());
+    };
+    for (const auto &piece : classPieces) {
+        size_t unit = weights.size();
+        for (size_t i = 0; i < weights.size() && unit == weights.size(); ++i) {
+            if (weights[i] > 0 && weights[i] + piece.first <= target)
+                unit = i;
+        }
+        for (size_t i = 0; i < weights.size() && unit == weights.size(); ++i) {
+            if (weights[i] == 0)
+                unit = i;
+        }
+        if (unit == weights.size())
+            unit = lightest();
+        weights[unit] += piece.first;
+        members[unit] += piece.second;
+    }
+    for (const auto &piece : pieces) {
+        const size_t unit = lightest();
+        weights[unit] += piece.first;
+        members[unit] += piece.second;
+    }
+    return members;
+}
+
 } // namespace
 
 QString buildUnitName(int number)
@@ -34,24 +140,33 @@ QString buildUnitName(int number)
 
 void addBuildUnits(QMap<QString, QByteArray> &files, int count)
 {
-    std::vector<std::pair<qsizetype, QString>> sources;
+    count = qMax(count, 1);
+    // A piece goes into one unit whole: a source alone, or a part of the
+    // sources of one API class, which every one of them parses.
+    std::vector<Piece> pieces;
+    QMap<QString, QStringList> families;
+    qsizetype total = 0;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        if (it.key().endsWith(QLatin1String(".cpp")))
-            sources.emplace_back(it.value().size(), it.key());
+        if (!it.key().endsWith(QLatin1String(".cpp")))
+            continue;
+        const QString header = classHeader(it.value());
+        if (files.contains(header)) {
+            families[header].append(it.key());
+            total += operationsWeight(it.value().size());
+        } else {
+            pieces.push_back({ it.value().size(), { it.key() } });
+            total += it.value().size();
+        }
     }
-    // Largest first into the lightest unit, ties by name: the same files
-    // always give the same units.
-    std::sort(sources.begin(), sources.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
-    std::vector<qsizetype> weights(size_t(qMax(count, 1)), 0);
-    std::vector<QStringList> members(weights.size());
-    for (const auto &source : sources) {
-        const size_t lightest
-                = size_t(std::min_element(weights.begin(), weights.end()) - weights.begin());
-        weights[lightest] += source.first;
-        members[lightest].append(source.second);
-    }
+    for (auto it = families.cbegin(); it != families.cend(); ++it)
+        total += headerWeight(files.value(it.key()));
+    const qsizetype target = qMax<qsizetype>(total / count, 1);
+    std::vector<Piece> classPieces;
+    for (auto it = families.cbegin(); it != families.cend(); ++it)
+        splitFamily(files, it.value(), headerWeight(files.value(it.key())), target, count,
+                    classPieces);
+
+    const std::vector<QStringList> members = fillUnits(classPieces, pieces, count, target);
     for (size_t i = 0; i < members.size(); ++i) {
         QStringList names = members[i];
         names.sort();

@@ -11,9 +11,11 @@ namespace Velmora::Generator {
 // What a build system needs to run velmora-generate at build time.
 
 // Adds the translation units velmora_unit_1.cpp to velmora_unit_<count>.cpp,
-// which include the generated sources between them (balanced by size), so
-// that a build knows the names of the files to compile before the generator
-// has run. A unit without sources is an empty translation unit.
+// which include the generated sources between them, so that a build knows
+// the names of the files to compile before the generator has run. The
+// sources of one API class, which all parse its header, share as few units
+// as their size allows; the units are balanced by size. A unit without
+// sources is an empty translation unit.
 void addBuildUnits(QMap<QString, QByteArray> &files, int count);
 
 // The file names addBuildUnits() gives.
