@@ -11,8 +11,11 @@
 //   build-rel/benchmarks/bench_generator [SCHEMAS OPERATIONS [swagger2]]
 //   build-rel/benchmarks/bench_generator --hostile
 // With a file name alone it writes the 2,000-schema description there, for
-// measuring how long the generated code takes to compile.
+// measuring how long the generated code takes to compile. With
+// --meta-object, the generation of that description with models that have
+// a meta-object against the plain one, moc's run and output included.
 #include <app/generation.h>
+#include <app/metaobjectcompiler.h>
 #include <reading/diagnostics.h>
 #include <resolving/documentset.h>
 #include <resolving/swagger2converter.h>
@@ -407,12 +410,65 @@ bool runHostile()
     return true;
 }
 
+// The 2,000-schema description generated with and without a meta-object:
+// the time of each generation, moc's share of it and the size of what moc
+// writes beside the models.
+bool runMetaObject()
+{
+    const QByteArray text = syntheticDescription(2000, 1000);
+    qint64 modelBytes = 0;
+    double plainSeconds = 0;
+    for (const bool metaObject : { false, true }) {
+        QTemporaryDir directory;
+        GenerationOptions options;
+        options.document = directory.filePath(QStringLiteral("synthetic.yaml"));
+        options.metaObject = metaObject;
+        std::vector<ModelWriter::MetaObjectSource> sources;
+        options.metaObjectSources = &sources;
+        QElapsedTimer timer;
+        timer.start();
+        Diagnostics diagnostics;
+        std::optional<QMap<QString, QByteArray>> files = generateFiles(options, diagnostics, &text);
+        if (!files)
+            return false;
+        const double generation = double(timer.nsecsElapsed()) / 1e9;
+        MetaObjectCompiler compiler(MetaObjectCompiler::defaultMocPath());
+        if (!compiler.run(sources, *files)) {
+            std::fprintf(stderr, "%s\n", qPrintable(compiler.errorText()));
+            return false;
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        qint64 models = 0, moc = 0;
+        for (auto it = files->cbegin(); it != files->cend(); ++it) {
+            const QString name = it.key().section(u'/', -1);
+            (name.startsWith(QLatin1String("moc_models_")) ? moc : models) += it.value().size();
+        }
+        if (!metaObject) {
+            modelBytes = models;
+            plainSeconds = seconds;
+            std::printf("2000 schemas, 1000 operations, plain models: %.3f s, generated "
+                        "files %.1f MiB\n",
+                        seconds, double(models) / 1048576.0);
+            continue;
+        }
+        std::printf("with a meta-object: %.3f s (%.2f of the plain run), of which moc %.3f s "
+                    "in %zu processes, %d at a time; generated files %.1f MiB (%.2f), "
+                    "moc output %.1f MiB more\n",
+                    seconds, seconds / plainSeconds, seconds - generation, sources.size(),
+                    int(MetaObjectCompiler::parallelProcesses), double(models) / 1048576.0,
+                    double(models) / double(modelBytes), double(moc) / 1048576.0);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "--hostile") == 0)
         return runHostile() ? 0 : 1;
+    if (argc == 2 && std::strcmp(argv[1], "--meta-object") == 0)
+        return runMetaObject() ? 0 : 1;
     if (argc == 2) {
         QFile file(QString::fromLocal8Bit(argv[1]));
         return file.open(QIODevice::WriteOnly) && file.write(syntheticDescription(2000, 1000)) > 0

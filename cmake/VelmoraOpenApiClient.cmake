@@ -2,7 +2,7 @@
 #                            [OUTPUT_DIRECTORY <dir>] [STATIC|SHARED]
 #                            [INCLUDE_TAGS <tag>...] [EXCLUDE_TAGS <tag>...]
 #                            [INCLUDE_OPERATIONS <operation>...]
-#                            [ALLOW_REFERENCES_FROM <dir>...])
+#                            [ALLOW_REFERENCES_FROM <dir>...] [META_OBJECT])
 #
 # Generates the client of an OpenAPI description with velmora-generate at
 # build time and defines the library <target> from it, linked to
@@ -24,6 +24,12 @@
 # ALLOW_REFERENCES_FROM  folders, besides the description's own folder and
 #                   below, whose files its references may name (relative to
 #                   the current source folder unless absolute).
+# META_OBJECT       makes every model a Q_GADGET: a Q_PROPERTY per member,
+#                   Q_ENUM for enumerations, QDebug output, and registration
+#                   with Qt's meta-type system, so that models travel in a
+#                   QVariant and are read through QMetaProperty (and QML).
+#                   The generation then runs moc (Qt6::moc) on the model
+#                   headers, which adds to the build time (see README).
 # STATIC, SHARED    the kind of library (default: as BUILD_SHARED_LIBS says).
 # INCLUDE_TAGS, EXCLUDE_TAGS, INCLUDE_OPERATIONS
 #                   generate only some operations, and only the models they
@@ -45,7 +51,7 @@
 # The generated sources are compiled in 4 to 32 translation units, one per
 # 128 KiB of the description (VELMORA_OPENAPI_CLIENT_UNITS overrides it).
 function(velmora_add_openapi_client target)
-    cmake_parse_arguments(arg "STATIC;SHARED" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY"
+    cmake_parse_arguments(arg "STATIC;SHARED;META_OBJECT" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY"
         "INCLUDE_TAGS;EXCLUDE_TAGS;INCLUDE_OPERATIONS;ALLOW_REFERENCES_FROM" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
@@ -108,6 +114,19 @@ function(velmora_add_openapi_client target)
     foreach(operation IN LISTS arg_INCLUDE_OPERATIONS)
         list(APPEND options --include-operations ${operation})
     endforeach()
+    # moc runs as part of the generation, and its output is generated as
+    # the rest is: written only when it changes.
+    set(moc_options)
+    set(moc_depends)
+    if(arg_META_OBJECT)
+        if(NOT TARGET Qt6::moc)
+            message(FATAL_ERROR
+                "velmora_add_openapi_client(${target}): META_OBJECT needs Qt's moc (Qt6::moc)")
+        endif()
+        list(APPEND options --meta-object)
+        set(moc_options --moc $<TARGET_FILE:Qt6::moc>)
+        set(moc_depends $<TARGET_FILE:Qt6::moc>)
+    endif()
     foreach(folder IN LISTS arg_ALLOW_REFERENCES_FROM)
         get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
         list(APPEND options --allow-references-from ${folder})
@@ -132,11 +151,12 @@ function(velmora_add_openapi_client target)
     add_custom_command(
         OUTPUT ${stamp}
         BYPRODUCTS ${unit_files} ${generated_files}
-        COMMAND Velmora::velmora-generate ${options} ${document}
+        COMMAND Velmora::velmora-generate ${options} ${moc_options} ${document}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         COMMAND ${CMAKE_COMMAND} -DVELMORA_GENERATED_FOLDER=${out}
                 -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
         DEPENDS ${document} ${options_file} $<TARGET_FILE:Velmora::velmora-generate>
+                ${moc_depends}
         DEPFILE ${stamp}.d
         COMMENT "Generating the OpenAPI client ${target} from ${arg_DOCUMENT}"
         VERBATIM)

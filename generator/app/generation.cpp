@@ -145,7 +145,10 @@ std::optional<QMap<QString, QByteArray>> runStages(const GenerationOptions &opti
     if (options.checkOnly)
         return QMap<QString, QByteArray>();
     const QString sourceName = QFileInfo(options.document).fileName();
-    QMap<QString, QByteArray> files = ModelWriter(plan, sourceName).files();
+    const ModelWriter models(plan, sourceName, options.metaObject);
+    QMap<QString, QByteArray> files = models.files();
+    if (options.metaObjectSources)
+        *options.metaObjectSources = models.metaObjectSources();
     addApiFiles(files, plan, apis, sourceName);
     addClientFiles(files, plan, apis, sourceName);
     return files;

@@ -3,6 +3,7 @@
 
 #include "../planning/operationfilter.h"
 #include "../reading/descriptionfile.h"
+#include "../writing/modelwriter.h"
 
 #include <QtCore/qbytearray.h>
 #include <QtCore/qmap.h>
@@ -10,6 +11,7 @@
 #include <QtCore/qstringlist.h>
 
 #include <optional>
+#include <vector>
 
 namespace Velmora::Generator {
 
@@ -32,6 +34,11 @@ struct GenerationOptions
     // Folders besides the document's own whose files references may name.
     QStringList allowReferencesFrom;
     DescriptionFileLimits fileLimits;
+    // Whether the models are Q_GADGETs; moc then has to read their headers.
+    bool metaObject = false;
+    // When set, receives what moc is to read for the models (empty without
+    // a meta-object).
+    std::vector<ModelWriter::MetaObjectSource> *metaObjectSources = nullptr;
 };
 
 // The stages of a run, from the document to the generated files: reading,

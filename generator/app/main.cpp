@@ -2,6 +2,7 @@
 // OpenAPI description.
 #include "buildinputs.h"
 #include "generation.h"
+#include "metaobjectcompiler.h"
 
 #include "../reading/diagnostics.h"
 #include "../writing/includelayout.h"
@@ -105,9 +106,19 @@ int main(int argc, char *argv[])
                            "path such as 'GET /pets/{id}' (repeat the option for more), and "
                            "the models it uses; with --include-tags, the operations of both."),
             QStringLiteral("operation"));
+    const QCommandLineOption metaObject(
+            QStringLiteral("meta-object"),
+            QStringLiteral("Makes every model a Q_GADGET, with a Q_PROPERTY per member, Q_ENUM "
+                           "for its enumerations, QDebug output and meta-type registration, "
+                           "and runs moc on the model headers (moc_models_<n>.cpp)."));
+    const QCommandLineOption moc(
+            QStringLiteral("moc"),
+            QStringLiteral("Runs the moc at <path> for --meta-object (default: %1).")
+                    .arg(MetaObjectCompiler::defaultMocPath()),
+            QStringLiteral("path"));
     parser.addOptions({ help, version, output, cppNamespace, check, units, depfile, listFiles,
-                        includeTags, excludeTags, includeOperations, allowReferences,
-                        maxFileSize });
+                        metaObject, moc, includeTags, excludeTags, includeOperations,
+                        allowReferences, maxFileSize });
     parser.addPositionalArgument(QStringLiteral("document"),
                                  QStringLiteral("The OpenAPI description."));
 
@@ -157,6 +168,11 @@ int main(int argc, char *argv[])
     options.filter.includeOperations = parser.values(includeOperations);
     QStringList inputs;
     options.inputs = &inputs;
+    options.metaObject = parser.isSet(metaObject);
+    if (parser.isSet(moc) && !options.metaObject)
+        return usageError(QStringLiteral("--moc is for --meta-object, which is not given"));
+    std::vector<ModelWriter::MetaObjectSource> mocSources;
+    options.metaObjectSources = &mocSources;
     if (parser.isSet(output))
         options.outputDirectory = parser.value(output);
     if (parser.isSet(cppNamespace)) {
@@ -180,6 +196,16 @@ int main(int argc, char *argv[])
     if (options.checkOnly)
         return Success;
     QMap<QString, QByteArray> written = *files;
+    if (parser.isSet(listFiles)) {
+        MetaObjectCompiler::addNames(mocSources, written);
+    } else {
+        MetaObjectCompiler compiler(parser.isSet(moc) ? parser.value(moc)
+                                                      : MetaObjectCompiler::defaultMocPath());
+        if (!compiler.run(mocSources, written)) {
+            print(stderr, QStringLiteral("velmora-generate: error: %1").arg(compiler.errorText()));
+            return DocumentErrors;
+        }
+    }
     if (unitCount > 0)
         addBuildUnits(written, unitCount);
     if (parser.isSet(listFiles)) {

@@ -246,6 +246,8 @@ bool isReservedIdentifier(const QString &identifier)
             "setOtherMembers",
             "kind",
             "clear",
+            // What Q_GADGET declares in a class with a meta-object.
+            "staticMetaObject",
         };
         for (const char *name : list)
             names.insert(QString::fromLatin1(name));

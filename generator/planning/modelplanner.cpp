@@ -234,6 +234,7 @@ const QStringList alternativeAccessors = {
     QStringLiteral("%1"),
     QStringLiteral("set%2"),
     QStringLiteral("is%2"),
+    QStringLiteral("from%2"),
 };
 
 // The file name of a class, without extension: its name in lower case, cut

@@ -17,12 +17,32 @@ namespace Velmora::Generator {
 // oneOf/anyOf union, or an alias), the sources of the classes grouped into
 // a few translation units, and an umbrella header that includes every
 // model. What the models share comes from the library's headers.
+//
+// With a meta-object, every class is a Q_GADGET: a Q_PROPERTY per member
+// (an object's members, a union's alternatives, an enum's value), Q_ENUM
+// for the enumerations, and registration of the classes and the lists and
+// maps they hold with Qt's meta-type system when the client is loaded.
+// moc's output for the classes of each source is then needed beside it
+// (see MetaObjectSource).
 class ModelWriter
 {
 public:
-    ModelWriter(const ModelPlan &plan, const QString &sourceName);
+    ModelWriter(const ModelPlan &plan, const QString &sourceName, bool metaObject = false);
 
     QMap<QString, QByteArray> files() const;
+
+    // What moc reads for one generated source and where its output goes:
+    // the headers of the classes the source defines, and the headers the
+    // output needs to compile on its own (those and the classes of their
+    // cycles, whose types the properties name).
+    struct MetaObjectSource
+    {
+        QString output; // moc_models_N.cpp, beside models_N.cpp
+        QStringList classHeaders;
+        QStringList includes;
+    };
+    // One per generated source; empty without a meta-object.
+    std::vector<MetaObjectSource> metaObjectSources() const;
 
     // Classes per generated source file: enough to amortise the Qt headers,
     // few enough to keep parallel builds busy.
@@ -61,12 +81,36 @@ private:
     QString enumHeader(int index) const;
     QString enumSource(int index) const;
     QString unionHeader(int index) const;
+    QString unionConstructors(int index) const;
     QString unionSource(int index) const;
     QString aliasHeader(int index) const;
     QString umbrellaHeader() const;
 
+    // Which alternatives of a union convert into it (the others have a
+    // factory).
+    std::vector<bool> convertingConstructors(const ClassPlan &c) const;
+    // The type an alias stands for, through chains of aliases; other types
+    // as they are.
+    const TypeRef &resolvedType(const TypeRef &type) const;
+    // The sources' classes, classesPerSource to a file: the indices of the
+    // classes of models_1.cpp, models_2.cpp, ... (aliases have no source).
+    std::vector<std::vector<int>> sourceGroups() const;
+    // The C++ type as a property declares it: qualified with the namespace,
+    // aliases resolved, so that the meta-object names the type as
+    // QMetaType does.
+    QString qualifiedType(const TypeRef &type) const;
+    // The lines that open a class with a meta-object: Q_GADGET and the
+    // properties, each "name type READ ... " as Q_PROPERTY takes it.
+    QString gadgetLines(const QStringList &properties) const;
+    // The QDebug operators of the classes of one source.
+    QString debugSource(const std::vector<int> &group) const;
+    // The registration of the classes of one source, run when the client
+    // is loaded.
+    QString registrationSource(const std::vector<int> &group, int sourceNumber) const;
+
     const ModelPlan &plan;
     QString sourceName;
+    bool metaObject = false;
 };
 
 // The file name of the umbrella header of a namespace, in the namespace's

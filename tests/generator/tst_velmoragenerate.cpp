@@ -154,8 +154,11 @@ private slots:
     void usage();
     void helpAndVersion();
     void checkWritesNothing();
+    void rewritesOnlyWhatChanged_data();
     void rewritesOnlyWhatChanged();
     void failedRunLeavesOutputAlone();
+    void mocThatFails_data();
+    void mocThatFails();
     void namespaceFolder_data();
     void namespaceFolder();
     void namespaceFolderMoves();
@@ -510,6 +513,9 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("file size limit that is no number")
             << QStringList{ u"--max-file-size"_s, u"1G"_s, u"a.yaml"_s }
             << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
+    QTest::newRow("moc without a meta-object")
+            << QStringList{ u"--moc"_s, u"/usr/bin/moc"_s, u"a.yaml"_s }
+            << u"velmora-generate: --moc is for --meta-object, which is not given"_s;
     // The namespace names the folder of the headers, which must not be one
     // that other headers are included from.
     QTest::newRow("namespace of the library's folder")
@@ -569,12 +575,23 @@ void tst_VelmoraGenerate::checkWritesNothing()
     QVERIFY(QDir(directory.path()).isEmpty());
 }
 
+void tst_VelmoraGenerate::rewritesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("plain models") << QStringList();
+    // moc's output is generated as the rest is.
+    QTest::newRow("models with a meta-object") << QStringList{ u"--meta-object"_s };
+}
+
 void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
 {
+    QFETCH(QStringList, options);
+
     QTemporaryDir directory;
     const QByteArray original = VelmoraTest::readFile(documentsDir() + u"/objects.yaml"_s);
     QVERIFY(VelmoraTest::writeFile(directory.filePath(u"api.yaml"_s), original));
-    const QStringList arguments{ u"--output"_s, u"out"_s, u"api.yaml"_s };
+    const QStringList arguments = options + QStringList{ u"--output"_s, u"out"_s, u"api.yaml"_s };
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const QString out = directory.filePath(u"out"_s);
     QVERIFY(setBackAnHour(out));
@@ -586,6 +603,7 @@ void tst_VelmoraGenerate::rewritesOnlyWhatChanged()
     QVERIFY(!first.contents.contains(u"ObjectModels/modelsupport.h"_s));
     QVERIFY(!first.contents.contains(u"ObjectModels/apisupport.h"_s));
     QVERIFY(first.contents.contains(u"ObjectModels/models_1.cpp"_s));
+    QCOMPARE(first.contents.contains(u"ObjectModels/moc_models_1.cpp"_s), !options.isEmpty());
 
     QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
     const Snapshot same = snapshot(out);
@@ -629,6 +647,43 @@ void tst_VelmoraGenerate::failedRunLeavesOutputAlone()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.errorLines.size(), 1);
 
+    const Snapshot after = snapshot(directory.filePath(u"out"_s));
+    QCOMPARE(after.contents, before.contents);
+    QCOMPARE(after.times, before.times);
+}
+
+void tst_VelmoraGenerate::mocThatFails_data()
+{
+    QTest::addColumn<QString>("moc");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no such program") << u"no-such-folder/moc"_s << u"No such file"_s;
+    // A program that runs and fails, as moc does on what it cannot read.
+    QTest::newRow("a program that fails") << u"/bin/false"_s << u"exit code 1"_s;
+}
+
+// A moc that cannot run, or fails, fails the generation with a message
+// that names it, and leaves an earlier generation as it was.
+void tst_VelmoraGenerate::mocThatFails()
+{
+    QFETCH(QString, moc);
+    QFETCH(QString, reason);
+
+    QTemporaryDir directory;
+    QVERIFY(QFile::copy(documentsDir() + u"/enums.yaml"_s, directory.filePath(u"api.yaml"_s)));
+    const QStringList arguments{ u"--meta-object"_s, u"--output"_s, u"out"_s, u"api.yaml"_s };
+    QCOMPARE(generate(arguments, directory.path()).exitCode, 0);
+    const Snapshot before = snapshot(directory.filePath(u"out"_s));
+    QVERIFY(before.contents.contains(u"EnumModels/moc_models_1.cpp"_s));
+
+    const Run run = generate(QStringList{ u"--moc"_s, moc } + arguments, directory.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errorLines.size(), 1);
+    const QString line = run.errorLines.first();
+    QVERIFY2(line.startsWith(u"velmora-generate: error: moc (%1) failed on the models of "
+                             "models_1.h"_s.arg(moc)),
+             qPrintable(line));
+    QVERIFY2(line.contains(reason), qPrintable(line));
     const Snapshot after = snapshot(directory.filePath(u"out"_s));
     QCOMPARE(after.contents, before.contents);
     QCOMPARE(after.times, before.times);
@@ -919,6 +974,8 @@ void tst_VelmoraGenerate::listFiles_data()
     QTest::newRow("units") << QStringList{ u"--units"_s, u"3"_s };
     QTest::newRow("a filter and units")
             << QStringList{ u"--include-tags"_s, u"store"_s, u"--units"_s, u"2"_s };
+    QTest::newRow("a meta-object and units")
+            << QStringList{ u"--meta-object"_s, u"--units"_s, u"2"_s };
 }
 
 void tst_VelmoraGenerate::listFiles()

@@ -6,7 +6,8 @@
 # generated files as they were.
 #
 # Takes STAGE_DIR, WORK_DIR, SOURCE_DIR, QT_PREFIX_PATH, GENERATOR,
-# CXX_COMPILER and JOBS.
+# CXX_COMPILER and JOBS, and META_OBJECT (ON: the models have a
+# meta-object, whose moc output must follow the description as well).
 
 set(source ${WORK_DIR}/source)
 set(build ${WORK_DIR}/build)
@@ -16,6 +17,9 @@ file(COPY ${SOURCE_DIR}/ DESTINATION ${source})
 set(ENV{CMAKE_PREFIX_PATH} "${STAGE_DIR}:${QT_PREFIX_PATH}")
 set(config_arguments)
 set(program ${build}/rebuild_consumer)
+if(NOT META_OBJECT)
+    set(META_OBJECT OFF)
+endif()
 if(GENERATOR MATCHES "Multi-Config")
     set(config_arguments --config Debug)
     set(program ${build}/Debug/rebuild_consumer)
@@ -23,7 +27,8 @@ endif()
 
 function(configure)
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
-                            -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${ARGN}
+                            -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+                            -DCONSUMER_META_OBJECT=${META_OBJECT} ${ARGN}
         RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "Configuring the consumer failed:\n${out}")
