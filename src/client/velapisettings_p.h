@@ -60,6 +60,11 @@ public:
     // server when valid (VelBaseApi::setBaseUrl()).
     QUrl baseUrl;
     VelBaseApi::DocumentedPath documentedPath = VelBaseApi::DocumentedPath::Keep;
+    // The server URL last joined with baseUrl and the URL that gave, so that
+    // the calls of one server do not join the two again; empty after
+    // setBaseUrl().
+    QUrl joinedServerUrl;
+    QUrl joinedBaseUrl;
 
     // The API object whose constructor made this record and the access
     // managers, their parent. It outlives every other object that shares

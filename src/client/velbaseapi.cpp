@@ -106,6 +106,8 @@ bool VelBaseApi::setBaseUrl(const QUrl &url, DocumentedPath documentedPath)
     }
     d->settings->baseUrl = url;
     d->settings->documentedPath = documentedPath;
+    d->settings->joinedServerUrl.clear();
+    d->settings->joinedBaseUrl.clear();
     return true;
 }
 
@@ -123,14 +125,18 @@ void VelBaseApi::setServersForOperation(const QString &operation,
 
 void VelBaseApi::setBaseServerUrl(const QString &operation)
 {
-    const VelApiSettings &settings = *d->settings;
+    VelApiSettings &settings = *d->settings;
     const QList<VelServerConfiguration> servers = settings.operationServers.value(operation);
     const qsizetype index = settings.serverIndices.value(operation, 0);
     const bool selected = index >= 0 && index < servers.size();
     if (!settings.baseUrl.isEmpty()) {
         const QUrl server = selected ? servers.at(index).url() : QUrl();
-        d->settings->requestFactory.setBaseUrl(
-                joinedBaseUrl(settings.baseUrl, server, settings.documentedPath));
+        if (settings.joinedBaseUrl.isEmpty() || settings.joinedServerUrl != server) {
+            settings.joinedServerUrl = server;
+            settings.joinedBaseUrl
+                    = joinedBaseUrl(settings.baseUrl, server, settings.documentedPath);
+        }
+        settings.requestFactory.setBaseUrl(settings.joinedBaseUrl);
         return;
     }
     // An operation never registered, or registered without servers, has

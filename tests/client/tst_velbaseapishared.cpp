@@ -98,6 +98,7 @@ private slots:
     void refusedBaseUrl_data();
     void refusedBaseUrl();
     void emptyBaseUrlGoesBackToTheServers();
+    void baseUrlFollowsEveryChange();
     void settingsSeenByEverySharer_data();
     void settingsSeenByEverySharer();
     void accessManagerReplacedThroughASharer();
@@ -257,6 +258,28 @@ void tst_VelBaseApiShared::emptyBaseUrlGoesBackToTheServers()
     // go; without one it has not.
     QVERIFY(api.setBaseUrl(m_server.url()));
     QCOMPARE(targetOf(m_server, api, u"unregistered"_s), "/thing"_ba);
+}
+
+void tst_VelBaseApiShared::baseUrlFollowsEveryChange()
+{
+    VelBaseApi api;
+    QUrl first = m_server.url();
+    first.setPath(u"/first"_s);
+    QUrl second = m_server.url();
+    second.setPath(u"/second"_s);
+    api.setServersForOperation(Operation, { VelServerConfiguration(first.toString(), {}, {}),
+                                            VelServerConfiguration(second.toString(), {}, {}) });
+    QUrl base = m_server.url();
+    base.setPath(u"/base"_s);
+    QVERIFY(api.setBaseUrl(base));
+    QCOMPARE(targetOf(m_server, api, Operation), "/base/first/thing"_ba);
+    QCOMPARE(api.setServer(Operation, 1), VelBaseApi::ServerError::NoError);
+    QCOMPARE(targetOf(m_server, api, Operation), "/base/second/thing"_ba);
+    base.setPath(u"/other"_s);
+    QVERIFY(api.setBaseUrl(base));
+    QCOMPARE(targetOf(m_server, api, Operation), "/other/second/thing"_ba);
+    QVERIFY(api.setBaseUrl(base, DocumentedPath::Drop));
+    QCOMPARE(targetOf(m_server, api, Operation), "/other/thing"_ba);
 }
 
 void tst_VelBaseApiShared::settingsSeenByEverySharer_data()
