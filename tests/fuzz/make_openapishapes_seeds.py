@@ -70,7 +70,7 @@ seeds = {
     'union-chain-300': doc(1, [scalar()], chain=(4, 300, 3)),
     'inline-class-chain-1000': doc(1, [scalar()], chain=(5, 1000, 2)),
     'files-in-and-out': doc(0, [fileref(i) for i in (0, 3, 4, 5, 6, 7, 10, 11)]),
-    'files-special': doc(0, [fileref(i) for i in (1, 2, 8, 9, 12, 13, 14, 16)]),
+    'files-odd-kinds': doc(0, [fileref(i) for i in (1, 2, 8, 9, 12, 13, 14, 16)]),
     'anchors-and-aliases': doc(1, [anchored(obj([(0, scalar())])), alias(0),
                                    array(alias(0))]),
     'odd-references': doc(1, [ref(3 + i % 3, i) for i in range(8)]),
