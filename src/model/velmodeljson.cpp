@@ -214,6 +214,56 @@ QString rejectedReason(const QJsonObject &rejected, const QString &path, const c
     return reason(rejected.value(name), memberPath(path, className, name));
 }
 
+MemberCheck::MemberCheck(const MemberRule *rules, const VelModelMemberState *const *members,
+                         const QJsonObject &rejected, const QString &path, const char *className)
+    : rules(rules), members(members), rejected(rejected), path(path), className(className)
+{
+}
+
+QString MemberCheck::reason(qsizetype from, qsizetype to) const
+{
+    for (qsizetype i = from; i < to; ++i) {
+        QString why = memberReason(rules[i], *members[i]);
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+QString MemberCheck::memberReason(const MemberRule &rule, const VelModelMemberState &member) const
+{
+    if (rule.mismatch && !rejected.isEmpty()) {
+        const QString name = QString::fromUtf8(rule.name);
+        const auto found = rejected.constFind(name);
+        if (found != rejected.constEnd())
+            return rule.mismatch(found.value(), memberPath(path, className, name));
+    }
+    if (rule.required && member.isAbsent())
+        return ModelJson::memberReason(path, className, QString::fromUtf8(rule.name),
+                                       "absent where it is required");
+    if (!rule.nullable && member.isNull())
+        return ModelJson::memberReason(path, className, QString::fromUtf8(rule.name),
+                                       "null where a value is required");
+    return QString();
+}
+
+void forgetRejected(QJsonObject &rejected, QByteArrayView key)
+{
+    if (!rejected.isEmpty())
+        rejected.remove(QString::fromUtf8(key));
+}
+
+QJsonObject withoutMembers(const QJsonObject &members, std::initializer_list<QByteArrayView> keys)
+{
+    QJsonObject others = members;
+    for (const QByteArrayView key : keys) {
+        if (others.isEmpty())
+            break;
+        others.remove(QString::fromUtf8(key));
+    }
+    return others;
+}
+
 qint64 codePoints(const QString &text)
 {
     qint64 count = 0;

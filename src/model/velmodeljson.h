@@ -6,6 +6,7 @@
 #include <Velmora/veljsonreader.h>
 #include <Velmora/veljsonwriter.h>
 #include <Velmora/velmora_global.h>
+#include <Velmora/velmodelmemberstate.h>
 #include <Velmora/velobject.h>
 #include <Velmora/velothermembers.h>
 #include <Velmora/velvalue.h>
@@ -20,6 +21,7 @@
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -413,6 +415,89 @@ QString typeMismatch(const QJsonObject &rejected, const QString &path, const cha
 }
 
 /*!
+    \struct Velmora::ModelJson::MemberRule
+    What the invalidReason() of a generated model checks of one member
+    whatever its type, as one row of a constant table (see MemberCheck).
+*/
+struct MemberRule
+{
+    /*! The member's JSON name, UTF-8. */
+    QByteArrayView name;
+    /*!
+        Why a rejected value of the member is not of its type
+        (mismatchReason() of the member's type); \c nullptr when every JSON
+        value decodes into it, so that none is ever rejected.
+    */
+    QString (*mismatch)(const QJsonValue &json, const QString &path);
+    /*! True when the schema requires the member. */
+    bool required;
+    /*! True when the member may be null. */
+    bool nullable;
+};
+
+/*!
+    \class Velmora::ModelJson::MemberCheck
+    The checks that the invalidReason() of a generated model makes of
+    every member, whatever its type, run from a table of MemberRule rows
+    over the members' states: a value kept because it did not decode, a
+    required member that is absent, null where none is allowed. The model
+    checks constraints and nested models itself, between the ranges of
+    members it hands to reason(), so that the first member that fails
+    gives the reason, in the order of the schema.
+
+    \code
+    static constexpr Velmora::ModelJson::MemberRule rules[] = { ... };
+    const Velmora::VelModelMemberState *const members[] = { &m_id, &m_name };
+    const Velmora::ModelJson::MemberCheck check(rules, members, m_rejectedMembers_, path, "Pet");
+    return check.reason(0, 2);
+    \endcode
+*/
+class VELMORA_EXPORT MemberCheck
+{
+public:
+    /*!
+        Checks \a members, which \a rules describe row by row (both in the
+        order of the schema), of the model \a className (UTF-8) at \a path,
+        that keeps the values that did not decode in \a rejected. The
+        arguments must outlive the check.
+    */
+    MemberCheck(const MemberRule *rules, const VelModelMemberState *const *members,
+                const QJsonObject &rejected, const QString &path, const char *className);
+
+    /*!
+        Returns the reason of the first of the members \a from to \a to
+        (not included) that fails, such as
+        `Pet.id: absent where it is required`; empty when none fails.
+        A member's rejected value is reported first, then its absence,
+        then null.
+    */
+    QString reason(qsizetype from, qsizetype to) const;
+
+private:
+    QString memberReason(const MemberRule &rule, const VelModelMemberState &member) const;
+
+    const MemberRule *rules;
+    const VelModelMemberState *const *members;
+    const QJsonObject &rejected;
+    const QString &path;
+    const char *className;
+};
+
+/*!
+    Removes the member \a key (UTF-8) from \a rejected, the values of a
+    model that did not decode, as a model's setters do: a member that is
+    given a value, null or cleared no longer holds a rejected one.
+*/
+VELMORA_EXPORT void forgetRejected(QJsonObject &rejected, QByteArrayView key);
+
+/*!
+    Returns \a members without the members named \a keys (UTF-8): the
+    undescribed members of a model whose schema describes \a keys.
+*/
+VELMORA_EXPORT QJsonObject withoutMembers(const QJsonObject &members,
+                                          std::initializer_list<QByteArrayView> keys);
+
+/*!
     Returns why \a value is not valid, at \a path: the reason of the first
     item, entry or model inside it that is not valid, from the model's own
     invalidReason() where it has one; empty when \a value is valid.
@@ -473,6 +558,32 @@ void take(M &member, QJsonObject &members, const QString &key, QJsonObject &reje
 }
 
 /*!
+    \overload
+    The key \a key is ASCII: generated models name the members whose JSON
+    names are ASCII this way, which spares a QString at every call.
+*/
+template<typename M>
+void take(M &member, QJsonObject &members, const char *key, QJsonObject &rejected)
+{
+    member.clear();
+    const QLatin1StringView name(key);
+    const auto found = members.constFind(name);
+    if (found == members.constEnd())
+        return;
+    const QJsonValue json = found.value();
+    members.remove(name);
+    if (json.isNull()) {
+        member.setNull();
+        return;
+    }
+    std::decay_t<decltype(member.value())> value{};
+    if (decode(value, json))
+        member.set(value);
+    else
+        rejected.insert(name, json);
+}
+
+/*!
     Writes \a member under \a key into \a json: nothing when it is absent,
     null when it is null, its encode() form (the request form with
     \a forRequest) otherwise.
@@ -484,6 +595,19 @@ void put(const M &member, QJsonObject &json, const QString &key, bool forRequest
         json.insert(key, QJsonValue(QJsonValue::Null));
     else if (member.hasValue())
         json.insert(key, encode(member.value(), forRequest));
+}
+
+/*!
+    \overload
+    The key \a key is ASCII, as in take(M &, QJsonObject &, const char *, QJsonObject &).
+*/
+template<typename M>
+void put(const M &member, QJsonObject &json, const char *key, bool forRequest)
+{
+    if (member.isNull())
+        json.insert(QLatin1StringView(key), QJsonValue(QJsonValue::Null));
+    else if (member.hasValue())
+        json.insert(QLatin1StringView(key), encode(member.value(), forRequest));
 }
 
 /*!
