@@ -208,6 +208,26 @@ QString objectKey(const QString &jsonName)
     return byteLiteral(jsonName.toUtf8());
 }
 
+// The values of an enumeration as the library's enumIndex() and
+// setEnumJson() take them: UTF-8 literals or integers. False for the
+// values that UTF-8 cannot carry exactly (a lone surrogate), and for an
+// empty list: their enumerations compare the values one by one.
+bool enumValueList(const ClassPlan &c, QStringList &values)
+{
+    for (const EnumValuePlan &value : c.values) {
+        if (c.integerEnum) {
+            values.append(QString::number(value.json.toInteger()));
+            continue;
+        }
+        const QString text = value.json.toString();
+        const QByteArray utf8 = text.toUtf8();
+        if (QString::fromUtf8(utf8) != text)
+            return false;
+        values.append(keyLiteral(text));
+    }
+    return !values.isEmpty();
+}
+
 } // namespace
 
 QString umbrellaFileName(const QString &cppNamespace)
@@ -1429,19 +1449,35 @@ QString ModelWriter::enumSource(int index) const
     out += QStringLiteral(
                    "%1::%1() = default;\n\n%1::%1(Value value)\n{\n    setValue(value);\n}\n\n")
                    .arg(n);
-    out += QStringLiteral("%1::Value %1::value() const\n{\n").arg(n);
-    for (const EnumValuePlan &value : c.values)
-        out += QStringLiteral("    if (%1)\n        return Value::%2;\n")
-                       .arg(matches(value), value.identifier);
-    out += QStringLiteral("    return Value::Unknown_;\n}\n\n");
-    out += QStringLiteral("void %1::setValue(Value value)\n{\n    switch (value) {\n"
-                          "    case Value::Unknown_:\n"
-                          "        m_json_ = QJsonValue(QJsonValue::Undefined);\n        break;\n")
-                   .arg(n);
-    for (const EnumValuePlan &value : c.values)
-        out += QStringLiteral("    case Value::%1:\n        m_json_ = %2;\n        break;\n")
-                       .arg(value.identifier, jsonOf(value));
-    out += QStringLiteral("    }\n}\n\n");
+    if (QStringList values; enumValueList(c, values)) {
+        // The enumerators are numbered as the values are listed.
+        out += QStringLiteral("%1::Value %1::value() const\n{\n").arg(n)
+               + wrappedList(QStringLiteral("    "),
+                             QStringLiteral("return Value(Velmora::ModelJson::enumIndex(m_json_, "),
+                             QStringLiteral("{ "), QStringLiteral(" }"), values,
+                             QStringLiteral("));\n}\n\n"));
+        out += QStringLiteral("void %1::setValue(Value value)\n{\n").arg(n)
+               + wrappedList(
+                       QStringLiteral("    "),
+                       QStringLiteral("Velmora::ModelJson::setEnumJson(m_json_, int(value), "),
+                       QStringLiteral("{ "), QStringLiteral(" }"), values,
+                       QStringLiteral(");\n}\n\n"));
+    } else {
+        out += QStringLiteral("%1::Value %1::value() const\n{\n").arg(n);
+        for (const EnumValuePlan &value : c.values)
+            out += QStringLiteral("    if (%1)\n        return Value::%2;\n")
+                           .arg(matches(value), value.identifier);
+        out += QStringLiteral("    return Value::Unknown_;\n}\n\n");
+        out += QStringLiteral("void %1::setValue(Value value)\n{\n    switch (value) {\n"
+                              "    case Value::Unknown_:\n"
+                              "        m_json_ = QJsonValue(QJsonValue::Undefined);\n"
+                              "        break;\n")
+                       .arg(n);
+        for (const EnumValuePlan &value : c.values)
+            out += QStringLiteral("    case Value::%1:\n        m_json_ = %2;\n        break;\n")
+                           .arg(value.identifier, jsonOf(value));
+        out += QStringLiteral("    }\n}\n\n");
+    }
     out += QStringLiteral("QString %1::toString() const\n{\n    return m_json_.isUndefined() ? "
                           "QString() : Velmora::convertJsonValueToString(m_json_);\n}\n\n")
                    .arg(n);

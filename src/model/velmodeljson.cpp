@@ -247,6 +247,50 @@ QString MemberCheck::memberReason(const MemberRule &rule, const VelModelMemberSt
     return QString();
 }
 
+int enumIndex(const QJsonValue &json, std::initializer_list<QByteArrayView> texts)
+{
+    if (!json.isString())
+        return -1;
+    const QString text = json.toString();
+    int index = 0;
+    for (const QByteArrayView candidate : texts) {
+        if (QAnyStringView::equal(text, QUtf8StringView(candidate)))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+int enumIndex(const QJsonValue &json, std::initializer_list<qint64> numbers)
+{
+    if (!json.isDouble())
+        return -1;
+    const double number = json.toDouble();
+    int index = 0;
+    for (const qint64 candidate : numbers) {
+        if (number == double(candidate))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+void setEnumJson(QJsonValue &json, int index, std::initializer_list<QByteArrayView> texts)
+{
+    if (index == -1)
+        json = QJsonValue(QJsonValue::Undefined);
+    else if (index >= 0 && size_t(index) < texts.size())
+        json = QJsonValue(QString::fromUtf8(texts.begin()[index]));
+}
+
+void setEnumJson(QJsonValue &json, int index, std::initializer_list<qint64> numbers)
+{
+    if (index == -1)
+        json = QJsonValue(QJsonValue::Undefined);
+    else if (index >= 0 && size_t(index) < numbers.size())
+        json = QJsonValue(numbers.begin()[index]);
+}
+
 void forgetRejected(QJsonObject &rejected, QByteArrayView key)
 {
     if (!rejected.isEmpty())

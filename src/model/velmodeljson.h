@@ -484,6 +484,29 @@ private:
 };
 
 /*!
+    Returns the position among \a texts (UTF-8) of the string that \a json
+    holds, -1 when it holds no string or one that is not among them: the
+    value() of a generated string enumeration.
+*/
+VELMORA_EXPORT int enumIndex(const QJsonValue &json, std::initializer_list<QByteArrayView> texts);
+/*!
+    \overload
+    The position among \a numbers of the number that \a json holds, for an
+    integer enumeration.
+*/
+VELMORA_EXPORT int enumIndex(const QJsonValue &json, std::initializer_list<qint64> numbers);
+
+/*!
+    Makes \a json the value at \a index of \a texts (UTF-8), as the
+    setValue() of a generated string enumeration does: undefined for -1,
+    and unchanged for an index that is not a position in \a texts.
+*/
+VELMORA_EXPORT void setEnumJson(QJsonValue &json, int index,
+                                std::initializer_list<QByteArrayView> texts);
+/*! \overload The number at \a index of \a numbers, for an integer enumeration. */
+VELMORA_EXPORT void setEnumJson(QJsonValue &json, int index, std::initializer_list<qint64> numbers);
+
+/*!
     Removes the member \a key (UTF-8) from \a rejected, the values of a
     model that did not decode, as a model's setters do: a member that is
     given a value, null or cleared no longer holds a rejected one.

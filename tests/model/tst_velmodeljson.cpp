@@ -65,6 +65,8 @@ private slots:
     void memberChecks_data();
     void memberChecks();
     void rejectedAndUndescribedMembers();
+    void enumerationValues_data();
+    void enumerationValues();
 };
 
 void tst_VelModelJson::jsonTextRoundTrip_data()
@@ -425,6 +427,56 @@ void tst_VelModelJson::rejectedAndUndescribedMembers()
              (QJsonObject{ { u"extra"_s, true }, { u"zz"_s, QJsonArray{} } }));
     QCOMPARE(ModelJson::withoutMembers(members, {}), members);
     QVERIFY(ModelJson::withoutMembers(QJsonObject(), { "id" }).isEmpty());
+}
+
+void tst_VelModelJson::enumerationValues_data()
+{
+    QTest::addColumn<QJsonValue>("json");
+    QTest::addColumn<int>("textIndex");
+    QTest::addColumn<int>("numberIndex");
+
+    QTest::newRow("first text") << QJsonValue(u"User"_s) << 0 << -1;
+    QTest::newRow("non-ASCII text") << QJsonValue(u"gro\u00df"_s) << 2 << -1;
+    QTest::newRow("text of another case") << QJsonValue(u"user"_s) << -1 << -1;
+    QTest::newRow("prefix of a text") << QJsonValue(u"Us"_s) << -1 << -1;
+    QTest::newRow("text with a NUL") << QJsonValue(QString(u"a\0b"_s)) << 3 << -1;
+    QTest::newRow("number") << QJsonValue(3) << -1 << 1;
+    QTest::newRow("negative number") << QJsonValue(-2) << -1 << 0;
+    QTest::newRow("fraction") << QJsonValue(3.5) << -1 << -1;
+    QTest::newRow("number as text") << QJsonValue(u"3"_s) << -1 << -1;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1 << -1;
+    QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << -1 << -1;
+}
+
+void tst_VelModelJson::enumerationValues()
+{
+    QFETCH(QJsonValue, json);
+    QFETCH(int, textIndex);
+    QFETCH(int, numberIndex);
+
+    const auto texts = { QByteArrayView("User"), QByteArrayView("Bot"),
+                         QByteArrayView("gro\xc3\x9f"), QByteArrayView("a\0b", 3) };
+    const auto numbers = { qint64(-2), qint64(3), qint64(1) << 40 };
+    QCOMPARE(ModelJson::enumIndex(json, texts), textIndex);
+    QCOMPARE(ModelJson::enumIndex(json, numbers), numberIndex);
+
+    // Set by its position, the value is the one found there.
+    QJsonValue value = json;
+    if (textIndex >= 0) {
+        ModelJson::setEnumJson(value, textIndex, texts);
+        QCOMPARE(value, json);
+    }
+    if (numberIndex >= 0) {
+        ModelJson::setEnumJson(value, numberIndex, numbers);
+        QCOMPARE(value, json);
+    }
+    // A position outside the list leaves the value; -1 removes it.
+    ModelJson::setEnumJson(value, 4, texts);
+    ModelJson::setEnumJson(value, 3, numbers);
+    ModelJson::setEnumJson(value, -7, texts);
+    QCOMPARE(value, json);
+    ModelJson::setEnumJson(value, -1, numbers);
+    QVERIFY(value.isUndefined());
 }
 
 QTEST_MAIN(tst_VelModelJson)
