@@ -207,6 +207,12 @@ QString reasonText(const QString &path, const QString &subject, const char *why)
     return path + u": "_s + subject + u' ' + QString::fromUtf8(why);
 }
 
+QString mismatchText(const QJsonValue &json, const QString &path, const char *expected)
+{
+    return reasonText(path, describeJson(json),
+                      (QByteArray("where ") + expected + " is expected").constData());
+}
+
 QString rejectedReason(const QJsonObject &rejected, const QString &path, const char *className,
                        const char *member, QString (*reason)(const QJsonValue &, const QString &))
 {

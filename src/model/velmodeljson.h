@@ -359,6 +359,14 @@ const char *expectedJson()
 }
 
 /*!
+    Returns the reason for \a json at \a path, which is not what
+    \a expected (UTF-8, see expectedJson()) says, such as
+    `Pet.id: "one" where an integer is expected`.
+*/
+VELMORA_EXPORT QString mismatchText(const QJsonValue &json, const QString &path,
+                                    const char *expected);
+
+/*!
     Returns why \a json, which did not decode into a \c T, is not one, at
     \a path: the first item of an array or entry of a map that does not
     decode, with its path, and what it is instead of what it should be,
@@ -387,8 +395,7 @@ QString mismatchReason(const QJsonValue &json, const QString &path)
             }
         }
     }
-    return reasonText(path, describeJson(json),
-                      (QByteArray("where ") + expectedJson<T>() + " is expected").constData());
+    return mismatchText(json, path, expectedJson<T>());
 }
 
 /*!
@@ -503,7 +510,10 @@ VELMORA_EXPORT int enumIndex(const QJsonValue &json, std::initializer_list<qint6
 */
 VELMORA_EXPORT void setEnumJson(QJsonValue &json, int index,
                                 std::initializer_list<QByteArrayView> texts);
-/*! \overload The number at \a index of \a numbers, for an integer enumeration. */
+/*!
+    \overload
+    The number at \a index of \a numbers, for an integer enumeration.
+*/
 VELMORA_EXPORT void setEnumJson(QJsonValue &json, int index, std::initializer_list<qint64> numbers);
 
 /*!
@@ -554,14 +564,11 @@ QString invalidReason(const T &value, const QString &path)
 }
 
 /*!
-    Moves the JSON member \a key out of \a members into \a member (a
-    VelModelMember or VelBoxedModelMember). A missing key makes the member
-    absent and null makes it null. A value that does not decode goes,
-    untouched, into \a rejected, so that it is written back as it came and
-    isValid() can report it; the member is then absent.
+    What take() does, for a key \a key of type \c Key: QStringView or
+    QLatin1StringView.
 */
-template<typename M>
-void take(M &member, QJsonObject &members, const QString &key, QJsonObject &rejected)
+template<typename M, typename Key>
+void takeMember(M &member, QJsonObject &members, Key key, QJsonObject &rejected)
 {
     member.clear();
     const auto found = members.constFind(key);
@@ -581,6 +588,19 @@ void take(M &member, QJsonObject &members, const QString &key, QJsonObject &reje
 }
 
 /*!
+    Moves the JSON member \a key out of \a members into \a member (a
+    VelModelMember or VelBoxedModelMember). A missing key makes the member
+    absent and null makes it null. A value that does not decode goes,
+    untouched, into \a rejected, so that it is written back as it came and
+    isValid() can report it; the member is then absent.
+*/
+template<typename M>
+void take(M &member, QJsonObject &members, const QString &key, QJsonObject &rejected)
+{
+    takeMember(member, members, QStringView(key), rejected);
+}
+
+/*!
     \overload
     The key \a key is ASCII: generated models name the members whose JSON
     names are ASCII this way, which spares a QString at every call.
@@ -588,22 +608,7 @@ void take(M &member, QJsonObject &members, const QString &key, QJsonObject &reje
 template<typename M>
 void take(M &member, QJsonObject &members, const char *key, QJsonObject &rejected)
 {
-    member.clear();
-    const QLatin1StringView name(key);
-    const auto found = members.constFind(name);
-    if (found == members.constEnd())
-        return;
-    const QJsonValue json = found.value();
-    members.remove(name);
-    if (json.isNull()) {
-        member.setNull();
-        return;
-    }
-    std::decay_t<decltype(member.value())> value{};
-    if (decode(value, json))
-        member.set(value);
-    else
-        rejected.insert(name, json);
+    takeMember(member, members, QLatin1StringView(key), rejected);
 }
 
 /*!
