@@ -48,12 +48,13 @@ namespace Velmora {
 
     The strings that readString() returns share blocks of memory: the
     reader writes their characters one after the other into blocks of
-    16 KiB, and a block is freed when the last string in it and the reader
+    8 KiB, and a block is freed when the last string in it and the reader
     are gone. Decoding thousands of strings then costs a few allocations,
     and freeing them as few. Such a string is an ordinary QString: copies
     share it, and changing one copies its characters out first. A string
-    kept on its own keeps its whole block, 16 KiB at most; strings of more
-    than maxSlabString() bytes, and empty strings, have memory of their own.
+    kept on its own keeps its whole block, 8 KiB at most; QString::squeeze()
+    gives it memory of its own. Strings of more than maxSlabString() bytes,
+    and empty strings, have memory of their own from the start.
 
     \code
     Velmora::VelJsonReader reader(body);
@@ -105,7 +106,7 @@ public:
         The longest string, in bytes of JSON text, that readString() writes
         into a shared block; longer ones get a block of their own.
     */
-    static constexpr qsizetype maxSlabString() { return 1024; }
+    static constexpr qsizetype maxSlabString() { return 512; }
 
     /*!
         The deepest nesting of arrays and objects that the reader reads
@@ -270,9 +271,9 @@ private:
     SharedString shared[sharedCount];
     int nextShared = 0;
 
-    // The block that readString() writes strings into: 16 KiB with its
+    // The block that readString() writes strings into: 8 KiB with its
     // header. The reader holds one reference on it, each string one more.
-    static constexpr qsizetype slabUnits = (16384 - 32) / sizeof(char16_t);
+    static constexpr qsizetype slabUnits = (8192 - 32) / sizeof(char16_t);
     QArrayData *slab = nullptr;
     char16_t *slabNext = nullptr;
     qsizetype slabLeft = 0;

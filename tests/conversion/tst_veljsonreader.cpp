@@ -378,6 +378,11 @@ void tst_VelJsonReader::stringsOutliveTheReader()
         text.fill('#');
     }
     QCOMPARE(strings, (QStringList{ u"first"_s, u"\u4e2d\n"_s, u"Z\u00fcrich"_s, u"last"_s }));
+    // squeeze() gives a string kept for long memory of its own.
+    QString kept = strings[2];
+    kept.squeeze();
+    QVERIFY(kept.isDetached());
+    QCOMPARE(kept, u"Z\u00fcrich"_s);
 }
 
 // Copies of strings that share blocks are taken and dropped on several
