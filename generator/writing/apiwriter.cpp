@@ -227,8 +227,10 @@ const ApiWriter::Chain &ApiWriter::chain(const ApiClassPlan &api) const
 
 QString ApiWriter::ownerClass(const ApiClassPlan &api, const OperationPlan &operation) const
 {
+    // Called for the operations of api itself, never for copies.
     const Chain &classes = chain(api);
     const size_t index = size_t(&operation - api.operations.data());
+    Q_ASSERT(index < api.operations.size());
     return classes.names[qsizetype(index / classes.operationsPerClass)];
 }
 
