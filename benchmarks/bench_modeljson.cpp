@@ -28,7 +28,9 @@
 // Then, in a fresh child process per road, the peak resident memory above
 // the memory before the road (payload bytes already held): parsing the
 // document, decoding the models through the DOM, and decoding them
-// typed; each result is kept until the peak is read. Linux only.
+// typed; each result is kept until the peak is read. Linux only. Last, the
+// heap still in use when only the title of each issue outlives the models:
+// decoded strings share blocks of memory, and each keeps its block.
 // Goals: decode/parse <= 1.0, typed encode/dom <= 1.0, memory <= 1.2x.
 
 #include <benchmark/benchmark.h>
@@ -343,6 +345,46 @@ void printMemory(const char *program)
     }
 }
 
+// The bytes the heap has handed out and not had back.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap still in use, in KiB, once the decoded issues are gone and only
+// their titles are kept: as they were decoded (each keeps the block it
+// shares with other strings) or squeezed into memory of their own.
+double keptTitlesKiB(const QByteArray &json, bool squeezed)
+{
+    const size_t before = heapInUse();
+    QStringList titles;
+    {
+        const QList<Issue> models = decodeTyped(json);
+        for (const Issue &issue : models) {
+            QString title = issue.title();
+            if (squeezed)
+                title.squeeze();
+            titles.append(title);
+        }
+    }
+    const double kib = double(heapInUse() - before) / 1024;
+    benchmark::DoNotOptimize(titles);
+    return kib;
+}
+
+void printKeptStrings()
+{
+    std::printf("\nHeap in use after keeping only the title of each issue, KiB\n");
+    std::printf("%8s %12s %12s %10s\n", "issues", "as decoded", "squeezed", "ratio");
+    for (int issues : Sizes) {
+        const QByteArray &json = payload(issues);
+        const double decoded = keptTitlesKiB(json, false);
+        const double squeezed = keptTitlesKiB(json, true);
+        std::printf("%8d %12.0f %12.0f %10.1f\n", issues, decoded, squeezed, decoded / squeezed);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -375,5 +417,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printMemory(argv[0]);
+    printKeptStrings();
     return 0;
 }

@@ -2,7 +2,8 @@
 #                            [OUTPUT_DIRECTORY <dir>] [STATIC|SHARED]
 #                            [INCLUDE_TAGS <tag>...] [EXCLUDE_TAGS <tag>...]
 #                            [INCLUDE_OPERATIONS <operation>...]
-#                            [ALLOW_REFERENCES_FROM <dir>...] [META_OBJECT])
+#                            [ALLOW_REFERENCES_FROM <dir>...] [META_OBJECT]
+#                            [OPERATIONS_PER_CLASS <n>])
 #
 # Generates the client of an OpenAPI description with velmora-generate at
 # build time and defines the library <target> from it, linked to
@@ -30,6 +31,11 @@
 #                   QVariant and are read through QMetaProperty (and QML).
 #                   The generation then runs moc (Qt6::moc) on the model
 #                   headers, which adds to the build time (see README).
+# OPERATIONS_PER_CLASS  an API class of more than <n> operations (default:
+#                   200) is declared in a chain of base classes of at most
+#                   <n> operations each, which compilers read faster than
+#                   one class of thousands of members; the class keeps its
+#                   name and members.
 # STATIC, SHARED    the kind of library (default: as BUILD_SHARED_LIBS says).
 # INCLUDE_TAGS, EXCLUDE_TAGS, INCLUDE_OPERATIONS
 #                   generate only some operations, and only the models they
@@ -51,7 +57,8 @@
 # The generated sources are compiled in 4 to 32 translation units, one per
 # 128 KiB of the description (VELMORA_OPENAPI_CLIENT_UNITS overrides it).
 function(velmora_add_openapi_client target)
-    cmake_parse_arguments(arg "STATIC;SHARED;META_OBJECT" "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY"
+    cmake_parse_arguments(arg "STATIC;SHARED;META_OBJECT"
+        "DOCUMENT;NAMESPACE;OUTPUT_DIRECTORY;OPERATIONS_PER_CLASS"
         "INCLUDE_TAGS;EXCLUDE_TAGS;INCLUDE_OPERATIONS;ALLOW_REFERENCES_FROM" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
@@ -104,6 +111,9 @@ function(velmora_add_openapi_client target)
     set(options --output ${out} --units ${units} --depfile ${stamp}.d)
     if(arg_NAMESPACE)
         list(APPEND options --namespace ${arg_NAMESPACE})
+    endif()
+    if(arg_OPERATIONS_PER_CLASS)
+        list(APPEND options --operations-per-class ${arg_OPERATIONS_PER_CLASS})
     endif()
     foreach(tag IN LISTS arg_INCLUDE_TAGS)
         list(APPEND options --include-tags ${tag})

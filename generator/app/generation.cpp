@@ -149,7 +149,7 @@ std::optional<QMap<QString, QByteArray>> runStages(const GenerationOptions &opti
     QMap<QString, QByteArray> files = models.files();
     if (options.metaObjectSources)
         *options.metaObjectSources = models.metaObjectSources();
-    addApiFiles(files, plan, apis, sourceName);
+    addApiFiles(files, plan, apis, sourceName, options.operationsPerClass);
     addClientFiles(files, plan, apis, sourceName);
     return files;
 }

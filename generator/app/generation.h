@@ -3,6 +3,7 @@
 
 #include "../planning/operationfilter.h"
 #include "../reading/descriptionfile.h"
+#include "../writing/apiwriter.h"
 #include "../writing/modelwriter.h"
 
 #include <QtCore/qbytearray.h>
@@ -39,6 +40,9 @@ struct GenerationOptions
     // When set, receives what moc is to read for the models (empty without
     // a meta-object).
     std::vector<ModelWriter::MetaObjectSource> *metaObjectSources = nullptr;
+    // An API class of more operations is declared as a chain of classes of
+    // at most this many operations each.
+    int operationsPerClass = ApiWriter::defaultOperationsPerClass;
 };
 
 // The stages of a run, from the document to the generated files: reading,

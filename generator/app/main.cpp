@@ -116,9 +116,16 @@ int main(int argc, char *argv[])
             QStringLiteral("Runs the moc at <path> for --meta-object (default: %1).")
                     .arg(MetaObjectCompiler::defaultMocPath()),
             QStringLiteral("path"));
+    const QCommandLineOption operationsPerClass(
+            QStringLiteral("operations-per-class"),
+            QStringLiteral("Declares an API class of more than <n> operations in a chain of "
+                           "classes of at most <n> operations each, which compilers read "
+                           "faster; the class keeps its name and members (default: %1).")
+                    .arg(ApiWriter::defaultOperationsPerClass),
+            QStringLiteral("n"));
     parser.addOptions({ help, version, output, cppNamespace, check, units, depfile, listFiles,
                         metaObject, moc, includeTags, excludeTags, includeOperations,
-                        allowReferences, maxFileSize });
+                        allowReferences, maxFileSize, operationsPerClass });
     parser.addPositionalArgument(QStringLiteral("document"),
                                  QStringLiteral("The OpenAPI description."));
 
@@ -162,6 +169,13 @@ int main(int argc, char *argv[])
             return usageError(QStringLiteral("--max-file-size takes a number of MiB from 1 to "
                                              "1048576"));
         options.fileLimits.maxSize = mebibytes << 20;
+    }
+    if (parser.isSet(operationsPerClass)) {
+        bool ok = false;
+        options.operationsPerClass = parser.value(operationsPerClass).toInt(&ok);
+        if (!ok || options.operationsPerClass < 1 || options.operationsPerClass > 1000000)
+            return usageError(QStringLiteral("--operations-per-class takes a number from 1 to "
+                                             "1000000"));
     }
     options.filter.includeTags = parser.values(includeTags);
     options.filter.excludeTags = parser.values(excludeTags);

@@ -172,9 +172,66 @@ bool hasTemplatedFuture(const ApiClassPlan &api)
 
 } // namespace
 
-ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName)
-    : models(models), plan(plan), sourceName(sourceName)
+ApiWriter::ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName,
+                     int operationsPerClass)
+    : models(models), plan(plan), sourceName(sourceName), operationsPerClass(operationsPerClass)
 {
+    // The classes of a chain are named after the class, clear of every name
+    // the namespace already holds.
+    QSet<QString> taken{ plan.clientName };
+    for (const ClassPlan &model : models.classes)
+        taken.insert(model.name);
+    for (const ApiClassPlan &api : plan.classes) {
+        taken.insert(api.name);
+        for (const OperationPlan &operation : api.operations)
+            taken << operation.parametersName << operation.responseHeadersName;
+    }
+    for (const ApiClassPlan &api : plan.classes)
+        chains.push_back(chainOf(api, taken));
+}
+
+ApiWriter::Chain ApiWriter::chainOf(const ApiClassPlan &api, const QSet<QString> &taken) const
+{
+    Chain chain;
+    const size_t count = api.operations.size();
+    const size_t limit = size_t(qMax(1, operationsPerClass));
+    if (count <= limit) {
+        chain.names.append(api.name);
+        chain.operationsPerClass = qMax<size_t>(1, count);
+        return chain;
+    }
+    const size_t classes = (count + limit - 1) / limit;
+    chain.operationsPerClass = (count + classes - 1) / classes;
+    const auto namesFrom = [&](const QString &stem) {
+        QStringList names;
+        for (size_t i = 1; i < classes; ++i)
+            names.append(stem + QString::number(i));
+        return names;
+    };
+    const auto clear = [&](const QStringList &names) {
+        return std::none_of(names.cbegin(), names.cend(),
+                            [&](const QString &name) { return taken.contains(name); });
+    };
+    QString stem = api.name + QStringLiteral("Operations");
+    for (int n = 2; !clear(namesFrom(stem)); ++n)
+        stem = api.name + QStringLiteral("Operations%1_").arg(n);
+    chain.names = namesFrom(stem);
+    chain.names.append(api.name);
+    return chain;
+}
+
+const ApiWriter::Chain &ApiWriter::chain(const ApiClassPlan &api) const
+{
+    return chains[size_t(&api - plan.classes.data())];
+}
+
+QString ApiWriter::ownerClass(const ApiClassPlan &api, const OperationPlan &operation) const
+{
+    // Called for the operations of api itself, never for copies.
+    const Chain &classes = chain(api);
+    const size_t index = size_t(&operation - api.operations.data());
+    Q_ASSERT(index < api.operations.size());
+    return classes.names[qsizetype(index / classes.operationsPerClass)];
 }
 
 QMap<QString, QByteArray> ApiWriter::files() const
@@ -606,9 +663,12 @@ QString ApiWriter::responseHeadersReader(const ApiClassPlan &api, const Operatio
                              QStringLiteral(";\n"))
                + nl;
     }
-    QString out = wrappedCall(QString(), QStringLiteral("%1::%2 %1::%3").arg(api.name, type, name),
-                              { QStringLiteral("const Velmora::VelApiCall &call") }, QString())
-                  + QStringLiteral("\n{\n    %1 headers;\n").arg(type);
+    QString out
+            = wrappedCall(
+                      QString(),
+                      QStringLiteral("%1::%2 %1::%3").arg(ownerClass(api, operation), type, name),
+                      { QStringLiteral("const Velmora::VelApiCall &call") }, QString())
+              + QStringLiteral("\n{\n    %1 headers;\n").arg(type);
     for (const ParameterPlan &header : operation.responseHeaders) {
         out += wrappedCall(QStringLiteral("    "),
                            QStringLiteral("Velmora::VelResponseDecoder::readResponseHeader"),
@@ -695,7 +755,7 @@ QString ApiWriter::errorAccessors(const ApiClassPlan &api, const OperationPlan &
         } else {
             out += wrappedCall(QString(),
                                QStringLiteral("std::optional<%1> %2::%3")
-                                       .arg(accessor.type, api.name, name),
+                                       .arg(accessor.type, ownerClass(api, operation), name),
                                { QStringLiteral("const Velmora::VelApiCall &call") }, QString())
                    + QStringLiteral("\n{\n")
                    + wrappedCall(QStringLiteral("    "), QStringLiteral("return ") + accessor.read,
@@ -840,6 +900,103 @@ int ApiWriter::errorAccessorCount(const ApiClassPlan &api)
     return count;
 }
 
+std::pair<size_t, size_t> ApiWriter::classRange(const ApiClassPlan &api, int index) const
+{
+    const size_t per = chain(api).operationsPerClass;
+    const size_t first = size_t(index) * per;
+    return { std::min(api.operations.size(), first), std::min(api.operations.size(), first + per) };
+}
+
+QString ApiWriter::baseClass(const ApiClassPlan &api, int index) const
+{
+    return index == 0 ? QStringLiteral("Velmora::VelBaseApi") : chain(api).names[index - 1];
+}
+
+QString ApiWriter::aliasMembers(const ApiClassPlan &api, size_t first, size_t last) const
+{
+    QString out;
+    for (size_t i = first; i < last; ++i) {
+        const OperationPlan &operation = api.operations[i];
+        if (operation.hasOptionalPart())
+            out += QStringLiteral("    /*! The optional parameters of %1(). */\n"
+                                  "    using %2 = %3;\n")
+                           .arg(operation.identifier, parametersAlias(operation),
+                                operation.parametersName);
+        if (!operation.responseHeaders.empty())
+            out += QStringLiteral("    /*! The documented response headers of %1(). */\n"
+                                  "    using %2ResponseHeaders = %3;\n")
+                           .arg(operation.identifier, capitalized(operation.identifier),
+                                operation.responseHeadersName);
+    }
+    return out;
+}
+
+QString ApiWriter::operationMembers(const ApiClassPlan &api, size_t first, size_t last) const
+{
+    QString out;
+    for (size_t i = first; i < last; ++i) {
+        const OperationPlan &operation = api.operations[i];
+        out += operationDeclaration(operation);
+        out += errorAccessors(api, operation, true);
+        out += responseHeadersReader(api, operation, true);
+    }
+    return out;
+}
+
+QString ApiWriter::implDeclarations(const ApiClassPlan &api, size_t first, size_t last) const
+{
+    QString out;
+    for (size_t i = first; i < last; ++i) {
+        const OperationPlan &operation = api.operations[i];
+        out += wrappedCall(QStringLiteral("    "),
+                           QStringLiteral("QNetworkReply *%1Impl").arg(operation.identifier),
+                           implParameters(operation), QStringLiteral(";"))
+               + nl;
+    }
+    return out;
+}
+
+QString ApiWriter::chainClass(const ApiClassPlan &api, int index) const
+{
+    const QString name = chain(api).names[index];
+    const QString base = baseClass(api, index);
+    const auto [first, last] = classRange(api, index);
+    QString out = apiComment(
+            QStringLiteral("The operations %1() to %2() of %3, share %4 of %5: %3 derives from "
+                           "this class. Name %3, not this class.")
+                    .arg(api.operations[first].identifier, api.operations[last - 1].identifier,
+                         api.name)
+                    .arg(index + 1)
+                    .arg(chain(api).names.size()),
+            QString(), {});
+    out += QStringLiteral("class %1 : public %2\n{\npublic:\n").arg(name, base);
+    const QString aliases = aliasMembers(api, first, last);
+    if (!aliases.isEmpty())
+        out += aliases + nl;
+    out += operationMembers(api, first, last);
+    // An empty constructor on one line where it fits, as clang-format
+    // writes it.
+    const auto constructor = [&](const QString &head, const QString &arguments) {
+        const QString line = QStringLiteral("    %1 : %2(%3) { }\n").arg(head, base, arguments);
+        return fitsColumnLimit(line) ? line
+                                     : QStringLiteral("    %1\n        : %2(%3)\n    {\n    }\n")
+                                               .arg(head, base, arguments);
+    };
+    out += QStringLiteral("protected:\n"
+                          "    /*! Creates the share of the operations; \\a parent owns it. */\n");
+    out += constructor(QStringLiteral("explicit %1(QObject *parent)").arg(name),
+                       QStringLiteral("parent"));
+    if (!plan.clientName.isEmpty()) {
+        out += QStringLiteral(
+                "    /*! Creates the share that uses the settings of \\a client. */\n");
+        out += constructor(
+                QStringLiteral("%1(Velmora::VelBaseApi &client, QObject *parent)").arg(name),
+                QStringLiteral("client, parent"));
+    }
+    out += QStringLiteral("\nprivate:\n") + implDeclarations(api, first, last);
+    return out + QStringLiteral("};\n\n");
+}
+
 QString ApiWriter::classHeader(const ApiClassPlan &api) const
 {
     // The class alone: the models and parameter structures its declarations
@@ -914,30 +1071,27 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
                              .arg(plan.clientName, api.accessor));
     }
     prose.insert(prose.indexOf(QStringLiteral("A server whose URL")), credentialsProse(api));
-    out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
-    out += QStringLiteral("class %1 : public Velmora::VelBaseApi\n{\npublic:\n").arg(api.name);
-    for (const OperationPlan &operation : api.operations) {
-        if (operation.hasOptionalPart())
-            out += QStringLiteral("    /*! The optional parameters of %1(). */\n"
-                                  "    using %2 = %3;\n")
-                           .arg(operation.identifier, parametersAlias(operation),
-                                operation.parametersName);
-        if (!operation.responseHeaders.empty())
-            out += QStringLiteral("    /*! The documented response headers of %1(). */\n"
-                                  "    using %2ResponseHeaders = %3;\n")
-                           .arg(operation.identifier, capitalized(operation.identifier),
-                                operation.responseHeadersName);
+    const QStringList &classes = chain(api).names;
+    if (classes.size() > 1) {
+        prose += QStringLiteral("\n\nThe class has so many operations that they are declared in "
+                                "shares, in the classes %1 to %2 it derives from, which a "
+                                "compiler reads faster than one class; their members are the "
+                                "members of this class.")
+                         .arg(classes.front(), classes[classes.size() - 2]);
     }
+    for (int i = 0; i + 1 < classes.size(); ++i)
+        out += chainClass(api, i);
+    const auto [first, last] = classRange(api, int(classes.size()) - 1);
+    out += apiComment(prose, QString(), { QStringLiteral("\\sa Velmora::VelApiDispatcher") });
+    out += QStringLiteral("class %1 : public %2\n{\npublic:\n")
+                   .arg(api.name, baseClass(api, int(classes.size()) - 1));
+    out += aliasMembers(api, first, last);
     out += nl;
     out += QStringLiteral("    /*! Creates the client with its servers; \\a parent owns it. */\n"
                           "    explicit %1(QObject *parent = nullptr);\n\n")
                    .arg(api.name);
     out += setServerVariableForAllMember();
-    for (const OperationPlan &operation : api.operations) {
-        out += operationDeclaration(operation);
-        out += errorAccessors(api, operation, true);
-        out += responseHeadersReader(api, operation, true);
-    }
+    out += operationMembers(api, first, last);
     out += QStringLiteral("private:\n");
     out += hiddenBaseMembers();
     if (!plan.clientName.isEmpty()) {
@@ -946,13 +1100,7 @@ QString ApiWriter::classHeader(const ApiClassPlan &api) const
                               "    %2(Velmora::VelBaseApi &client, QObject *parent);\n\n")
                        .arg(plan.clientName, api.name);
     }
-    for (const OperationPlan &operation : api.operations) {
-        const QStringList arguments = implParameters(operation);
-        out += wrappedCall(QStringLiteral("    "),
-                           QStringLiteral("QNetworkReply *%1Impl").arg(operation.identifier),
-                           arguments, QStringLiteral(";"))
-               + nl;
-    }
+    out += implDeclarations(api, first, last);
     out += QStringLiteral("};\n\n} // namespace %1\n\n#endif // %2\n")
                    .arg(models.cppNamespace, includeGuard(models.cppNamespace, name));
     return out;
@@ -1503,10 +1651,10 @@ QString ApiWriter::operationDefinition(const ApiClassPlan &api, const OperationP
     QString out = QStringLiteral("// %1 %2 (%3)\n")
                           .arg(operation.method, escapedCommentText(operation.path),
                                escapedCommentText(operation.origin));
-    out += wrappedCall(
-                   QString(),
-                   QStringLiteral("QNetworkReply *%1::%2Impl").arg(api.name, operation.identifier),
-                   arguments, QString())
+    out += wrappedCall(QString(),
+                       QStringLiteral("QNetworkReply *%1::%2Impl")
+                               .arg(ownerClass(api, operation), operation.identifier),
+                       arguments, QString())
            + QStringLiteral("\n{\n");
     if (operation.hasOptionalPart())
         out += QStringLiteral("    const %1 parameters = given ? *given : %1();\n")
@@ -1596,14 +1744,17 @@ QString ApiWriter::constructors(const ApiClassPlan &api, const QString &prefix) 
                 "servers);\n    }\n");
     }
     out += QStringLiteral("}\n\n} // namespace\n\n");
-    out += QStringLiteral("%1::%1(QObject *parent) : Velmora::VelBaseApi(parent)\n{\n"
+    const QStringList &classes = chain(api).names;
+    const QString base = classes.size() > 1 ? classes[classes.size() - 2]
+                                            : QStringLiteral("Velmora::VelBaseApi");
+    out += QStringLiteral("%1::%1(QObject *parent) : %3(parent)\n{\n"
                           "    %2(*this);\n}\n\n")
-                   .arg(api.name, registration);
+                   .arg(api.name, registration, base);
     if (!plan.clientName.isEmpty()) {
         out += QStringLiteral("%1::%1(Velmora::VelBaseApi &client, QObject *parent)\n"
-                              "    : Velmora::VelBaseApi(client, parent)\n{\n"
+                              "    : %3(client, parent)\n{\n"
                               "    %2(*this);\n}\n\n")
-                       .arg(api.name, registration);
+                       .arg(api.name, registration, base);
     }
     return out;
 }
@@ -1688,9 +1839,9 @@ QString ApiWriter::source(const ApiClassPlan &api, int part) const
 }
 
 void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,
-                 const QString &sourceName)
+                 const QString &sourceName, int operationsPerClass)
 {
-    const ApiWriter writer(models, plan, sourceName);
+    const ApiWriter writer(models, plan, sourceName, operationsPerClass);
     const QString umbrella
             = generatedPath(models.cppNamespace, umbrellaFileName(models.cppNamespace));
     if (files.contains(umbrella))

@@ -7,6 +7,7 @@
 #include <QtCore/qmap.h>
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
+#include <QtCore/qstringlist.h>
 
 #include <utility>
 #include <vector>
@@ -23,10 +24,26 @@ namespace Velmora::Generator {
 // only what its own operations use. The files use the library's shared
 // helpers directly. The umbrella header of the models is given the API
 // headers too (addToUmbrella).
+//
+// A class of more operations than operationsPerClass is declared as a chain
+// of classes that each declare a share of them, on each other and finally
+// on VelBaseApi (PetApiOperations1, PetApiOperations2, ..., PetApi): g++
+// looks a name up in a class that is still being defined by going through
+// its members one by one, so one class of thousands of operations costs
+// the square of its members to parse, while a complete base class is
+// searched by a sorted table. The last share is the class itself, which
+// users name; its members are the same either way.
 class ApiWriter
 {
 public:
-    ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName);
+    // The operations above which a class is split, and the most each class
+    // of the chain declares. Classes of real descriptions (up to about 150
+    // operations) stay one class; on a tag of 2,000 operations shares of
+    // 100 to 200 parse fastest.
+    static constexpr int defaultOperationsPerClass = 200;
+
+    ApiWriter(const ModelPlan &models, const ApiPlan &plan, const QString &sourceName,
+              int operationsPerClass = defaultOperationsPerClass);
 
     QMap<QString, QByteArray> files() const;
 
@@ -62,8 +79,31 @@ private:
     void addBodyHeaders(const BodyPlan &body, QSet<QString> &headers) const;
     static int errorAccessorCount(const ApiClassPlan &api);
 
+    // The classes that declare the operations of a class, base first; the
+    // last is the class itself, alone when it is not split.
+    struct Chain
+    {
+        QStringList names;
+        size_t operationsPerClass = 0;
+    };
+    Chain chainOf(const ApiClassPlan &api, const QSet<QString> &taken) const;
+    const Chain &chain(const ApiClassPlan &api) const;
+    // The class of the chain that declares the operation.
+    QString ownerClass(const ApiClassPlan &api, const OperationPlan &operation) const;
+
     QString header(const ApiClassPlan &api) const;
     QString classHeader(const ApiClassPlan &api) const;
+    // A class of the chain before the class itself, with its operations.
+    QString chainClass(const ApiClassPlan &api, int index) const;
+    // The operations the class at index of the chain declares, as indices
+    // [first, last) into api.operations, and its base.
+    std::pair<size_t, size_t> classRange(const ApiClassPlan &api, int index) const;
+    QString baseClass(const ApiClassPlan &api, int index) const;
+    QString aliasMembers(const ApiClassPlan &api, size_t first, size_t last) const;
+    // The public members of the operations [first, last) and their private
+    // Impl functions.
+    QString operationMembers(const ApiClassPlan &api, size_t first, size_t last) const;
+    QString implDeclarations(const ApiClassPlan &api, size_t first, size_t last) const;
     QString parametersHeader(const ApiClassPlan &api, int part) const;
     QString source(const ApiClassPlan &api, int part) const;
     // The constructors of a class and the registration of its servers.
@@ -102,12 +142,16 @@ private:
     const ModelPlan &models;
     const ApiPlan &plan;
     QString sourceName;
+    int operationsPerClass;
+    // By class, in the order of plan.classes.
+    std::vector<Chain> chains;
 };
 
 // Adds the files of the API classes to the files of the models, the API
 // headers to the umbrella header.
 void addApiFiles(QMap<QString, QByteArray> &files, const ModelPlan &models, const ApiPlan &plan,
-                 const QString &sourceName);
+                 const QString &sourceName,
+                 int operationsPerClass = ApiWriter::defaultOperationsPerClass);
 
 } // namespace Velmora::Generator
 

@@ -147,11 +147,113 @@ bool integralDouble(double value, qint64 &integer)
     return double(integer) == value;
 }
 
+// Writes the character of the UTF-8 sequence at p, which utf8Sequence()
+// accepted, as one or two UTF-16 code units, and moves p past it.
+char16_t *writeCodePoint(char16_t *out, const uchar *&p, const uchar *end)
+{
+    char32_t codePoint = 0;
+    p += utf8Sequence(p, end, codePoint);
+    if (codePoint >= 0x10000) {
+        *out++ = QChar::highSurrogate(codePoint);
+        *out++ = QChar::lowSurrogate(codePoint);
+    } else {
+        *out++ = char16_t(codePoint);
+    }
+    return out;
+}
+
+// Writes the ASCII text from p to end as UTF-16 and returns the end of
+// what it wrote.
+char16_t *widenAscii(char16_t *out, const char *p, const char *end)
+{
+    for (; p < end; ++p)
+        *out++ = uchar(*p);
+    return out;
+}
+
+// Writes the UTF-8 text from p to end, which utf8Sequence() accepted, as
+// UTF-16, the way QString::fromUtf8() reads it: a byte order mark at the
+// start is dropped. Returns the end of what it wrote.
+char16_t *widenUtf8(char16_t *out, const char *from, const char *to)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(from);
+    const uchar *end = reinterpret_cast<const uchar *>(to);
+    if (end - p >= 3 && p[0] == 0xef && p[1] == 0xbb && p[2] == 0xbf)
+        p += 3;
+    while (p < end) {
+        if (*p < 0x80)
+            *out++ = *p++;
+        else
+            out = writeCodePoint(out, p, end);
+    }
+    return out;
+}
+
 } // namespace
 
 VelJsonReader::VelJsonReader(QByteArrayView json) noexcept
     : begin(json.data()), cursor(json.data()), end(json.data() + json.size())
 {
+}
+
+VelJsonReader::~VelJsonReader()
+{
+    releaseSlab();
+}
+
+// Gives up the reader's hold on the current slab; the slab goes with its
+// last string, or now when it holds none.
+void VelJsonReader::releaseSlab() noexcept
+{
+    if (slab && !slab->deref())
+        QTypedArrayData<char16_t>::deallocate(slab);
+    slab = nullptr;
+    slabNext = nullptr;
+    slabLeft = 0;
+}
+
+// Room for units code units in the current slab, in a new one when they do
+// not fit.
+char16_t *VelJsonReader::slabSpace(qsizetype units)
+{
+    if (units > slabLeft) {
+        releaseSlab();
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(slabUnits);
+        Q_CHECK_PTR(header);
+        slab = header;
+        slabNext = data;
+        slabLeft = slabUnits;
+    }
+    return slabNext;
+}
+
+// The string of size code units written at slabNext, terminated there and
+// holding one reference on the slab.
+QString VelJsonReader::slabString(qsizetype size) noexcept
+{
+    slabNext[size] = u'\0';
+    slab->ref();
+    QString text(QStringPrivate(static_cast<QTypedArrayData<char16_t> *>(slab), slabNext, size));
+    slabNext += size + 1;
+    slabLeft -= size + 1;
+    return text;
+}
+
+// The string from the cursor up to close, as stringText() reads it, carved
+// from the current slab unless it is empty or long.
+QString VelJsonReader::keptStringText(const char *close, bool plain, bool ascii)
+{
+    const qsizetype bytes = close - cursor;
+    // One UTF-16 code unit per byte at most, and the terminating null.
+    if (bytes == 0 || bytes > maxSlabString())
+        return stringText(close, plain, ascii);
+    char16_t *start = slabSpace(bytes + 1);
+    const char16_t *stop = !plain  ? decodeEscapes(start, close)
+                           : ascii ? widenAscii(start, cursor, close)
+                                   : widenUtf8(start, cursor, close);
+    if (!stop)
+        return QString();
+    return slabString(stop - start);
 }
 
 void VelJsonReader::skipSpace() noexcept
@@ -471,7 +573,7 @@ const char *VelJsonReader::stringEnd(bool &plain, bool &ascii) noexcept
 
 bool VelJsonReader::readString(QString &value)
 {
-    return typeHere() == Type::String && readStringHere(value);
+    return typeHere() == Type::String && readStringHere(value, true);
 }
 
 // Moves past the opening quote and finds the closing one; null, after
@@ -496,14 +598,14 @@ QString VelJsonReader::stringText(const char *close, bool plain, bool ascii)
                  : QString::fromUtf8(cursor, close - cursor);
 }
 
-bool VelJsonReader::readStringHere(QString &value)
+bool VelJsonReader::readStringHere(QString &value, bool kept)
 {
     bool plain;
     bool ascii;
     const char *close = stringClose(plain, ascii);
     if (!close)
         return false;
-    value = stringText(close, plain, ascii);
+    value = kept ? keptStringText(close, plain, ascii) : stringText(close, plain, ascii);
     if (failed)
         return false;
     cursor = close + 1;
@@ -555,6 +657,19 @@ QString VelJsonReader::readEscapedString(const char *close)
 {
     QString text(close - cursor, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *stop = decodeEscapes(out, close);
+    if (!stop)
+        return QString();
+    text.truncate(stop - out);
+    return text;
+}
+
+// Writes the string from the cursor up to close into out, as
+// readEscapedString() reads it, and returns the end of what it wrote; null,
+// after failing, at an escape sequence that Qt reads by rules of its own.
+// out has room for one code unit per byte.
+char16_t *VelJsonReader::decodeEscapes(char16_t *out, const char *close) noexcept
+{
     const uchar *p = reinterpret_cast<const uchar *>(cursor);
     const uchar *stop = reinterpret_cast<const uchar *>(close);
     while (p < stop) {
@@ -580,14 +695,14 @@ QString VelJsonReader::readEscapedString(const char *close)
             case 'u': {
                 if (stop - p < 4) {
                     failHere();
-                    return QString();
+                    return nullptr;
                 }
                 char16_t unit = 0;
                 for (int i = 0; i < 4; ++i) {
                     const int digit = hexDigitValue(char(p[i]));
                     if (digit < 0) {
                         failHere();
-                        return QString();
+                        return nullptr;
                     }
                     unit = char16_t(unit << 4 | digit);
                 }
@@ -598,25 +713,17 @@ QString VelJsonReader::readEscapedString(const char *close)
             default:
                 if (escaped >= 0x80) {
                     failHere();
-                    return QString();
+                    return nullptr;
                 }
                 *out++ = escaped;
             }
         } else if (*p < 0x80) {
             *out++ = *p++;
         } else {
-            char32_t codePoint = 0;
-            p += utf8Sequence(p, stop, codePoint);
-            if (codePoint >= 0x10000) {
-                *out++ = QChar::highSurrogate(codePoint);
-                *out++ = QChar::lowSurrogate(codePoint);
-            } else {
-                *out++ = char16_t(codePoint);
-            }
+            out = writeCodePoint(out, p, stop);
         }
     }
-    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
-    return text;
+    return out;
 }
 
 QJsonValue VelJsonReader::readValue()
@@ -644,8 +751,9 @@ QJsonValue VelJsonReader::valueHere()
         break;
     }
     case Type::String: {
+        // QJsonValue copies the characters: the string is not kept.
         QString value;
-        if (readStringHere(value))
+        if (readStringHere(value, false))
             return QJsonValue(value);
         break;
     }

@@ -5,6 +5,7 @@
 
 #include <QtCore/qbytearrayview.h>
 #include <QtCore/qjsonvalue.h>
+#include <QtCore/qarraydata.h>
 #include <QtCore/qstring.h>
 
 /*!
@@ -44,7 +45,16 @@ namespace Velmora {
 
     The text must outlive the reader; keys are handed out as views into it.
     A reader is a small object on the stack, used by one thread at a time.
-    It allocates nothing itself; only the values it returns do.
+
+    The strings that readString() returns share blocks of memory: the
+    reader writes their characters one after the other into blocks of
+    8 KiB, and a block is freed when the last string in it and the reader
+    are gone. Decoding thousands of strings then costs a few allocations,
+    and freeing them as few. Such a string is an ordinary QString: copies
+    share it, and changing one copies its characters out first. A string
+    kept on its own keeps its whole block, 8 KiB at most; QString::squeeze()
+    gives it memory of its own. Strings of more than maxSlabString() bytes,
+    and empty strings, have memory of their own from the start.
 
     \code
     Velmora::VelJsonReader reader(body);
@@ -84,6 +94,19 @@ public:
 
     /*! Constructs a reader at the start of \a json, UTF-8 text. */
     explicit VelJsonReader(QByteArrayView json) noexcept;
+    /*!
+        Destroys the reader. The strings it returned stay valid: each keeps
+        the block its characters are in.
+    */
+    ~VelJsonReader();
+    VelJsonReader(const VelJsonReader &) = delete;
+    VelJsonReader &operator=(const VelJsonReader &) = delete;
+
+    /*!
+        The longest string, in bytes of JSON text, that readString() writes
+        into a shared block; longer ones get a block of their own.
+    */
+    static constexpr qsizetype maxSlabString() { return 512; }
 
     /*!
         The deepest nesting of arrays and objects that the reader reads
@@ -178,7 +201,9 @@ public:
     bool readNumber(QJsonValue &value);
 
     /*!
-        Reads a string into \a value.
+        Reads a string into \a value. Its characters are in a block it
+        shares with the other strings this reader returned (see the class
+        description), unless it is empty or long.
         \return \c false, reading nothing, when the value is not a string.
     */
     bool readString(QString &value);
@@ -213,7 +238,12 @@ private:
     Q_DECL_HIDDEN Type typeHere() noexcept;
     Q_DECL_HIDDEN const char *stringClose(bool &plain, bool &ascii) noexcept;
     Q_DECL_HIDDEN QString stringText(const char *close, bool plain, bool ascii);
+    Q_DECL_HIDDEN QString keptStringText(const char *close, bool plain, bool ascii);
     Q_DECL_HIDDEN QString readEscapedString(const char *end);
+    Q_DECL_HIDDEN char16_t *decodeEscapes(char16_t *out, const char *close) noexcept;
+    Q_DECL_HIDDEN char16_t *slabSpace(qsizetype units);
+    Q_DECL_HIDDEN QString slabString(qsizetype size) noexcept;
+    Q_DECL_HIDDEN void releaseSlab() noexcept;
     Q_DECL_HIDDEN bool escapesAreValid(const char *close) noexcept;
     Q_DECL_HIDDEN bool skipString() noexcept;
     Q_DECL_HIDDEN bool nextElement(char close) noexcept;
@@ -223,7 +253,7 @@ private:
     Q_DECL_HIDDEN QJsonValue readObjectValue();
     Q_DECL_HIDDEN QByteArrayView skipHere();
     Q_DECL_HIDDEN bool readNumberHere(QJsonValue &value);
-    Q_DECL_HIDDEN bool readStringHere(QString &value);
+    Q_DECL_HIDDEN bool readStringHere(QString &value, bool kept);
     Q_DECL_HIDDEN bool readLiteral(const char *word, qsizetype size) noexcept;
     Q_DECL_HIDDEN void skipSpace() noexcept;
     Q_DECL_HIDDEN const char *stringEnd(bool &plain, bool &ascii) noexcept;
@@ -240,6 +270,13 @@ private:
     static constexpr int sharedCount = 8;
     SharedString shared[sharedCount];
     int nextShared = 0;
+
+    // The block that readString() writes strings into: 8 KiB with its
+    // header. The reader holds one reference on it, each string one more.
+    static constexpr qsizetype slabUnits = (8192 - 32) / sizeof(char16_t);
+    QArrayData *slab = nullptr;
+    char16_t *slabNext = nullptr;
+    qsizetype slabLeft = 0;
 
     const char *begin;
     const char *cursor;

@@ -5,6 +5,9 @@
 #include <QtCore/qjsonarray.h>
 #include <QtCore/qjsondocument.h>
 #include <QtCore/qjsonobject.h>
+#include <QtCore/qthread.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Velmora::VelJsonReader;
@@ -41,6 +44,12 @@ private slots:
     void skippedValueText_data();
     void skippedValueText();
     void rewind();
+    void stringsAreValues_data();
+    void stringsAreValues();
+    void stringsOutliveTheReader();
+    void stringsAcrossThreads();
+    void stringLengths_data();
+    void stringLengths();
 };
 
 void tst_VelJsonReader::valuesAsTheDocument_data()
@@ -95,8 +104,16 @@ void tst_VelJsonReader::valuesAsTheDocument()
     QVERIFY(reader.atEnd());
     QCOMPARE(value, parsed(text));
     QCOMPARE(written(value), written(parsed(text)));
-    if (value.isString())
+    if (value.isString()) {
         QCOMPARE(value.toString(), parsed(text).toString());
+        // readString() writes its strings its own way.
+        VelJsonReader strings(text);
+        QString string;
+        QVERIFY(strings.readString(string));
+        QVERIFY(strings.atEnd());
+        QCOMPARE(string, parsed(text).toString());
+        QCOMPARE(string.utf16()[string.size()], u'\0');
+    }
 }
 
 void tst_VelJsonReader::leftToTheDocument_data()
@@ -262,6 +279,192 @@ void tst_VelJsonReader::rewind()
     QCOMPARE(reader.readValue(), QJsonValue(3));
     QVERIFY(!reader.nextMember(key));
     QVERIFY(reader.atEnd());
+}
+
+namespace {
+
+// The strings of a JSON array of strings, read with readString().
+QStringList readStrings(const QByteArray &text)
+{
+    VelJsonReader reader(text);
+    QStringList strings;
+    if (!reader.enterArray())
+        return strings;
+    while (reader.nextItem()) {
+        QString string;
+        if (!reader.readString(string))
+            return {};
+        strings.append(string);
+    }
+    return reader.atEnd() ? strings : QStringList();
+}
+
+bool terminated(const QString &string)
+{
+    return string.utf16()[string.size()] == u'\0';
+}
+
+using Change = std::function<void(QString &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void tst_VelJsonReader::stringsAreValues_data()
+{
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("append") << Change([](QString &s) { s.append(u" and more"_s); });
+    QTest::newRow("append beyond a block")
+            << Change([](QString &s) { s.append(QString(20000, u'x')); });
+    QTest::newRow("prepend") << Change([](QString &s) { s.prepend(u"pre-"_s); });
+    QTest::newRow("insert") << Change([](QString &s) { s.insert(2, u"__"_s); });
+    QTest::newRow("write a character") << Change([](QString &s) { s[0] = u'B'; });
+    QTest::newRow("grow") << Change([](QString &s) { s.resize(s.size() + 5, u'!'); });
+    QTest::newRow("shrink") << Change([](QString &s) { s.truncate(2); });
+    QTest::newRow("reserve and squeeze") << Change([](QString &s) {
+        s.reserve(100);
+        s += u'?';
+        s.squeeze();
+    });
+    QTest::newRow("squeeze") << Change([](QString &s) { s.squeeze(); });
+    QTest::newRow("replace") << Change([](QString &s) { s.replace(u"e"_s, u"EEE"_s); });
+    QTest::newRow("clear") << Change([](QString &s) { s.clear(); });
+}
+
+// Strings that share a block behave as any QString: changing a copy
+// leaves the others alone, and the last owner of a block changes it in
+// place, within the block or beyond it. Every string stays terminated.
+void tst_VelJsonReader::stringsAreValues()
+{
+    QFETCH(Change, change);
+    const QStringList texts = { u"alpha"_s, u"beta \u00e9"_s, u"gamma"_s };
+    QString expected = u"beta \u00e9"_s;
+    change(expected);
+
+    const QByteArray text = R"(["alpha", "beta \u00e9", "gamma"])";
+    QStringList strings = readStrings(text);
+    QCOMPARE(strings.size(), 3);
+    QVERIFY(!strings[1].isDetached());
+    QString copy = strings[1];
+    change(copy);
+    QCOMPARE(copy, expected);
+    QVERIFY(terminated(copy));
+    QCOMPARE(strings[1], u"beta \u00e9"_s);
+    QCOMPARE(strings[0], u"alpha"_s);
+    QCOMPARE(strings[2], u"gamma"_s);
+    QVERIFY(terminated(strings[0]) && terminated(strings[1]) && terminated(strings[2]));
+
+    // The reader is gone; once the other strings go too, the middle one
+    // owns the block alone.
+    QString last = strings[1];
+    strings.clear();
+    copy.clear();
+    QVERIFY(last.isDetached());
+    change(last);
+    QCOMPARE(last, expected);
+    QVERIFY(terminated(last));
+    last.append(u"!"_s);
+    QCOMPARE(last, expected + u"!"_s);
+}
+
+// Strings keep their characters after the reader and the text are gone.
+void tst_VelJsonReader::stringsOutliveTheReader()
+{
+    QStringList strings;
+    {
+        QByteArray text = R"(["first", "\u4e2d\n", "Z\u00fcrich", "last"])";
+        strings = readStrings(text);
+        text.fill('#');
+    }
+    QCOMPARE(strings, (QStringList{ u"first"_s, u"\u4e2d\n"_s, u"Z\u00fcrich"_s, u"last"_s }));
+    // squeeze() gives a string kept for long memory of its own.
+    QString kept = strings[2];
+    kept.squeeze();
+    QVERIFY(kept.isDetached());
+    QCOMPARE(kept, u"Z\u00fcrich"_s);
+}
+
+// Copies of strings that share blocks are taken and dropped on several
+// threads at once; every block goes exactly once (a sanitizer build sees
+// a wrong count).
+void tst_VelJsonReader::stringsAcrossThreads()
+{
+    QByteArray text = "[";
+    for (int i = 0; i < 4000; ++i)
+        text += (i ? ",\"" : "\"") + QByteArray::number(i) + QByteArray(i % 50, 'a') + '"';
+    text += ']';
+    const QStringList strings = readStrings(text);
+    QCOMPARE(strings.size(), 4000);
+
+    QList<QThread *> threads;
+    std::atomic<int> wrong = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.append(QThread::create([&strings, &wrong, t] {
+            for (int round = 0; round < 20; ++round) {
+                QStringList copies = strings;
+                for (qsizetype i = t; i < copies.size(); i += 4) {
+                    QString own = strings[i];
+                    own += u'.';
+                    if (!own.startsWith(QString::number(i)) || !own.endsWith(u'.'))
+                        ++wrong;
+                }
+                copies.clear();
+            }
+        }));
+        threads.last()->start();
+    }
+    for (QThread *thread : std::as_const(threads)) {
+        thread->wait();
+        delete thread;
+    }
+    QCOMPARE(wrong.load(), 0);
+    for (qsizetype i = 0; i < strings.size(); ++i)
+        QVERIFY(strings[i].startsWith(QString::number(i)));
+}
+
+void tst_VelJsonReader::stringLengths_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("shared");
+
+    const qsizetype longest = VelJsonReader::maxSlabString();
+    QTest::newRow("one character") << qsizetype(1) << true;
+    QTest::newRow("the longest shared") << longest << true;
+    QTest::newRow("one byte longer") << longest + 1 << false;
+    QTest::newRow("far longer") << 20 * longest << false;
+}
+
+// Strings up to maxSlabString() bytes share a block, with the reader while
+// it lives; longer ones are on their own from the start. A run of strings
+// fills block after block.
+void tst_VelJsonReader::stringLengths()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(bool, shared);
+
+    QByteArray text = "[";
+    QStringList expected;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray string(length, char('a' + i % 26));
+        text += (i ? ",\"" : "\"") + string + '"';
+        expected.append(QString::fromLatin1(string));
+    }
+    text += ']';
+
+    VelJsonReader reader(text);
+    QVERIFY(reader.enterArray());
+    QStringList strings;
+    while (reader.nextItem()) {
+        QString string;
+        QVERIFY(reader.readString(string));
+        QCOMPARE(string.isDetached(), !shared);
+        QVERIFY(!string.isNull());
+        QVERIFY(terminated(string));
+        strings.append(string);
+    }
+    QVERIFY(reader.atEnd());
+    QCOMPARE(strings, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_VelJsonReader)

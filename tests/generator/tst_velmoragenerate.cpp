@@ -513,6 +513,12 @@ void tst_VelmoraGenerate::usage_data()
     QTest::newRow("file size limit that is no number")
             << QStringList{ u"--max-file-size"_s, u"1G"_s, u"a.yaml"_s }
             << u"velmora-generate: --max-file-size takes a number of MiB from 1 to 1048576"_s;
+    QTest::newRow("no operations per class")
+            << QStringList{ u"--operations-per-class"_s, u"0"_s, u"a.yaml"_s }
+            << u"velmora-generate: --operations-per-class takes a number from 1 to 1000000"_s;
+    QTest::newRow("operations per class that are no number")
+            << QStringList{ u"--operations-per-class"_s, u"many"_s, u"a.yaml"_s }
+            << u"velmora-generate: --operations-per-class takes a number from 1 to 1000000"_s;
     QTest::newRow("moc without a meta-object")
             << QStringList{ u"--moc"_s, u"/usr/bin/moc"_s, u"a.yaml"_s }
             << u"velmora-generate: --moc is for --meta-object, which is not given"_s;
@@ -558,6 +564,7 @@ void tst_VelmoraGenerate::helpAndVersion()
     QVERIFY(help.output.contains(u"--exclude-tags <tag>"_s));
     QVERIFY(help.output.contains(u"--include-operations <operation>"_s));
     QVERIFY(help.output.contains(u"--list-files"_s));
+    QVERIFY(help.output.contains(u"--operations-per-class <n>"_s));
 
     const Run version = generate({ u"--version"_s }, QDir::tempPath());
     QCOMPARE(version.exitCode, 0);
