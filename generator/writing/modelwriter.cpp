@@ -151,6 +151,27 @@ QString objectJsonAccessors(const QString &className, const QString &build,
             .arg(className, request, all, text);
 }
 
+// The constructors, assignments and destructor of an object class, declared
+// in its header and defaulted in its source: their code, a call for every
+// member, is then made once, in the class's own source, instead of in
+// every source that copies, moves or destroys one.
+QString objectLifetimeDeclarations(const QString &className)
+{
+    return QStringLiteral("    /*! Constructs an object with every member absent. */\n"
+                          "    %1();\n"
+                          "    /*! Constructs a copy of other. */\n"
+                          "    %1(const %1 &other);\n"
+                          "    /*! Constructs an object with the content of other, moved in. */\n"
+                          "    %1(%1 &&other) noexcept;\n"
+                          "    /*! Assigns a copy of other to this object. */\n"
+                          "    %1 &operator=(const %1 &other);\n"
+                          "    /*! Moves the content of other into this object. */\n"
+                          "    %1 &operator=(%1 &&other) noexcept;\n"
+                          "    /*! Destroys the object. */\n"
+                          "    ~%1() override;\n\n")
+            .arg(className);
+}
+
 // Whether an object class writes its JSON text itself, member by member in
 // the order of their keys: when every key is ASCII without NUL, that order
 // is the one QJsonObject keeps, whatever the other keys.
@@ -173,6 +194,38 @@ QString keyLiteral(const QString &jsonName)
     if (!utf8.contains('\0'))
         return byteLiteral(utf8);
     return QStringLiteral("QByteArrayView(%1, %2)").arg(byteLiteral(utf8)).arg(utf8.size());
+}
+
+// The key of a member as take() and put() take it: an ASCII literal where
+// it is ASCII without NUL, which spares a QString at every call, else a
+// QStringLiteral.
+QString objectKey(const QString &jsonName)
+{
+    for (const QChar ch : jsonName) {
+        if (ch.unicode() == 0 || ch.unicode() >= 0x80)
+            return stringLiteral(jsonName);
+    }
+    return byteLiteral(jsonName.toUtf8());
+}
+
+// The values of an enumeration as the library's enumIndex() and
+// setEnumJson() take them: UTF-8 literals or integers. False for the
+// values that UTF-8 cannot carry exactly (a lone surrogate), and for an
+// empty list: their enumerations compare the values one by one.
+bool enumValueList(const ClassPlan &c, QStringList &values)
+{
+    for (const EnumValuePlan &value : c.values) {
+        if (c.integerEnum) {
+            values.append(QString::number(value.json.toInteger()));
+            continue;
+        }
+        const QString text = value.json.toString();
+        const QByteArray utf8 = text.toUtf8();
+        if (QString::fromUtf8(utf8) != text)
+            return false;
+        values.append(keyLiteral(text));
+    }
+    return !values.isEmpty();
 }
 
 } // namespace
@@ -787,6 +840,7 @@ QString ModelWriter::objectHeader(int index) const
         out += gadgetLines(properties);
     }
     out += QStringLiteral("public:\n");
+    out += objectLifetimeDeclarations(c.name);
     for (const PropertyPlan &p : c.properties) {
         const QString type = cppType(p.facts.type);
         const QString cap = capitalized(p.identifier);
@@ -901,13 +955,24 @@ QString ModelWriter::objectSource(int index) const
         out += QStringLiteral("#include <%1>\n").arg(headerFile(dependency));
     out += QStringLiteral("\nnamespace %1 {\n\n").arg(plan.cppNamespace);
     const QString &n = c.name;
+    out += QStringLiteral("%1::%1() = default;\n\n"
+                          "%1::%1(const %1 &other) = default;\n\n"
+                          "%1::%1(%1 &&other) noexcept = default;\n\n"
+                          "%1 &%1::operator=(const %1 &other) = default;\n\n"
+                          "%1 &%1::operator=(%1 &&other) noexcept = default;\n\n"
+                          "%1::~%1() = default;\n\n")
+                   .arg(n);
     for (const PropertyPlan &p : c.properties) {
         const QString type = cppType(p.facts.type);
         const QString parameter = argumentType(p.facts.type, type) + QStringLiteral("value");
         const QString cap = capitalized(p.identifier);
-        const QString key = stringLiteral(p.jsonName);
+        const QString key = keyLiteral(p.jsonName);
         const QString m = QStringLiteral("m_") + p.identifier;
-        if (p.facts.defaultValue.isUndefined() || p.facts.defaultValue.isNull()) {
+        if (!p.boxed && (p.facts.defaultValue.isUndefined() || p.facts.defaultValue.isNull())) {
+            // A VelModelMember holds a default-constructed value unless it has one.
+            out += QStringLiteral("%1 %2::%3() const\n{\n    return %4.value();\n}\n\n")
+                           .arg(type, n, p.identifier, m);
+        } else if (p.facts.defaultValue.isUndefined() || p.facts.defaultValue.isNull()) {
             out += QStringLiteral("%1 %2::%3() const\n{\n    return %4.hasValue() ? %4.value() : "
                                   "%1();\n}\n\n")
                            .arg(type, n, p.identifier, m);
@@ -917,18 +982,19 @@ QString ModelWriter::objectSource(int index) const
                            .arg(type, n, p.identifier, defaultExpression(p), m);
         }
         out += QStringLiteral("void %1::set%2(%3)\n{\n    %4.set(value);\n    "
-                              "m_rejectedMembers_.remove(%5);\n}\n\n")
+                              "Velmora::ModelJson::forgetRejected(m_rejectedMembers_, %5);\n}\n\n")
                        .arg(n, cap, parameter, m, key);
         out += QStringLiteral("bool %1::has%2() const\n{\n    return !%3.isAbsent();\n}\n\n")
                        .arg(n, cap, m);
         out += QStringLiteral("void %1::clear%2()\n{\n    %3.clear();\n    "
-                              "m_rejectedMembers_.remove(%4);\n}\n\n")
+                              "Velmora::ModelJson::forgetRejected(m_rejectedMembers_, %4);\n}\n\n")
                        .arg(n, cap, m, key);
         if (p.facts.nullable) {
             out += QStringLiteral("bool %1::is%2Null() const\n{\n    return %3.isNull();\n}\n\n")
                            .arg(n, cap, m);
             out += QStringLiteral("void %1::set%2Null()\n{\n    %3.setNull();\n    "
-                                  "m_rejectedMembers_.remove(%4);\n}\n\n")
+                                  "Velmora::ModelJson::forgetRejected(m_rejectedMembers_, "
+                                  "%4);\n}\n\n")
                            .arg(n, cap, m, key);
         }
     }
@@ -948,11 +1014,20 @@ QString ModelWriter::objectSource(int index) const
     out += QStringLiteral(
                    "QJsonObject %1::otherMembers() const\n{\n    return m_otherMembers_;\n}\n\n")
                    .arg(n);
-    out += QStringLiteral("void %1::setOtherMembers(const QJsonObject &members)\n{\n    "
-                          "m_otherMembers_ = members;\n")
-                   .arg(n);
-    for (const PropertyPlan &p : c.properties)
-        out += QStringLiteral("    m_otherMembers_.remove(%1);\n").arg(stringLiteral(p.jsonName));
+    out += QStringLiteral("void %1::setOtherMembers(const QJsonObject &members)\n{\n").arg(n);
+    if (c.properties.empty()) {
+        out += QStringLiteral("    m_otherMembers_ = members;\n");
+    } else {
+        QStringList keys;
+        for (const PropertyPlan &p : c.properties)
+            keys.append(keyLiteral(p.jsonName));
+        out += wrappedList(
+                       QStringLiteral("    "),
+                       QStringLiteral(
+                               "m_otherMembers_ = Velmora::ModelJson::withoutMembers(members, "),
+                       QStringLiteral("{ "), QStringLiteral(" }"), keys, QStringLiteral(");"))
+               + nl;
+    }
     out += QStringLiteral("}\n\n");
     out += objectJsonAccessors(n, QStringLiteral("toJsonObject_(%1)"), writesItself(c));
     out += QStringLiteral("void %1::fromJson(const QString &json)\n{\n    "
@@ -964,7 +1039,7 @@ QString ModelWriter::objectSource(int index) const
     for (const PropertyPlan &p : c.properties) {
         out += wrappedCall(QStringLiteral("    "), QStringLiteral("Velmora::ModelJson::take"),
                            { QStringLiteral("m_") + p.identifier, QStringLiteral("others"),
-                             stringLiteral(p.jsonName), QStringLiteral("m_rejectedMembers_") },
+                             objectKey(p.jsonName), QStringLiteral("m_rejectedMembers_") },
                            QStringLiteral(";\n"));
     }
     out += QStringLiteral("    m_otherMembers_ = others;\n}\n\n");
@@ -994,7 +1069,7 @@ QString ModelWriter::objectSource(int index) const
         out += wrappedCall(p.facts.readOnly ? QStringLiteral("        ") : QStringLiteral("    "),
                            QStringLiteral("Velmora::ModelJson::put"),
                            { QStringLiteral("m_") + p.identifier, QStringLiteral("json"),
-                             stringLiteral(p.jsonName), QStringLiteral("forRequest") },
+                             objectKey(p.jsonName), QStringLiteral("forRequest") },
                            QStringLiteral(";\n"));
     }
     out += QStringLiteral("    return json;\n}\n\n");
@@ -1099,7 +1174,12 @@ QString ModelWriter::unionPartSource(int index) const
 }
 
 // invalidReason() of an object: each member in order, then undescribed
-// members of a closed object, then the unions of the object.
+// members of a closed object, then the unions of the object. The checks
+// every member has (a value that did not decode, absent where required,
+// null where not allowed) run from a table in the library; the code here
+// checks only constraints and nested models, between the ranges of
+// members it hands to the table, so that the first member that fails
+// still gives the reason.
 QString ModelWriter::objectReasonSource(int index) const
 {
     const ClassPlan &c = plan.classes[size_t(index)];
@@ -1107,10 +1187,30 @@ QString ModelWriter::objectReasonSource(int index) const
                           .arg(c.name);
     if (c.properties.empty() && !c.closed && c.unionParts.empty())
         out += QStringLiteral("    Q_UNUSED(path);\n");
-    if (!c.properties.empty())
-        out += QStringLiteral("    const bool rejected = !m_rejectedMembers_.isEmpty();\n");
-    for (const PropertyPlan &p : c.properties)
-        out += memberReason(c, p);
+    const bool more = c.closed || !c.unionParts.empty();
+    if (!c.properties.empty()) {
+        out += memberTable(c);
+        size_t from = 0;
+        const size_t count = c.properties.size();
+        for (size_t i = 0; i < count; ++i) {
+            const QString own = memberReason(c, c.properties[i]);
+            if (own.isEmpty() && (i + 1 < count || more))
+                continue;
+            if (own.isEmpty()) {
+                out += QStringLiteral("    return check.reason(%1, %2);\n}\n\n")
+                               .arg(from)
+                               .arg(count);
+                return out;
+            }
+            out += QStringLiteral(
+                           "    if (QString reason = check.reason(%1, %2); !reason.isEmpty())\n"
+                           "        return reason;\n")
+                           .arg(from)
+                           .arg(i + 1)
+                   + own;
+            from = i + 1;
+        }
+    }
     if (c.closed)
         out += QStringLiteral("    if (!m_otherMembers_.isEmpty())\n")
                + wrappedCall(QStringLiteral("        "),
@@ -1125,47 +1225,63 @@ QString ModelWriter::objectReasonSource(int index) const
     return out + QStringLiteral("    return QString();\n}\n\n");
 }
 
-// The lines of invalidReason() for one member: a value that did not decode,
-// absent where required, null where not allowed, a broken constraint, an
-// invalid nested model.
+// The table of the checks every member has, the members' states beside it,
+// and the check that walks them.
+QString ModelWriter::memberTable(const ClassPlan &c) const
+{
+    const QString indent = QStringLiteral("        ");
+    QString out
+            = QStringLiteral("    static constexpr Velmora::ModelJson::MemberRule rules[] = {\n");
+    QStringList members;
+    for (const PropertyPlan &p : c.properties) {
+        // Any JSON value decodes into a QJsonValue: none is rejected.
+        const QString mismatch = p.facts.type.kind == TypeRef::Kind::JsonValue
+                                         ? QStringLiteral("nullptr")
+                                         : QStringLiteral("&Velmora::ModelJson::mismatchReason<%1>")
+                                                   .arg(cppType(p.facts.type));
+        out += wrappedList(indent, QString(), QStringLiteral("{ "), QStringLiteral(" }"),
+                           { keyLiteral(p.jsonName), mismatch,
+                             p.required ? QStringLiteral("true") : QStringLiteral("false"),
+                             p.facts.nullable ? QStringLiteral("true") : QStringLiteral("false") },
+                           QStringLiteral(","))
+               + nl;
+        members.append(QStringLiteral("&m_") + p.identifier);
+    }
+    out += QStringLiteral("    };\n");
+    out += wrappedList(QStringLiteral("    "),
+                       QStringLiteral("const Velmora::VelModelMemberState *const members[] = "),
+                       QStringLiteral("{ "), QStringLiteral(" }"), members, QStringLiteral(";"))
+           + nl;
+    out += wrappedCall(QStringLiteral("    "),
+                       QStringLiteral("const Velmora::ModelJson::MemberCheck check"),
+                       { QStringLiteral("rules"), QStringLiteral("members"),
+                         QStringLiteral("m_rejectedMembers_"), QStringLiteral("path"),
+                         byteLiteral(c.name.toUtf8()) },
+                       QStringLiteral(";\n"));
+    return out;
+}
+
+// The lines of invalidReason() for one member beyond the table's checks: a
+// broken constraint, an invalid nested model; empty when it has neither.
 QString ModelWriter::memberReason(const ClassPlan &c, const PropertyPlan &p) const
 {
     const QString m = QStringLiteral("m_") + p.identifier;
-    const QString key = stringLiteral(p.jsonName);
     // Plain character literals: the reasons are made out of line, only
     // when a member fails.
     const QStringList place{ QStringLiteral("path"), byteLiteral(c.name.toUtf8()),
                              byteLiteral(p.jsonName.toUtf8()) };
     const QString type = cppType(p.facts.type);
     const QString indent = QStringLiteral("        ");
-    const auto reason = [&](const QString &why) {
-        return wrappedCall(indent, QStringLiteral("return Velmora::ModelJson::memberReason"),
-                           place + QStringList{ byteLiteral(why.toUtf8()) }, QStringLiteral(";\n"));
-    };
-    QString out;
-    // Any JSON value decodes into a QJsonValue.
-    if (p.facts.type.kind != TypeRef::Kind::JsonValue)
-        out += QStringLiteral("    if (rejected && m_rejectedMembers_.contains(%1))\n").arg(key)
-               + wrappedCall(
-                       indent,
-                       QStringLiteral("return Velmora::ModelJson::typeMismatch<%1>").arg(type),
-                       QStringList{ QStringLiteral("m_rejectedMembers_") } + place,
-                       QStringLiteral(";\n"));
-    if (p.required)
-        out += QStringLiteral("    if (%1.isAbsent())\n").arg(m)
-               + reason(QStringLiteral("absent where it is required"));
-    if (!p.facts.nullable)
-        out += QStringLiteral("    if (%1.isNull())\n").arg(m)
-               + reason(QStringLiteral("null where a value is required"));
     const QString constraints
             = checks(QStringLiteral("value"), p.facts.type, p.facts.constraints, indent, 0, place);
     QList<int> models;
     collectModels(p.facts.type, models);
     if (constraints.isEmpty() && models.isEmpty())
-        return out;
-    out += QStringLiteral("    if (%1.hasValue()) {\n        const %2 &value = %1.value();\n")
-                   .arg(m, type)
-           + constraints;
+        return QString();
+    QString out
+            = QStringLiteral("    if (%1.hasValue()) {\n        const %2 &value = %1.value();\n")
+                      .arg(m, type)
+              + constraints;
     if (!models.isEmpty())
         out += QStringLiteral("        if (!Velmora::ModelJson::isValidValue(value))\n")
                + wrappedCall(indent + QStringLiteral("    "),
@@ -1333,19 +1449,35 @@ QString ModelWriter::enumSource(int index) const
     out += QStringLiteral(
                    "%1::%1() = default;\n\n%1::%1(Value value)\n{\n    setValue(value);\n}\n\n")
                    .arg(n);
-    out += QStringLiteral("%1::Value %1::value() const\n{\n").arg(n);
-    for (const EnumValuePlan &value : c.values)
-        out += QStringLiteral("    if (%1)\n        return Value::%2;\n")
-                       .arg(matches(value), value.identifier);
-    out += QStringLiteral("    return Value::Unknown_;\n}\n\n");
-    out += QStringLiteral("void %1::setValue(Value value)\n{\n    switch (value) {\n"
-                          "    case Value::Unknown_:\n"
-                          "        m_json_ = QJsonValue(QJsonValue::Undefined);\n        break;\n")
-                   .arg(n);
-    for (const EnumValuePlan &value : c.values)
-        out += QStringLiteral("    case Value::%1:\n        m_json_ = %2;\n        break;\n")
-                       .arg(value.identifier, jsonOf(value));
-    out += QStringLiteral("    }\n}\n\n");
+    if (QStringList values; enumValueList(c, values)) {
+        // The enumerators are numbered as the values are listed.
+        out += QStringLiteral("%1::Value %1::value() const\n{\n").arg(n)
+               + wrappedList(QStringLiteral("    "),
+                             QStringLiteral("return Value(Velmora::ModelJson::enumIndex(m_json_, "),
+                             QStringLiteral("{ "), QStringLiteral(" }"), values,
+                             QStringLiteral("));\n}\n\n"));
+        out += QStringLiteral("void %1::setValue(Value value)\n{\n").arg(n)
+               + wrappedList(
+                       QStringLiteral("    "),
+                       QStringLiteral("Velmora::ModelJson::setEnumJson(m_json_, int(value), "),
+                       QStringLiteral("{ "), QStringLiteral(" }"), values,
+                       QStringLiteral(");\n}\n\n"));
+    } else {
+        out += QStringLiteral("%1::Value %1::value() const\n{\n").arg(n);
+        for (const EnumValuePlan &value : c.values)
+            out += QStringLiteral("    if (%1)\n        return Value::%2;\n")
+                           .arg(matches(value), value.identifier);
+        out += QStringLiteral("    return Value::Unknown_;\n}\n\n");
+        out += QStringLiteral("void %1::setValue(Value value)\n{\n    switch (value) {\n"
+                              "    case Value::Unknown_:\n"
+                              "        m_json_ = QJsonValue(QJsonValue::Undefined);\n"
+                              "        break;\n")
+                       .arg(n);
+        for (const EnumValuePlan &value : c.values)
+            out += QStringLiteral("    case Value::%1:\n        m_json_ = %2;\n        break;\n")
+                           .arg(value.identifier, jsonOf(value));
+        out += QStringLiteral("    }\n}\n\n");
+    }
     out += QStringLiteral("QString %1::toString() const\n{\n    return m_json_.isUndefined() ? "
                           "QString() : Velmora::convertJsonValueToString(m_json_);\n}\n\n")
                    .arg(n);

@@ -76,6 +76,7 @@ private:
     QString writeJsonSource(int index) const;
     QString unionPartSource(int index) const;
     QString objectReasonSource(int index) const;
+    QString memberTable(const ClassPlan &plan) const;
     QString memberReason(const ClassPlan &plan, const PropertyPlan &property) const;
     QString unionPartReason(const ClassPlan &plan, const UnionPartPlan &part) const;
     QString enumHeader(int index) const;

@@ -2,6 +2,7 @@
 #define VELBOXEDMODELMEMBER_H
 
 #include <Velmora/velmora_global.h>
+#include <Velmora/velmodelmemberstate.h>
 
 #include <memory>
 #include <utility>
@@ -18,18 +19,12 @@ namespace Velmora {
     changing a copy never changes the original. value() may only be called
     while hasValue() is \c true.
 
-    \sa VelModelMember
+    \sa VelModelMember, VelModelMemberState
 */
 template<typename T>
-class VelBoxedModelMember
+class VelBoxedModelMember : public VelModelMemberState
 {
 public:
-    /*! Returns \c true when the member is absent from the JSON object. */
-    bool isAbsent() const { return state == State::Absent; }
-    /*! Returns \c true when the member is present as null. */
-    bool isNull() const { return state == State::Null; }
-    /*! Returns \c true when the member is present with a value. */
-    bool hasValue() const { return state == State::Value; }
     /*! Returns the value; only valid while hasValue() is \c true. */
     const T &value() const { return *stored; }
     /*! Holds a copy of \a value: the member is then present with it. */
@@ -58,9 +53,7 @@ public:
     }
 
 private:
-    enum class State : unsigned char { Absent, Null, Value };
     std::shared_ptr<const T> stored;
-    State state = State::Absent;
 };
 
 } // namespace Velmora

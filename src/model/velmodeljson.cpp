@@ -207,11 +207,111 @@ QString reasonText(const QString &path, const QString &subject, const char *why)
     return path + u": "_s + subject + u' ' + QString::fromUtf8(why);
 }
 
+QString mismatchText(const QJsonValue &json, const QString &path, const char *expected)
+{
+    return reasonText(path, describeJson(json),
+                      (QByteArray("where ") + expected + " is expected").constData());
+}
+
 QString rejectedReason(const QJsonObject &rejected, const QString &path, const char *className,
                        const char *member, QString (*reason)(const QJsonValue &, const QString &))
 {
     const QString name = QString::fromUtf8(member);
     return reason(rejected.value(name), memberPath(path, className, name));
+}
+
+MemberCheck::MemberCheck(const MemberRule *rules, const VelModelMemberState *const *members,
+                         const QJsonObject &rejected, const QString &path, const char *className)
+    : rules(rules), members(members), rejected(rejected), path(path), className(className)
+{
+}
+
+QString MemberCheck::reason(qsizetype from, qsizetype to) const
+{
+    for (qsizetype i = from; i < to; ++i) {
+        QString why = memberReason(rules[i], *members[i]);
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+QString MemberCheck::memberReason(const MemberRule &rule, const VelModelMemberState &member) const
+{
+    if (rule.mismatch && !rejected.isEmpty()) {
+        const QString name = QString::fromUtf8(rule.name);
+        const auto found = rejected.constFind(name);
+        if (found != rejected.constEnd())
+            return rule.mismatch(found.value(), memberPath(path, className, name));
+    }
+    if (rule.required && member.isAbsent())
+        return ModelJson::memberReason(path, className, QString::fromUtf8(rule.name),
+                                       "absent where it is required");
+    if (!rule.nullable && member.isNull())
+        return ModelJson::memberReason(path, className, QString::fromUtf8(rule.name),
+                                       "null where a value is required");
+    return QString();
+}
+
+int enumIndex(const QJsonValue &json, std::initializer_list<QByteArrayView> texts)
+{
+    if (!json.isString())
+        return -1;
+    const QString text = json.toString();
+    int index = 0;
+    for (const QByteArrayView candidate : texts) {
+        if (QAnyStringView::equal(text, QUtf8StringView(candidate)))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+int enumIndex(const QJsonValue &json, std::initializer_list<qint64> numbers)
+{
+    if (!json.isDouble())
+        return -1;
+    const double number = json.toDouble();
+    int index = 0;
+    for (const qint64 candidate : numbers) {
+        if (number == double(candidate))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+void setEnumJson(QJsonValue &json, int index, std::initializer_list<QByteArrayView> texts)
+{
+    if (index == -1)
+        json = QJsonValue(QJsonValue::Undefined);
+    else if (index >= 0 && size_t(index) < texts.size())
+        json = QJsonValue(QString::fromUtf8(texts.begin()[index]));
+}
+
+void setEnumJson(QJsonValue &json, int index, std::initializer_list<qint64> numbers)
+{
+    if (index == -1)
+        json = QJsonValue(QJsonValue::Undefined);
+    else if (index >= 0 && size_t(index) < numbers.size())
+        json = QJsonValue(numbers.begin()[index]);
+}
+
+void forgetRejected(QJsonObject &rejected, QByteArrayView key)
+{
+    if (!rejected.isEmpty())
+        rejected.remove(QString::fromUtf8(key));
+}
+
+QJsonObject withoutMembers(const QJsonObject &members, std::initializer_list<QByteArrayView> keys)
+{
+    QJsonObject others = members;
+    for (const QByteArrayView key : keys) {
+        if (others.isEmpty())
+            break;
+        others.remove(QString::fromUtf8(key));
+    }
+    return others;
 }
 
 qint64 codePoints(const QString &text)

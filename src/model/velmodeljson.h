@@ -6,6 +6,7 @@
 #include <Velmora/veljsonreader.h>
 #include <Velmora/veljsonwriter.h>
 #include <Velmora/velmora_global.h>
+#include <Velmora/velmodelmemberstate.h>
 #include <Velmora/velobject.h>
 #include <Velmora/velothermembers.h>
 #include <Velmora/velvalue.h>
@@ -20,6 +21,7 @@
 #include <QtCore/qset.h>
 #include <QtCore/qstring.h>
 
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -357,6 +359,14 @@ const char *expectedJson()
 }
 
 /*!
+    Returns the reason for \a json at \a path, which is not what
+    \a expected (UTF-8, see expectedJson()) says, such as
+    `Pet.id: "one" where an integer is expected`.
+*/
+VELMORA_EXPORT QString mismatchText(const QJsonValue &json, const QString &path,
+                                    const char *expected);
+
+/*!
     Returns why \a json, which did not decode into a \c T, is not one, at
     \a path: the first item of an array or entry of a map that does not
     decode, with its path, and what it is instead of what it should be,
@@ -385,8 +395,7 @@ QString mismatchReason(const QJsonValue &json, const QString &path)
             }
         }
     }
-    return reasonText(path, describeJson(json),
-                      (QByteArray("where ") + expectedJson<T>() + " is expected").constData());
+    return mismatchText(json, path, expectedJson<T>());
 }
 
 /*!
@@ -411,6 +420,115 @@ QString typeMismatch(const QJsonObject &rejected, const QString &path, const cha
     // inlined into every member's check.
     return rejectedReason(rejected, path, className, member, &mismatchReason<T>);
 }
+
+/*!
+    \struct Velmora::ModelJson::MemberRule
+    What the invalidReason() of a generated model checks of one member
+    whatever its type, as one row of a constant table (see MemberCheck).
+*/
+struct MemberRule
+{
+    /*! The member's JSON name, UTF-8. */
+    QByteArrayView name;
+    /*!
+        Why a rejected value of the member is not of its type
+        (mismatchReason() of the member's type); \c nullptr when every JSON
+        value decodes into it, so that none is ever rejected.
+    */
+    QString (*mismatch)(const QJsonValue &json, const QString &path);
+    /*! True when the schema requires the member. */
+    bool required;
+    /*! True when the member may be null. */
+    bool nullable;
+};
+
+/*!
+    \class Velmora::ModelJson::MemberCheck
+    The checks that the invalidReason() of a generated model makes of
+    every member, whatever its type, run from a table of MemberRule rows
+    over the members' states: a value kept because it did not decode, a
+    required member that is absent, null where none is allowed. The model
+    checks constraints and nested models itself, between the ranges of
+    members it hands to reason(), so that the first member that fails
+    gives the reason, in the order of the schema.
+
+    \code
+    static constexpr Velmora::ModelJson::MemberRule rules[] = { ... };
+    const Velmora::VelModelMemberState *const members[] = { &m_id, &m_name };
+    const Velmora::ModelJson::MemberCheck check(rules, members, m_rejectedMembers_, path, "Pet");
+    return check.reason(0, 2);
+    \endcode
+*/
+class VELMORA_EXPORT MemberCheck
+{
+public:
+    /*!
+        Checks \a members, which \a rules describe row by row (both in the
+        order of the schema), of the model \a className (UTF-8) at \a path,
+        that keeps the values that did not decode in \a rejected. The
+        arguments must outlive the check.
+    */
+    MemberCheck(const MemberRule *rules, const VelModelMemberState *const *members,
+                const QJsonObject &rejected, const QString &path, const char *className);
+
+    /*!
+        Returns the reason of the first of the members \a from to \a to
+        (not included) that fails, such as
+        `Pet.id: absent where it is required`; empty when none fails.
+        A member's rejected value is reported first, then its absence,
+        then null.
+    */
+    QString reason(qsizetype from, qsizetype to) const;
+
+private:
+    QString memberReason(const MemberRule &rule, const VelModelMemberState &member) const;
+
+    const MemberRule *rules;
+    const VelModelMemberState *const *members;
+    const QJsonObject &rejected;
+    const QString &path;
+    const char *className;
+};
+
+/*!
+    Returns the position among \a texts (UTF-8) of the string that \a json
+    holds, -1 when it holds no string or one that is not among them: the
+    value() of a generated string enumeration.
+*/
+VELMORA_EXPORT int enumIndex(const QJsonValue &json, std::initializer_list<QByteArrayView> texts);
+/*!
+    \overload
+    The position among \a numbers of the number that \a json holds, for an
+    integer enumeration.
+*/
+VELMORA_EXPORT int enumIndex(const QJsonValue &json, std::initializer_list<qint64> numbers);
+
+/*!
+    Makes \a json the value at \a index of \a texts (UTF-8), as the
+    setValue() of a generated string enumeration does: undefined for -1,
+    and unchanged for an index that is not a position in \a texts.
+*/
+VELMORA_EXPORT void setEnumJson(QJsonValue &json, int index,
+                                std::initializer_list<QByteArrayView> texts);
+/*!
+    \overload
+    The number at \a index of \a numbers, for an integer enumeration.
+*/
+VELMORA_EXPORT void setEnumJson(QJsonValue &json, int index, std::initializer_list<qint64> numbers);
+
+/*!
+    Removes the member \a key (UTF-8) from \a rejected, the values of a
+    model that did not decode, as a model's setters do: a member that is
+    given a value, null or cleared no longer holds a rejected one.
+*/
+VELMORA_EXPORT void forgetRejected(QJsonObject &rejected, QByteArrayView key);
+
+/*!
+    Returns \a members without the members named \a keys (UTF-8): the
+    undescribed members of a model whose schema describes \a keys.
+*/
+VELMORA_EXPORT QJsonObject withoutMembers(const QJsonObject &members,
+                                          std::initializer_list<QByteArrayView> keys);
 
 /*!
     Returns why \a value is not valid, at \a path: the reason of the first
@@ -446,14 +564,11 @@ QString invalidReason(const T &value, const QString &path)
 }
 
 /*!
-    Moves the JSON member \a key out of \a members into \a member (a
-    VelModelMember or VelBoxedModelMember). A missing key makes the member
-    absent and null makes it null. A value that does not decode goes,
-    untouched, into \a rejected, so that it is written back as it came and
-    isValid() can report it; the member is then absent.
+    What take() does, for a key \a key of type \c Key: QStringView or
+    QLatin1StringView.
 */
-template<typename M>
-void take(M &member, QJsonObject &members, const QString &key, QJsonObject &rejected)
+template<typename M, typename Key>
+void takeMember(M &member, QJsonObject &members, Key key, QJsonObject &rejected)
 {
     member.clear();
     const auto found = members.constFind(key);
@@ -473,6 +588,30 @@ void take(M &member, QJsonObject &members, const QString &key, QJsonObject &reje
 }
 
 /*!
+    Moves the JSON member \a key out of \a members into \a member (a
+    VelModelMember or VelBoxedModelMember). A missing key makes the member
+    absent and null makes it null. A value that does not decode goes,
+    untouched, into \a rejected, so that it is written back as it came and
+    isValid() can report it; the member is then absent.
+*/
+template<typename M>
+void take(M &member, QJsonObject &members, const QString &key, QJsonObject &rejected)
+{
+    takeMember(member, members, QStringView(key), rejected);
+}
+
+/*!
+    \overload
+    The key \a key is ASCII: generated models name the members whose JSON
+    names are ASCII this way, which spares a QString at every call.
+*/
+template<typename M>
+void take(M &member, QJsonObject &members, const char *key, QJsonObject &rejected)
+{
+    takeMember(member, members, QLatin1StringView(key), rejected);
+}
+
+/*!
     Writes \a member under \a key into \a json: nothing when it is absent,
     null when it is null, its encode() form (the request form with
     \a forRequest) otherwise.
@@ -484,6 +623,19 @@ void put(const M &member, QJsonObject &json, const QString &key, bool forRequest
         json.insert(key, QJsonValue(QJsonValue::Null));
     else if (member.hasValue())
         json.insert(key, encode(member.value(), forRequest));
+}
+
+/*!
+    \overload
+    The key \a key is ASCII, as in take(M &, QJsonObject &, const char *, QJsonObject &).
+*/
+template<typename M>
+void put(const M &member, QJsonObject &json, const char *key, bool forRequest)
+{
+    if (member.isNull())
+        json.insert(QLatin1StringView(key), QJsonValue(QJsonValue::Null));
+    else if (member.hasValue())
+        json.insert(QLatin1StringView(key), encode(member.value(), forRequest));
 }
 
 /*!

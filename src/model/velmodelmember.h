@@ -2,6 +2,7 @@
 #define VELMODELMEMBER_H
 
 #include <Velmora/velmora_global.h>
+#include <Velmora/velmodelmemberstate.h>
 
 #include <utility>
 
@@ -18,18 +19,13 @@ namespace Velmora {
     unless hasValue() is true. For a member whose type contains its own
     model class, see VelBoxedModelMember.
 
-    \sa VelBoxedModelMember, Velmora::ModelJson::take(), Velmora::ModelJson::put()
+    \sa VelModelMemberState, VelBoxedModelMember, Velmora::ModelJson::take(),
+   Velmora::ModelJson::put()
 */
 template<typename T>
-class VelModelMember
+class VelModelMember : public VelModelMemberState
 {
 public:
-    /*! Returns \c true when the member is absent from the JSON object. */
-    bool isAbsent() const { return state == State::Absent; }
-    /*! Returns \c true when the member is present as null. */
-    bool isNull() const { return state == State::Null; }
-    /*! Returns \c true when the member is present with a value. */
-    bool hasValue() const { return state == State::Value; }
     /*! Returns the value; a default-constructed one unless hasValue() is \c true. */
     const T &value() const { return stored; }
     /*! Holds \a value: the member is then present with it. */
@@ -58,9 +54,7 @@ public:
     }
 
 private:
-    enum class State : unsigned char { Absent, Null, Value };
     T stored{};
-    State state = State::Absent;
 };
 
 } // namespace Velmora

@@ -108,6 +108,7 @@ private slots:
     void roundTripAndValidity();
     void invalidReasons_data();
     void invalidReasons();
+    void copiesAndMoves();
     void valuesThroughAllOf();
     void unionsInsideAnObject();
     void scalarUnions();
@@ -399,6 +400,42 @@ void tst_GeneratedModels::invalidReasons()
     const Outcome outcome = models().value(model)(input);
     QCOMPARE(outcome.reason, reason);
     QCOMPARE(outcome.valid, reason.isEmpty());
+}
+
+void tst_GeneratedModels::copiesAndMoves()
+{
+    // Moves stay noexcept, so that lists of models relocate instead of copying.
+    static_assert(std::is_nothrow_move_constructible_v<ObjectModels::Pet>);
+    static_assert(std::is_nothrow_move_assignable_v<ObjectModels::Pet>);
+    static_assert(std::is_nothrow_move_constructible_v<RecursiveModels::TreeNode>);
+    static_assert(std::is_nothrow_move_assignable_v<RecursiveModels::TreeNode>);
+
+    // A member that did not decode, an undescribed member and nested models
+    // travel with every copy and move.
+    const QJsonObject json = object(R"({"value":"root","parent":{"value":"up"},
+        "children":[{"value":"a"},{"value":7}],"extra":[1]})");
+    RecursiveModels::TreeNode original;
+    original.fromJsonObject(json);
+    const QString reason = original.invalidReason();
+    QVERIFY(!reason.isEmpty());
+
+    RecursiveModels::TreeNode copy(original);
+    copy.setValue(u"changed"_s);
+    QCOMPARE(original.asJsonObject(), json);
+    QCOMPARE(copy.asJsonObject().value(u"value"_s), QJsonValue(u"changed"_s));
+
+    RecursiveModels::TreeNode assigned;
+    assigned = original;
+    QCOMPARE(assigned.asJsonObject(), json);
+    QCOMPARE(assigned.invalidReason(), reason);
+
+    RecursiveModels::TreeNode moved(std::move(assigned));
+    QCOMPARE(moved.asJsonObject(), json);
+    RecursiveModels::TreeNode moveAssigned;
+    moveAssigned = std::move(moved);
+    QCOMPARE(moveAssigned.asJsonObject(), json);
+    QCOMPARE(moveAssigned.invalidReason(), reason);
+    QCOMPARE(moveAssigned.otherMembers(), object(R"({"extra":[1]})"));
 }
 
 void tst_GeneratedModels::valuesThroughAllOf()

@@ -62,6 +62,11 @@ private slots:
     void describedValues();
     void reasons_data();
     void reasons();
+    void memberChecks_data();
+    void memberChecks();
+    void rejectedAndUndescribedMembers();
+    void enumerationValues_data();
+    void enumerationValues();
 };
 
 void tst_VelModelJson::jsonTextRoundTrip_data()
@@ -158,6 +163,21 @@ void tst_VelModelJson::takeAndPut()
     if (!rejected.isEmpty())
         expected.remove(u"ids"_s);
     QCOMPARE(written, expected);
+
+    // The ASCII key of a generated model gives the same.
+    VelModelMember<QList<qint64>> byName;
+    byName.set({ 9 });
+    QJsonObject membersByName = input;
+    QJsonObject keptByName;
+    ModelJson::take(byName, membersByName, "ids", keptByName);
+    QCOMPARE(byName.isAbsent(), absent);
+    QCOMPARE(byName.isNull(), null);
+    QCOMPARE(byName.value(), value);
+    QCOMPARE(keptByName, rejected);
+    QCOMPARE(membersByName, members);
+    QJsonObject writtenByName;
+    ModelJson::put(byName, writtenByName, "ids", false);
+    QCOMPARE(writtenByName, expected);
 }
 
 void tst_VelModelJson::boxedMemberCopiesShareValue()
@@ -292,6 +312,171 @@ void tst_VelModelJson::reasons()
     QFETCH(QString, reason);
     QFETCH(QString, expected);
     QCOMPARE(reason, expected);
+}
+
+namespace {
+
+// The members of a model Pet, in the order of its schema: a required
+// integer, an optional list that may be null, a required free-form value
+// (any JSON decodes into it) and an optional string with a non-ASCII name.
+struct PetMembers
+{
+    VelModelMember<qint64> id;
+    VelModelMember<QStringList> tags;
+    VelModelMember<QJsonValue> any;
+    VelModelMember<QString> name;
+};
+
+enum class State { Absent, Null, Value };
+
+void setState(VelModelMember<qint64> &member, State state)
+{
+    if (state == State::Null)
+        member.setNull();
+    else if (state == State::Value)
+        member.set(7);
+}
+
+} // namespace
+
+void tst_VelModelJson::memberChecks_data()
+{
+    QTest::addColumn<State>("id");
+    QTest::addColumn<bool>("tagsNull");
+    QTest::addColumn<bool>("anyPresent");
+    QTest::addColumn<QJsonObject>("rejected");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("expected");
+
+    const QJsonObject none;
+    QTest::newRow("valid") << State::Value << true << true << none << QString() << 0 << QString();
+    QTest::newRow("required absent") << State::Absent << false << true << none << QString() << 0
+                                     << u"Pet.id: absent where it is required"_s;
+    QTest::newRow("null where not allowed") << State::Null << false << true << none << QString()
+                                            << 0 << u"Pet.id: null where a value is required"_s;
+    QTest::newRow("rejected before absent")
+            << State::Absent << false << true << QJsonObject{ { u"id"_s, u"one"_s } } << QString()
+            << 0 << u"Pet.id: \"one\" where an integer is expected"_s;
+    QTest::newRow("rejected item of a list")
+            << State::Value << false << true
+            << QJsonObject{ { u"tags"_s, QJsonArray{ u"a"_s, 2 } } } << QString() << 0
+            << u"Pet.tags[1]: 2 where a string is expected"_s;
+    QTest::newRow("first member wins")
+            << State::Null << false << false << QJsonObject{ { u"tags"_s, QJsonArray{ 2 } } }
+            << QString() << 0 << u"Pet.id: null where a value is required"_s;
+    QTest::newRow("range after the first member")
+            << State::Null << false << false << none << QString() << 1
+            << u"Pet.any: absent where it is required"_s;
+    QTest::newRow("a free-form value is never rejected")
+            << State::Value << false << false << QJsonObject{ { u"any"_s, 1 } } << QString() << 0
+            << u"Pet.any: absent where it is required"_s;
+    QTest::newRow("non-ASCII name")
+            << State::Value << false << true << QJsonObject{ { u"pr\u00e9nom"_s, 3 } } << QString()
+            << 0 << u"Pet.pr\u00e9nom: 3 where a string is expected"_s;
+    QTest::newRow("nested path") << State::Absent << false << true << none << u"Shop.pets[0]"_s << 0
+                                 << u"Shop.pets[0].id: absent where it is required"_s;
+}
+
+void tst_VelModelJson::memberChecks()
+{
+    QFETCH(State, id);
+    QFETCH(bool, tagsNull);
+    QFETCH(bool, anyPresent);
+    QFETCH(QJsonObject, rejected);
+    QFETCH(QString, path);
+    QFETCH(int, from);
+    QFETCH(QString, expected);
+
+    static constexpr ModelJson::MemberRule rules[] = {
+        { "id", &ModelJson::mismatchReason<qint64>, true, false },
+        { "tags", &ModelJson::mismatchReason<QStringList>, false, true },
+        { "any", nullptr, true, false },
+        { "pr\xc3\xa9nom", &ModelJson::mismatchReason<QString>, false, false },
+    };
+    PetMembers pet;
+    setState(pet.id, id);
+    if (tagsNull)
+        pet.tags.setNull();
+    if (anyPresent)
+        pet.any.set(QJsonValue(true));
+    const Velmora::VelModelMemberState *const members[]
+            = { &pet.id, &pet.tags, &pet.any, &pet.name };
+    const ModelJson::MemberCheck check(rules, members, rejected, path, "Pet");
+    QCOMPARE(check.reason(from, 4), expected);
+    // An empty range checks nothing.
+    QCOMPARE(check.reason(from, from), QString());
+}
+
+void tst_VelModelJson::rejectedAndUndescribedMembers()
+{
+    QJsonObject rejected{ { u"id"_s, u"one"_s }, { u"pr\u00e9nom"_s, 3 } };
+    ModelJson::forgetRejected(rejected, "id");
+    QCOMPARE(rejected, (QJsonObject{ { u"pr\u00e9nom"_s, 3 } }));
+    ModelJson::forgetRejected(rejected, "missing");
+    QCOMPARE(rejected.size(), 1);
+    ModelJson::forgetRejected(rejected, "pr\xc3\xa9nom");
+    QVERIFY(rejected.isEmpty());
+    ModelJson::forgetRejected(rejected, "id");
+    QVERIFY(rejected.isEmpty());
+
+    const QJsonObject members{
+        { u"id"_s, 1 }, { u"extra"_s, true }, { u"pr\u00e9nom"_s, 2 }, { u"zz"_s, QJsonArray{} }
+    };
+    QCOMPARE(ModelJson::withoutMembers(members, { "id", "pr\xc3\xa9nom", "absent" }),
+             (QJsonObject{ { u"extra"_s, true }, { u"zz"_s, QJsonArray{} } }));
+    QCOMPARE(ModelJson::withoutMembers(members, {}), members);
+    QVERIFY(ModelJson::withoutMembers(QJsonObject(), { "id" }).isEmpty());
+}
+
+void tst_VelModelJson::enumerationValues_data()
+{
+    QTest::addColumn<QJsonValue>("json");
+    QTest::addColumn<int>("textIndex");
+    QTest::addColumn<int>("numberIndex");
+
+    QTest::newRow("first text") << QJsonValue(u"User"_s) << 0 << -1;
+    QTest::newRow("non-ASCII text") << QJsonValue(u"gro\u00df"_s) << 2 << -1;
+    QTest::newRow("text of another case") << QJsonValue(u"user"_s) << -1 << -1;
+    QTest::newRow("prefix of a text") << QJsonValue(u"Us"_s) << -1 << -1;
+    QTest::newRow("text with a NUL") << QJsonValue(QString(u"a\0b"_s)) << 3 << -1;
+    QTest::newRow("number") << QJsonValue(3) << -1 << 1;
+    QTest::newRow("negative number") << QJsonValue(-2) << -1 << 0;
+    QTest::newRow("fraction") << QJsonValue(3.5) << -1 << -1;
+    QTest::newRow("number as text") << QJsonValue(u"3"_s) << -1 << -1;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1 << -1;
+    QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << -1 << -1;
+}
+
+void tst_VelModelJson::enumerationValues()
+{
+    QFETCH(QJsonValue, json);
+    QFETCH(int, textIndex);
+    QFETCH(int, numberIndex);
+
+    const auto texts = { QByteArrayView("User"), QByteArrayView("Bot"),
+                         QByteArrayView("gro\xc3\x9f"), QByteArrayView("a\0b", 3) };
+    const auto numbers = { qint64(-2), qint64(3), qint64(1) << 40 };
+    QCOMPARE(ModelJson::enumIndex(json, texts), textIndex);
+    QCOMPARE(ModelJson::enumIndex(json, numbers), numberIndex);
+
+    // Set by its position, the value is the one found there.
+    QJsonValue value = json;
+    if (textIndex >= 0) {
+        ModelJson::setEnumJson(value, textIndex, texts);
+        QCOMPARE(value, json);
+    }
+    if (numberIndex >= 0) {
+        ModelJson::setEnumJson(value, numberIndex, numbers);
+        QCOMPARE(value, json);
+    }
+    // A position outside the list leaves the value; -1 removes it.
+    ModelJson::setEnumJson(value, 4, texts);
+    ModelJson::setEnumJson(value, 3, numbers);
+    ModelJson::setEnumJson(value, -7, texts);
+    QCOMPARE(value, json);
+    ModelJson::setEnumJson(value, -1, numbers);
+    QVERIFY(value.isUndefined());
 }
 
 QTEST_MAIN(tst_VelModelJson)
